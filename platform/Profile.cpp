@@ -1,0 +1,54 @@
+#include "platform/Profile.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ProfileStore.h"
+
+namespace lr {
+namespace {
+
+ProfileStore* Store() {
+    ProfileStore* store = Engine::HasCurrent() ? Engine::Current().Profile() : nullptr;
+    static bool warned = false;
+    if (!store && !warned) {
+        warned = true;
+        LogWarning("no profile store is open: the profile reads as empty and writes are dropped");
+    }
+    return store;
+}
+
+}  // namespace
+
+bool Profile::HasKey(std::string_view key) {
+    ProfileStore* store = Store();
+    return store && store->HasKey(key);
+}
+
+int32_t Profile::GetInt(std::string_view key) {
+    ProfileStore* store = Store();
+    return store ? store->GetInt(key) : 0;
+}
+
+float Profile::GetFloat(std::string_view key) {
+    ProfileStore* store = Store();
+    return store ? store->GetFloat(key) : 0.0f;
+}
+
+std::string Profile::GetString(std::string_view key) {
+    ProfileStore* store = Store();
+    return store ? store->GetString(key) : std::string();
+}
+
+void Profile::SetInt(std::string_view key, int32_t value) {
+    if (ProfileStore* store = Store()) store->SetInt(key, value);
+}
+
+void Profile::SetFloat(std::string_view key, float value) {
+    if (ProfileStore* store = Store()) store->SetFloat(key, value);
+}
+
+void Profile::SetString(std::string_view key, std::string_view value) {
+    if (ProfileStore* store = Store()) store->SetString(key, value);
+}
+
+}  // namespace lr

@@ -1,0 +1,61 @@
+#include "platform/headless/HeadlessDriver.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "platform/Log.h"
+#include "platform/ProfileStore.h"
+
+namespace lr {
+namespace {
+
+std::filesystem::path MakeTemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lanerunner-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        LogError("cannot create a temporary profile folder under %s",
+                 std::filesystem::temp_directory_path().c_str());
+        return {};
+    }
+    return pattern;
+}
+
+}  // namespace
+
+HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move(headlessConfig)) {
+    folder = config.profileFolder;
+    if (folder.empty()) {
+        folder = MakeTemporaryFolder();
+        ownsFolder = !folder.empty();
+    }
+    store = ProfileStore::Open(folder);
+    engineInstance = std::make_unique<Engine>(config.seed);
+    engineInstance->SetProfileStore(store.get());
+}
+
+HeadlessDriver::~HeadlessDriver() {
+    engineInstance.reset();
+    store.reset();
+    if (ownsFolder) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
+void HeadlessDriver::Step(int frames) {
+    for (int i = 0; i < frames; ++i) engineInstance->Frame(config.frameTime);
+}
+
+void HeadlessDriver::RunFor(double realSeconds) {
+    const double end = Time::RealNow() + realSeconds - 1e-9;
+    while (Time::RealNow() < end && !engineInstance->QuitRequested()) Step();
+}
+
+void HeadlessDriver::ReopenProfile() {
+    engineInstance->SetProfileStore(nullptr);
+    store.reset();
+    store = ProfileStore::Open(folder);
+    engineInstance->SetProfileStore(store.get());
+}
+
+}  // namespace lr

@@ -1,0 +1,61 @@
+#pragma once
+// The headless driver: runs the engine with no window and no audio device, at a fixed frame time and with a seed,
+// so a run is reproducible. Tests, benchmarks, soak runs and the `--headless` game all drive the game through it.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "platform/Engine.h"
+
+namespace lr {
+
+class ProfileStore;
+
+struct HeadlessConfig {
+    uint32_t seed = 1;
+    double frameTime = 1.0 / 60.0;  // real seconds per frame
+    // Folder of the profile store; empty means a fresh temporary folder, removed with the driver.
+    std::filesystem::path profileFolder;
+};
+
+class HeadlessDriver {
+public:
+    explicit HeadlessDriver(HeadlessConfig config = {});
+    ~HeadlessDriver();
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
+
+    Engine& engine() { return *engineInstance; }
+    ProfileStore* profile() { return store.get(); }
+    const std::filesystem::path& ProfileFolder() const { return folder; }
+    double FrameTime() const { return config.frameTime; }
+    void SetFrameTime(double seconds) { config.frameTime = seconds; }
+
+    // Runs `frames` frames of the fixed frame time.
+    void Step(int frames = 1);
+    // Runs whole frames until at least `realSeconds` of real time have passed.
+    void RunFor(double realSeconds);
+    // Runs frames until `done()` holds or `maxRealSeconds` pass; returns whether it held.
+    template <class Predicate>
+    bool RunUntil(Predicate done, double maxRealSeconds) {
+        const double end = Time::RealNow() + maxRealSeconds;
+        while (!done()) {
+            if (Time::RealNow() >= end || engineInstance->QuitRequested()) return false;
+            Step();
+        }
+        return true;
+    }
+
+    // Closes and reopens the profile store, as a new launch of the game would.
+    void ReopenProfile();
+
+private:
+    HeadlessConfig config;
+    std::filesystem::path folder;
+    bool ownsFolder = false;
+    std::unique_ptr<ProfileStore> store;  // declared before the engine: it must outlive it
+    std::unique_ptr<Engine> engineInstance;
+};
+
+}  // namespace lr

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything (warnings as errors) and runs every test.
+# Usage: scripts/test.sh [debug|asan]   (default: debug)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-debug}"
+scripts/deps.sh test
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset"
