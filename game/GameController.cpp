@@ -1,0 +1,347 @@
+#include "game/GameController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "chase/CameraFollow.h"
+#include "game/ProfileKeys.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Profile.h"
+#include "platform/Random.h"
+#include "runner/Character.h"
+
+namespace lr {
+namespace {
+
+// Devices with this much memory or less never speed up.
+constexpr int kSpeedRampMemoryMB = 1200;
+constexpr float kSpeedRampCeiling = 18.0f;
+
+// The platform's default float-to-text form: shortest round-trip digits.
+void FormatFloat(float value, char (&out)[32]) { std::snprintf(out, sizeof out, "%g", static_cast<double>(value)); }
+
+void FormatWhole(float value, char (&out)[32]) {
+    std::snprintf(out, sizeof out, "%.0f", static_cast<double>(value));
+}
+
+void SetInteractable(const Ref<Button>& button, bool value) {
+    if (button) button->interactable = value;
+}
+
+}  // namespace
+
+const NamedCalls& GameController::Calls() const {
+    static const NamedCalls calls = NamedCalls::Of<GameController>({
+        {"AfterFewSec", &GameController::AfterFewSec},
+        {"FewSecLater", &GameController::FewSecLater},
+        {"AfterOneSec", &GameController::AfterOneSec},
+        {"DisableThings", &GameController::DisableThings},
+    });
+    return calls;
+}
+
+void GameController::FormatScore(float score, char (&out)[32]) {
+    std::snprintf(out, sizeof out, "%07lld", static_cast<long long>(std::trunc(score)));
+}
+
+void GameController::RefreshLabels(const std::vector<Ref<Text>>& labels, int32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", value);
+    for (const Ref<Text>& label : labels) {
+        if (label) label->SetText(text);
+    }
+}
+
+// --- Creation and the first frame ------------------------------------------------------------------------------
+
+void GameController::OnCreate() {
+    isInGame = false;
+    keysRequiredToRevive = 1;
+    isPaused = false;
+    Time::SetScale(1.0f);
+    manager = this;
+    reviveTime = 8.0f;
+    if (startingObjects) startingObjects->SetActive(true);
+    isInCutScene = true;
+
+    if (Profile::HasKey(keys::kTotalKeys)) {
+        highScore = Profile::GetFloat(keys::kHighScore);
+        if (highScoreText) {
+            char text[32];
+            FormatFloat(highScore, text);
+            highScoreText->SetText(text);
+        }
+        Coin = Profile::GetInt(keys::kCoins);
+        RefreshLabels(CoinText, Coin);
+        availableKeys = Profile::GetInt(keys::kTotalKeys);
+        totalHoverBoardAvailable = Profile::GetInt(keys::kTotalHoverBoard);
+        RefreshLabels(keyTexts, availableKeys);
+        RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
+    } else {
+        // First start: the defaults, in the order the profile has always been written.
+        totalHoverBoardAvailable = 1;
+        highScore = 0.0f;
+        Coin = 0;
+        availableKeys = 5;
+        Profile::SetInt(keys::kTotalKeys, 5);
+        Profile::SetInt(keys::kCoins, 0);
+        Profile::SetFloat(keys::kHighScore, 0.0f);
+        Profile::SetInt(keys::kTotalHoverBoard, 1);
+        Profile::SetInt(keys::kPlayerUnlocked1, 0);
+        Profile::SetInt(keys::kPlayerUnlocked2, 0);
+        Profile::SetInt(keys::kPlayerUnlocked0, 1);
+        Profile::SetInt(keys::kSelectedPlayer, 0);
+        RefreshLabels(CoinText, Coin);
+        RefreshLabels(keyTexts, availableKeys);
+        RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
+    }
+    canIncreaseGameSpeed = Device::SystemMemoryMB() > kSpeedRampMemoryMB;
+}
+
+void GameController::OnActivate() {
+    manager = this;
+    onlyOnStart = false;
+}
+
+void GameController::OnDestroyed() {
+    if (manager == this) manager = nullptr;
+}
+
+void GameController::OnFirstFrame() {
+    if (timerImageReset) timerImageReset->fillAmount = 1.0f;
+    if (_char) GameSpeed = _char->FwdSpeed;
+    Invoke("AfterFewSec", 1.0f);
+    if (_char) {
+        if (Animator* own = _char->gameObject().GetComponent<Animator>()) own->SetRealTimeUpdate(true);
+    }
+    if (Profile::GetInt(keys::kTutorialPlayed) == 1) canInputSwipe = true;
+}
+
+void GameController::AfterFewSec() {
+    isInCutScene = false;
+    if (isPlayAgain) {
+        isPlayAgain = false;
+        StartGame();
+        isInCutScene = true;
+    }
+}
+
+// --- The start of a run ----------------------------------------------------------------------------------------
+
+void GameController::StartGame() {
+    isInCutScene = true;
+    isInGame = false;
+    isGameEnd = false;
+    if (!onlyOnStart) {
+        onlyOnStart = true;
+        Invoke("FewSecLater", 5.0f);
+    }
+    if (onlyOnce) {
+        // A run already began in this scene: this start is a revive.
+        if (_char) _char->StartGame();
+        isInGame = true;
+        Invoke("FewSecLater", 3.0f);
+        return;
+    }
+    onlyOnce = true;
+    StartRoutine(StartingCutScene());
+}
+
+Routine GameController::StartingCutScene() {
+    co_await zoomOutCamera;
+    if (startingCamera) startingCamera->Play("CameraAnimatorr");
+    co_await zoomInOnFollower;
+    if (startingCamera) startingCamera->Play("FollwingAnimation");
+    co_await guardActive;
+    if (colliders) colliders->SetActive(true);
+    co_await playerPanic;
+    if (startingCamera) startingCamera->Play("FocusOnPlayer");
+    if (_char && _char->anim) _char->anim->SetBool("Start", true);
+    co_await getOnPlayerBack;
+    if (_char) _char->StartGame();
+    if (startingCamera) startingCamera->Play("BackupAnimation");
+    if (_char) {
+        _char->IsStart = true;
+        _char->ResetMe();
+    }
+    DisableThings();
+    co_await setGameStart;
+    isInGame = true;
+}
+
+// The menu panels these two switch belong to the menu controller; with no menus in the scene there is nothing to
+// show or hide, but the calls keep their timing, and EndGame's cancelling of them stays meaningful.
+void GameController::FewSecLater() {}
+
+void GameController::AfterOneSec() {}
+
+// --- Each frame ------------------------------------------------------------------------------------------------
+
+void GameController::OnFrame() {
+    const float dt = Time::Delta();
+    if (isInGame && !isGameEnd) {
+        if (!isDied && scoreText) {
+            char text[32];
+            FormatScore(Score, text);
+            scoreText->SetText(text);
+        }
+        const bool runnerDead = _char && _char->Dead;
+        if (Time::Scale() != 0.0f && !isPaused && !runnerDead) {
+            if (_charAnimator && _charAnimator->Speed() > 0.5f) {
+                Score += GameSpeed * dt * static_cast<float>(multiple);
+            }
+            if (Score >= highScore) highScore = Score;
+        }
+        if (canIncreaseGameSpeed) {
+            speedUPTime -= dt;
+            if (speedUPTime < 0.0f && GameSpeed < kSpeedRampCeiling) {
+                speedUPTime = static_cast<float>(Random::Range(12, 30));
+                GameSpeed += 0.8f;
+                if (_char) {
+                    if (_char->anim && _char->anim->Speed() <= 2.0f) _char->anim->SetSpeed(_char->anim->Speed() + 0.01f);
+                    if (_char->SpeedDodge <= 16.0f) {
+                        _char->SpeedDodge += 1.4f;
+                        if (mainCameraFollow) mainCameraFollow->childLerpSpeed += 0.5f;
+                    }
+                }
+            }
+        }
+    }
+    if (isDied && isGameEnd) ReviveOffer(dt);
+}
+
+void GameController::ReviveOffer(float dt) {
+    if (!onStartOnly) {
+        onStartOnly = true;
+        SetInteractable(ReviveCloseButton, true);
+        SetInteractable(watchAdButtonRevive, true);
+        if (availableKeys >= 1) SetInteractable(RunButtonRevive, true);
+    }
+    if (!isOnDead && availableKeys <= 0) SetInteractable(RunButtonRevive, false);
+    reviveTime -= dt;
+    float fill = 1.0f;
+    if (timerImageReset) {
+        timerImageReset->fillAmount -= 0.125f * dt;
+        fill = timerImageReset->fillAmount;
+    }
+    if (reviveTime <= 0.0f || fill <= 0.1f) {
+        reviveTime = 8.0f;
+        GameOverFunction();
+    }
+    if (reviveTime <= 1.5f) {
+        isOnDead = true;
+        SetInteractable(watchAdButtonRevive, false);
+    }
+}
+
+// --- The end of a run ------------------------------------------------------------------------------------------
+
+void GameController::EndGame() {
+    CancelInvoke("FewSecLater");
+    CancelInvoke();
+    isDied = true;
+    isInGame = false;
+    isGameEnd = true;
+    if (scoreRemainingFromHighScoreTxt) {
+        const float missing = highScore - Score;
+        if (missing > 0.0f) {
+            char text[160];
+            std::snprintf(text, sizeof text, "in <size=50><color=#FFE14B><b>%lld</b></color></size> points",
+                          static_cast<long long>(std::trunc(missing)));
+            scoreRemainingFromHighScoreTxt->SetText(text);
+        } else {
+            scoreRemainingFromHighScoreTxt->SetText("ACHIEVED! RUN MORE");
+        }
+    }
+    Invoke("AfterOneSec", 0.5f);
+}
+
+void GameController::GameOverFunction() {
+    if (isDiedOnce) return;
+    Time::SetScale(1.0f);
+    char text[32];
+    if (endScore) {
+        FormatWhole(Score, text);
+        endScore->SetText(text);
+    }
+    if (highScore <= Score) {
+        if (highScoreText) {
+            FormatWhole(highScore, text);
+            highScoreText->SetText(text);
+        }
+        Profile::SetFloat(keys::kHighScore, highScore);
+    } else {
+        adShown = true;
+    }
+    isDied = isDiedOnce = isGameEnd = true;
+    isInGame = false;
+    SetInteractable(watchAdButtonRevive, true);
+    UpdateCoinsText();
+}
+
+// --- Leaving ---------------------------------------------------------------------------------------------------
+
+void GameController::HomeFunction() {
+    StartRoutine(LoadScene());
+    Time::SetScale(1.0f);
+}
+
+Routine GameController::LoadScene() {
+    co_await WaitRealSeconds{0.1f};
+    Time::SetScale(1.0f);
+    co_await WaitRealSeconds{2.8f};
+    Engine& engine = gameObject().engine();
+    engine.LoadScene(engine.ActiveSceneIndex());
+}
+
+void GameController::PlayAgainFunction() {
+    isPlayAgain = true;
+    HomeFunction();
+}
+
+void GameController::CloseGame() { gameObject().engine().Quit(); }
+
+// --- Counters and labels ---------------------------------------------------------------------------------------
+
+void GameController::UpdateCoinsText() {
+    Profile::SetInt(keys::kCoins, Coin);
+    RefreshLabels(CoinText, Coin);
+}
+
+void GameController::CoinsOnGameplay() {
+    if (!coinsTextGameplay) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", gameplayCoins);
+    coinsTextGameplay->SetText(text);
+}
+
+void GameController::UpdateKeysText() {
+    Profile::SetInt(keys::kTotalKeys, availableKeys);
+    RefreshLabels(keyTexts, availableKeys);
+}
+
+void GameController::UpdateHoverBoardFunction() {
+    totalHoverBoardAvailable = Profile::GetInt(keys::kTotalHoverBoard);
+    RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
+}
+
+// --- The start area --------------------------------------------------------------------------------------------
+
+void GameController::DisableThings() {
+    if (colliders) colliders->SetActive(false);
+    if (box) box->SetActive(false);
+}
+
+void GameController::DisableBox() {
+    if (colliders) colliders->SetActive(true);
+    if (_char) _char->StartGame();
+    Invoke("DisableThings", 1.2f);
+}
+
+void GameController::DisableStartingObject() {
+    if (startingObjects) gameObject().engine().Destroy(startingObjects.Get());
+}
+
+}  // namespace lr

@@ -1,0 +1,114 @@
+#pragma once
+// The run controller: owns a run from the menu to the end panels. Loads the profile at creation, plays the intro
+// before the first run of a scene, counts the score, raises the game speed, stops the run when the runner dies,
+// offers the revive, stores the high score and leaves by reloading the scene. Holds the coin, key and hoverboard
+// counts and the phase flags every other component reads.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Animator.h"
+#include "platform/CameraShake.h"
+#include "platform/Component.h"
+#include "platform/Routine.h"
+#include "platform/Widgets.h"
+
+namespace lr {
+
+class Character;
+class CameraFollow;
+
+class GameController : public Component {
+public:
+    // Shared by all instances; they outlive scene reloads.
+    static inline GameController* manager = nullptr;
+    static inline float GameSpeed = 7.0f;  // forward speed of the run, units per second
+    static inline bool isPlayAgain = false;
+
+    // The game scene's build index.
+    static constexpr int kGameScene = 2;
+
+    float speedUPTime = 5.0f;  // time left until the next speed step
+    int32_t multiple = 2;      // score multiplier
+    int32_t Coin = 0;
+    int32_t availableKeys = 0;
+    std::vector<Ref<Text>> CoinText;
+    std::vector<Ref<Text>> keyTexts;
+    bool isInGame = false;
+    bool isGameEnd = false;
+    float Score = 0.0f;
+    float highScore = 0.0f;
+    Ref<Text> scoreText;
+    Ref<Text> coinsTextGameplay;
+    Ref<Text> highScoreText;
+    Ref<Text> endScore;
+    Ref<Character> _char;
+    Ref<Animator> _charAnimator;
+    float reviveTime = 8.0f;
+    bool isDied = false;
+    int32_t keysRequiredToRevive = 1;
+    Ref<Image> timerImageReset;
+    bool isPaused = false;
+    int32_t totalHoverBoardAvailable = 0;
+    std::vector<Ref<Text>> hoverBoardText;
+    Ref<GameObject> startingObjects;
+    bool canIncreaseGameSpeed = false;
+    Ref<CameraFollow> mainCameraFollow;
+    bool onStartOnly = false;
+    bool isOnDead = false;
+    Ref<Button> watchAdButtonRevive, ReviveCloseButton, RunButtonRevive;
+    Ref<Animator> startingCamera;
+    Ref<GameObject> colliders;
+    Ref<GameObject> box;
+    bool onlyOnce = false;
+    bool tutRight = false, tutLeft = false, tutAllInput = false, tutUp = false, tutDown = false;
+    bool canInputSwipe = false;
+    bool isInCutScene = true;
+    WaitRealSeconds zoomOutCamera{0.0f}, zoomInOnFollower{0.5f}, guardActive{0.6f}, playerPanic{0.3f},
+        getOnPlayerBack{1.5f};
+    WaitSeconds setGameStart{2.2f};
+    bool onlyOnStart = false;
+    bool isDiedOnce = false;
+    bool adShown = false;
+    Ref<Text> scoreRemainingFromHighScoreTxt;
+    Ref<CameraShake> cameraShake;
+    int32_t gameplayCoins = 0;
+    bool isReviveVideo = false;
+    WaitRealSeconds waitSeconds{3.0f}, restForTimer{3.1f}, waitSeconds2{3.5f};
+
+    void StartGame();
+    void AfterFewSec();
+    void FewSecLater();
+    void AfterOneSec();
+    Routine StartingCutScene();
+    void EndGame();
+    void GameOverFunction();
+    void HomeFunction();
+    void PlayAgainFunction();
+    void CloseGame();
+    Routine LoadScene();
+    void UpdateCoinsText();
+    void CoinsOnGameplay();
+    void UpdateKeysText();
+    void UpdateHoverBoardFunction();
+    void DisableThings();
+    void DisableBox();
+    void DisableStartingObject();
+
+    // Score text as the live label shows it: whole points, zero-padded to seven digits.
+    static void FormatScore(float score, char (&out)[32]);
+
+    const NamedCalls& Calls() const override;
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDestroyed() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    void RefreshLabels(const std::vector<Ref<Text>>& labels, int32_t value);
+    void ReviveOffer(float dt);
+};
+
+}  // namespace lr

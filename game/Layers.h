@@ -1,0 +1,17 @@
+#pragma once
+// The physics layers of the game's objects, and the masks built from them.
+
+#include <cstdint>
+
+namespace lr {
+
+enum Layer : int {
+    kDefaultLayer = 0,
+    kGroundLayer = 8,     // floors, train roofs, ramps: what the runner stands on
+    kPlayerLayer = 9,     // the runner
+    kObstacleLayer = 10,  // trains, barriers, bushes (their roofs are ground as well)
+};
+
+constexpr uint32_t LayerBit(int layer) { return 1u << layer; }
+
+}  // namespace lr

@@ -1,0 +1,151 @@
+#pragma once
+// The player's runner: lanes, forward motion, jumping, rolling, ground sensing, its animation, and the start of
+// every stumble and death. One lives in a game scene; Character::main points at it.
+//
+// Geometry: the runner moves along +z, up is +y, the lanes are at x = -3, 0, 3 (the SIDE values), ground at y = 0.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "game/Event.h"
+#include "platform/Animator.h"
+#include "platform/Component.h"
+#include "platform/Physics.h"
+
+namespace lr {
+
+class CameraFollow;
+class SwipeControl;
+
+class Character : public Component {
+public:
+    enum class State : int32_t { Idle = 0, Run = 1, Jump = 2, InAir = 3, Roll = 4 };
+    enum class SIDE : int32_t { Left = -3, Mid = 0, Right = 3 };
+    // Where a contact lies: across the obstacle, up the runner's body, along the runner's body.
+    enum class HitX : int32_t { Left = 0, Mid = 1, Right = 2, None = 3 };
+    enum class HitY : int32_t { UP = 0, Mid = 1, Down = 2, Low = 3, None = 4 };
+    enum class HitZ : int32_t { Forward = 0, Mid = 1, Backward = 2, None = 3 };
+
+    static inline Character* main = nullptr;  // the live runner
+
+    // Scene settings and state, in the order the design lists them.
+    SIDE m_Side = SIDE::Mid;            // lane the runner is heading for
+    float JetY_value = 10.0f;           // height the jet pack climbs toward
+    State m_state = State::Idle;
+    float SpeedDodge = 10.0f;           // lane-change rate, per second
+    float JumpPower = 7.0f;             // upward speed of a jump, units per second
+    float SuperJumpPower = 14.0f;       // upward speed with power shoes
+    float gravity = 10.0f;              // extra downward force; recomputed every physics step
+    bool InJump = false;
+    bool InRoll = false;
+    bool _isgrounded = false;           // backing field of IsGrounded
+    bool HaveGuard = false;             // a chasing guard is in play
+    float FwdSpeed = 7.0f;              // forward speed, units per second
+    float JetSpeedMultiple = 3.0f;      // forward-speed factor on the jet pack
+    bool CanInput = true;               // obeys input and moves; false once dead
+    float curDistance = 0.6f;           // how far the guard is behind; < 1.25 makes a stumble fatal
+    bool Dead = false;
+    bool hitmovingtrain = false;        // the death was a hit by a moving train
+    Ref<Animator> anim;                 // the runner's animation controller
+    Ref<CapsuleCollider> _col;          // solid body
+    Ref<CapsuleCollider> bcol;          // hit volume (a trigger while running)
+    uint32_t GroundLayer = 0;           // layers that count as ground
+    Ref<CameraFollow> cam;              // the follow camera, found on the first frame
+    Ref<GameObject> _spraycan;          // prop shown until the run starts
+    Ref<GameObject> magnetObject, jetObject, hoverboardObject, sneakerObjectLeft, sneakerObjectRight,
+        shoesForDrChar1, shoesForDrChar2, jumpObject;  // power-up props, hidden on the first frame
+    bool _haveMagnet = false, _haveJet = false, _haveHoverboard = false, _have2XCoins = false, _haveSneaker = false;
+    bool blockCollision = false;
+    bool IsStart = false;               // the first start of the scene has happened
+    Ref<GameObject> headObject;         // head anchor for the camera
+    Ref<GameObject> headStars;          // effect over the head after lane changes, stumbles and hits
+    bool canGiveInput = false;
+    bool isStopController = false;      // the tutorial holds the physics step
+    bool stopInputForTutorial = false;  // the tutorial holds the runner in place, animation frozen
+    float gravityMultiplayer = 5.0f;    // factor on gravity for the downward push of a roll
+    std::vector<Ref<Collider>> hitColliderTemp;  // obstacles hidden by a blast
+
+    // Watched properties: a write of a new value stores it, then invokes the event.
+    bool IsGrounded() const { return _isgrounded; }
+    void SetIsGrounded(bool value) { Write(_isgrounded, OnGroundChange, value); }
+    bool swipeUp() const { return _swipeUp; }
+    void SetSwipeUp(bool value) { Write(_swipeUp, OnSwipeUp, value); }
+    bool swipeDown() const { return _swipeDown; }
+    void SetSwipeDown(bool value) { Write(_swipeDown, OnSwipeDown, value); }
+    bool swipeLeft() const { return _swipeLeft; }
+    void SetSwipeLeft(bool value) { Write(_swipeLeft, OnSwipeLeft, value); }
+    bool swipeRight() const { return _swipeRight; }
+    void SetSwipeRight(bool value) { Write(_swipeRight, OnSwipeRight, value); }
+
+    void StartGame();
+    void ResetMe();
+    void ResetValues();
+    void ResetRunningState(bool isResetRunningState);
+    void JumpUp(bool v);
+    void RollDown(bool v);
+    void SwipeLeftDelegate(bool swipe);
+    void SwipeRightDelegate(bool swipe);
+    void GroundChangeDelegte(bool v);
+    void ResetRollColl();
+    void PlayAnimation(std::string_view _anim);
+    void InputHandle();
+    void CheckGround();
+    Routine RollForce();
+
+    void Stumble(std::string_view _anim, int layer);
+    void DeathPlayer(std::string_view _anim);
+    void ActiveCollision();
+    void CallRevivePanelFewSecLater();
+    Routine ResetCol(float v);
+
+    // Read by tests and the camera.
+    SIDE LastSideValue() const { return LastSide; }
+    bool StopAllStateValue() const { return StopAllState; }
+    float TimerValue() const { return timer; }
+    const glm::vec3& Target() const { return pos; }
+    float SmoothedX() const { return x; }
+
+    const NamedCalls& Calls() const override;
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDestroyed() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
+
+private:
+    void Write(bool& field, const OnVariableChangeDelegate& event, bool value) {
+        if (field == value) return;
+        field = value;
+        if (event.HasHandlers()) event.Invoke(value);
+    }
+    bool RunHalted() const;
+    void Nudge(float direction);
+    void DodgeFeedback(bool left);
+    void SetLayerOneWeight(float weight);
+
+    float x = 0.0f;  // smoothed lateral position, following m_Side
+    float y = 0.0f;  // smoothed height on the jet pack
+    bool isHighDevice = true;
+    OnVariableChangeDelegate OnGroundChange, OnSwipeDown, OnSwipeUp, OnSwipeLeft, OnSwipeRight;
+    bool _swipeUp = false, _swipeLeft = false, _swipeRight = false, _swipeDown = false;
+    HitX hitX = HitX::None;
+    HitY hitY = HitY::None;
+    HitZ hitZ = HitZ::None;
+    float ColHeight = 0, ColCenterY = 0, BColHeight = 0, BColCenterY = 0;
+    float _timer = 0.0f;
+    SIDE LastSide = SIDE::Mid;
+    bool StopAllState = false;  // while true, PlayAnimation plays nothing
+    float timer = 0.0f;         // time left of the animation that holds StopAllState
+    float lastJetmultiple = 0.0f;
+    Ref<RigidBody> rigid;
+    Ref<SwipeControl> _control;
+    glm::vec3 pos{0.0f};        // target position of the last physics step
+    float lastItemValue = 0.0f;
+};
+
+}  // namespace lr

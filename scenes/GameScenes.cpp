@@ -1,0 +1,229 @@
+#include "scenes/GameScenes.h"
+
+#include "chase/CameraFollow.h"
+#include "game/GameController.h"
+#include "game/Layers.h"
+#include "game/SceneLoadingScript.h"
+#include "input/SwipeControl.h"
+#include "platform/Camera.h"
+#include "platform/CameraShake.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "runner/Character.h"
+#include "runner/StateEnter.h"
+#include "scenes/ContentReader.h"
+
+namespace lr {
+namespace {
+
+CapsuleSettings ReadCapsule(const ContentReader::Section& section, CapsuleSettings fallback) {
+    return {section.Float("radius", fallback.radius), section.Float("height", fallback.height),
+            section.Float("centerY", fallback.centerY)};
+}
+
+PoseSettings ReadPose(const ContentReader::Section& section, PoseSettings fallback) {
+    return {section.Vec3("position", fallback.position), section.Vec3("rotation", fallback.rotation)};
+}
+
+std::shared_ptr<const AnimatorController> ReadController(ContentReader& reader, const ContentReader::Section& section,
+                                                         const std::string& entry, std::string fallback) {
+    const std::string path = section.String(entry, std::move(fallback));
+    if (!reader.Ok()) return nullptr;
+    std::string error;
+    auto controller = AnimatorController::Load((AssetFolder() / path).string(), error);
+    if (!controller) reader.Fail(entry, error);
+    return controller;
+}
+
+bool ReadGameScene(GameSceneSettings& game, std::string& error) {
+    ContentReader reader("scenes/game.json");
+    ContentReader::Section root = reader.Root();
+
+    const ContentReader::Section runner = root.Child("runner");
+    GameSceneSettings::Runner& r = game.runner;
+    r.position = runner.Vec3("position", r.position);
+    r.FwdSpeed = runner.Float("FwdSpeed", r.FwdSpeed);
+    r.SpeedDodge = runner.Float("SpeedDodge", r.SpeedDodge);
+    r.JumpPower = runner.Float("JumpPower", r.JumpPower);
+    r.SuperJumpPower = runner.Float("SuperJumpPower", r.SuperJumpPower);
+    r.JetY_value = runner.Float("JetY_value", r.JetY_value);
+    r.JetSpeedMultiple = runner.Float("JetSpeedMultiple", r.JetSpeedMultiple);
+    r.gravityMultiplayer = runner.Float("gravityMultiplayer", r.gravityMultiplayer);
+    r.HaveGuard = runner.Bool("HaveGuard", r.HaveGuard);
+    r.mass = runner.Float("mass", r.mass);
+    r.body = ReadCapsule(runner.Child("body"), r.body);
+    r.hitVolume = ReadCapsule(runner.Child("hitVolume"), r.hitVolume);
+    r.DOUBLE_CLICK_TIME = runner.Float("DOUBLE_CLICK_TIME", r.DOUBLE_CLICK_TIME);
+    if (reader.Ok() && (r.body.height < 2 * r.body.radius || r.hitVolume.height < 2 * r.hitVolume.radius)) {
+        reader.Fail("runner", "a capsule's height must be at least twice its radius");
+    }
+    game.runnerAnimation = ReadController(reader, runner, "animation", "animation/runner.json");
+
+    const ContentReader::Section camera = root.Child("camera");
+    GameSceneSettings::Camera& c = game.camera;
+    c.NormalZ = camera.Float("NormalZ", c.NormalZ);
+    c.NormalY = camera.Float("NormalY", c.NormalY);
+    c.Rotation = camera.Vec3("Rotation", c.Rotation);
+    c.Speedfollow = camera.Float("Speedfollow", c.Speedfollow);
+    c.childLerpSpeed = camera.Float("childLerpSpeed", c.childLerpSpeed);
+    c.topPoint = ReadPose(camera.Child("topPoint"), c.topPoint);
+    c.startPoint = ReadPose(camera.Child("startPoint"), c.startPoint);
+    c.fieldOfView = camera.Float("fieldOfView", c.fieldOfView);
+    c.farClip = camera.Float("farClip", c.farClip);
+    game.introAnimation = ReadController(reader, camera, "introAnimation", "animation/introCamera.json");
+
+    game.controller.multiple = root.Child("controller").Int("multiple", game.controller.multiple);
+
+    const ContentReader::Section track = root.Child("track");
+    game.track.width = track.Float("width", game.track.width);
+    game.track.length = track.Float("length", game.track.length);
+    game.track.startZ = track.Float("startZ", game.track.startZ);
+
+    if (!reader.Ok()) error = reader.Error();
+    return reader.Ok();
+}
+
+bool ReadLoaders(SceneContent& content, std::string& error) {
+    ContentReader reader("scenes/loading.json");
+    for (auto [entry, settings] : {std::pair{"boot", &content.boot}, std::pair{"loading", &content.loading}}) {
+        const ContentReader::Section section = reader.Root().Child(entry);
+        settings->sceneNumber = section.Int("sceneNumber", settings->sceneNumber);
+        settings->timeNeeded = section.Float("timeNeeded", settings->timeNeeded);
+        if (reader.Ok() && (settings->sceneNumber < 0 || settings->sceneNumber > kGameSceneIndex)) {
+            reader.Fail(std::string(entry) + ".sceneNumber", "no scene has that build index");
+        }
+    }
+    if (!reader.Ok()) error = reader.Error();
+    return reader.Ok();
+}
+
+GameObject* MakePoint(Engine& engine, const char* name, const PoseSettings& pose) {
+    GameObject* point = engine.CreateObject(name);
+    point->transform.SetLocalPosition(pose.position);
+    point->transform.SetLocalEulerDegrees(pose.rotation);
+    return point;
+}
+
+CapsuleCollider* AddCapsule(GameObject* object, const CapsuleSettings& settings, bool trigger) {
+    auto* capsule = object->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(settings.radius);
+    capsule->SetHeight(settings.height);
+    capsule->SetCenter({0.0f, settings.centerY, 0.0f});
+    capsule->SetTrigger(trigger);
+    return capsule;
+}
+
+void BuildLoader(Engine& engine, const char* name, const LoaderSettings& settings) {
+    auto* loader = engine.CreateObject(name)->AddComponent<SceneLoadingScript>();
+    loader->sceneNumber = settings.sceneNumber;
+    loader->timeNeeded = settings.timeNeeded;
+}
+
+void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
+    // The track: one long floor for the three lanes.
+    GameObject* track = engine.CreateObject("Track");
+    GameObject* floor = engine.CreateObject("Floor", track);
+    floor->tag = "Floor";
+    floor->layer = kGroundLayer;
+    floor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ + game.track.length * 0.5f});
+    floor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, game.track.length});
+
+    // The start area: colliders that wall the intro, and a prop removed when the run begins.
+    GameObject* startColliders = engine.CreateObject("StartColliders");
+    startColliders->SetActive(false);
+    GameObject* startBox = engine.CreateObject("StartBox");
+    GameObject* startingObjects = engine.CreateObject("StartingObjects");
+
+    // The runner.
+    const GameSceneSettings::Runner& r = game.runner;
+    GameObject* runnerObject = engine.CreateObject("Runner");
+    runnerObject->tag = "Player";
+    runnerObject->layer = kPlayerLayer;
+    runnerObject->transform.SetLocalPosition(r.position);
+    auto* body = runnerObject->AddComponent<RigidBody>();
+    body->SetMass(r.mass);
+    CapsuleCollider* solid = AddCapsule(runnerObject, r.body, false);
+    CapsuleCollider* hitVolume = AddCapsule(runnerObject, r.hitVolume, true);
+    auto* animator = runnerObject->AddComponent<Animator>();
+    animator->SetController(game.runnerAnimation);
+    auto* swipe = runnerObject->AddComponent<SwipeControl>();
+    swipe->DOUBLE_CLICK_TIME = r.DOUBLE_CLICK_TIME;
+    auto* runner = runnerObject->AddComponent<Character>();
+    runner->FwdSpeed = r.FwdSpeed;
+    runner->SpeedDodge = r.SpeedDodge;
+    runner->JumpPower = r.JumpPower;
+    runner->SuperJumpPower = r.SuperJumpPower;
+    runner->JetY_value = r.JetY_value;
+    runner->JetSpeedMultiple = r.JetSpeedMultiple;
+    runner->gravityMultiplayer = r.gravityMultiplayer;
+    runner->HaveGuard = r.HaveGuard;
+    runner->anim = animator;
+    runner->_col = solid;
+    runner->bcol = hitVolume;
+    runner->GroundLayer = LayerBit(kGroundLayer);
+    // Held until its first start: the idle runner must not run off under the menus.
+    runner->CanInput = false;
+    swipe->_char = runner;
+    GameObject* head = engine.CreateObject("Head", runnerObject);
+    head->transform.SetLocalPosition({0.0f, 1.8f, 0.0f});
+    runner->headObject = head;
+    GameObject* stars = engine.CreateObject("HeadStars", head);
+    stars->SetActive(false);
+    runner->headStars = stars;
+    GameObject* spraycan = engine.CreateObject("SprayCan", runnerObject);
+    spraycan->SetActive(false);
+    runner->_spraycan = spraycan;
+
+    // The camera rig and its child camera.
+    const GameSceneSettings::Camera& c = game.camera;
+    GameObject* topPoint = MakePoint(engine, "CameraTopPoint", c.topPoint);
+    GameObject* startPoint = MakePoint(engine, "CameraStartPoint", c.startPoint);
+    GameObject* rig = engine.CreateObject("CameraRig");
+    GameObject* cameraObject = engine.CreateObject("MainCamera", rig);
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->fieldOfView = c.fieldOfView;
+    camera->farClip = c.farClip;
+    auto* shake = cameraObject->AddComponent<CameraShake>();
+    auto* follow = rig->AddComponent<CameraFollow>();
+    follow->childCameraObject = camera;
+    follow->Player = runnerObject;
+    follow->TopPoint = topPoint;
+    follow->StartPoint = startPoint;
+    follow->Rotation = c.Rotation;
+    follow->NormalZ = c.NormalZ;
+    follow->NormalY = c.NormalY;
+    follow->Speedfollow = c.Speedfollow;
+    follow->childLerpSpeed = c.childLerpSpeed;
+    auto* introCamera = engine.CreateObject("IntroCamera")->AddComponent<Animator>();
+    introCamera->SetController(game.introAnimation);
+
+    // The run controller.
+    auto* controller = engine.CreateObject("GameController")->AddComponent<GameController>();
+    controller->multiple = game.controller.multiple;
+    controller->_char = runner;
+    controller->_charAnimator = animator;
+    controller->mainCameraFollow = follow;
+    controller->startingCamera = introCamera;
+    controller->colliders = startColliders;
+    controller->box = startBox;
+    controller->startingObjects = startingObjects;
+    controller->cameraShake = shake;
+}
+
+}  // namespace
+
+std::optional<SceneContent> LoadSceneContent(std::string& error) {
+    RegisterStateEnterBehaviour();
+    SceneContent content;
+    if (!ReadLoaders(content, error) || !ReadGameScene(content.game, error)) return std::nullopt;
+    return content;
+}
+
+void RegisterScenes(Engine& engine, std::shared_ptr<const SceneContent> content) {
+    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) { BuildLoader(e, "Boot", content->boot); });
+    engine.RegisterScene(kLoadingScene, "loading",
+                         [content](Engine& e) { BuildLoader(e, "Loading", content->loading); });
+    engine.RegisterScene(kGameSceneIndex, "game", [content](Engine& e) { BuildGameScene(e, content->game); });
+}
+
+}  // namespace lr
