@@ -4,7 +4,10 @@
 #include <string>
 #include <system_error>
 
+#include "platform/Device.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Physics.h"
 #include "platform/ProfileStore.h"
 
 namespace lr {
@@ -29,13 +32,23 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
         ownsFolder = !folder.empty();
     }
     store = ProfileStore::Open(folder);
+    Device::OverrideSystemMemoryMB(config.systemMemoryMB);
     engineInstance = std::make_unique<Engine>(config.seed);
     engineInstance->SetProfileStore(store.get());
+    if (config.services) {
+        inputFeed = std::make_unique<InputFeed>();
+        physicsWorld = std::make_unique<PhysicsWorld>();
+        engineInstance->AddService(inputFeed.get());
+        engineInstance->AddService(physicsWorld.get());
+    }
 }
 
 HeadlessDriver::~HeadlessDriver() {
     engineInstance.reset();
+    inputFeed.reset();
+    physicsWorld.reset();
     store.reset();
+    Device::OverrideSystemMemoryMB(0);
     if (ownsFolder) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

@@ -10,6 +10,8 @@
 
 namespace lr {
 
+class InputFeed;
+class PhysicsWorld;
 class ProfileStore;
 
 struct HeadlessConfig {
@@ -17,6 +19,11 @@ struct HeadlessConfig {
     double frameTime = 1.0 / 60.0;  // real seconds per frame
     // Folder of the profile store; empty means a fresh temporary folder, removed with the driver.
     std::filesystem::path profileFolder;
+    // Creates the physics world and the input service as engine services (the game needs both; engine tests
+    // that bring their own leave this off).
+    bool services = false;
+    // Memory the device reports, in megabytes (0: the machine's own).
+    int systemMemoryMB = 0;
 };
 
 class HeadlessDriver {
@@ -28,6 +35,8 @@ public:
 
     Engine& engine() { return *engineInstance; }
     ProfileStore* profile() { return store.get(); }
+    PhysicsWorld* physics() { return physicsWorld.get(); }
+    InputFeed* input() { return inputFeed.get(); }
     const std::filesystem::path& ProfileFolder() const { return folder; }
     double FrameTime() const { return config.frameTime; }
     void SetFrameTime(double seconds) { config.frameTime = seconds; }
@@ -54,7 +63,11 @@ private:
     HeadlessConfig config;
     std::filesystem::path folder;
     bool ownsFolder = false;
-    std::unique_ptr<ProfileStore> store;  // declared before the engine: it must outlive it
+    // Declared before the engine, so they outlive it: components leave the world and write the profile as the
+    // engine destroys them.
+    std::unique_ptr<ProfileStore> store;
+    std::unique_ptr<PhysicsWorld> physicsWorld;
+    std::unique_ptr<InputFeed> inputFeed;
     std::unique_ptr<Engine> engineInstance;
 };
 
