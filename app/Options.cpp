@@ -32,6 +32,7 @@ const char* UsageText() {
            "  --frame-time T       headless: seconds per frame (default 1/60)\n"
            "  --seed N             seed of the random source (default 1)\n"
            "  --profile-dir DIR    keep the player's profile in DIR (also: $LANERUNNER_PROFILE_DIR)\n"
+           "  --autostart          start a run as soon as the game scene is up (no menus yet)\n"
            "  --help               show this text\n";
 }
 
@@ -50,6 +51,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         std::string_view text;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--autostart") {
+            options.autostart = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--seconds") {

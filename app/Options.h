@@ -13,6 +13,7 @@ struct Options {
     double frameTime = 1.0 / 60.0;
     uint32_t seed = 1;
     std::string profileDir;     // empty: $LANERUNNER_PROFILE_DIR, else the per-user data folder
+    bool autostart = false;     // presses the play control as soon as the game scene is up
     bool help = false;
 };
 

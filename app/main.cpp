@@ -1,12 +1,37 @@
-// Lane Runner: the app. Parses the command line, opens the profile and runs the game.
+// Lane Runner: the app. Parses the command line, reads the content, opens the profile and runs the game.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/Options.h"
+#include "game/GameController.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/ProfileStore.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "runner/Character.h"
+#include "scenes/GameScenes.h"
+
+namespace {
+
+// One line about the run, printed at the end of a headless run.
+void Report(const lr::HeadlessDriver& driver) {
+    const lr::GameController* controller = lr::GameController::manager;
+    const lr::Character* runner = lr::Character::main;
+    std::printf("ran %llu frames, %llu physics steps, %.1f s of game time\n",
+                static_cast<unsigned long long>(lr::Time::FrameCount()),
+                static_cast<unsigned long long>(const_cast<lr::HeadlessDriver&>(driver).engine().PhysicsStepCount()),
+                lr::Time::Now());
+    if (controller && runner) {
+        const glm::vec3 at = runner->transform().Position();
+        std::printf("scene %d: score %.0f, high score %.0f, game speed %.1f, runner at (%.2f, %.2f, %.1f)%s\n",
+                    const_cast<lr::HeadlessDriver&>(driver).engine().ActiveSceneIndex(), controller->Score,
+                    controller->highScore, lr::GameController::GameSpeed, at.x, at.y, at.z,
+                    runner->Dead ? ", dead" : "");
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -20,6 +45,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    std::optional<lr::SceneContent> content = lr::LoadSceneContent(error);
+    if (!content) {
+        std::fprintf(stderr, "lanerunner: bad content: %s\n", error.c_str());
+        return 1;
+    }
     const std::filesystem::path folder = lr::ProfileFolder(options->profileDir);
     if (folder.empty()) return 1;
 
@@ -31,12 +61,18 @@ int main(int argc, char** argv) {
     config.seed = options->seed;
     config.frameTime = options->frameTime;
     config.profileFolder = folder;
+    config.services = true;
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
+    lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
+    driver.engine().LoadScene(lr::kBootScene);
 
-    driver.RunFor(options->seconds);
-    std::printf("ran %llu frames, %llu physics steps, %.1f s of game time\n",
-                static_cast<unsigned long long>(lr::Time::FrameCount()),
-                static_cast<unsigned long long>(driver.engine().PhysicsStepCount()), lr::Time::Now());
+    if (options->autostart) {
+        driver.RunUntil([] { return lr::GameController::manager != nullptr; }, options->seconds);
+        driver.Step();
+        if (lr::GameController::manager) lr::GameController::manager->StartGame();
+    }
+    driver.RunFor(options->seconds - lr::Time::RealNow());
+    Report(driver);
     return 0;
 }
