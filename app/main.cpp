@@ -15,17 +15,17 @@
 namespace {
 
 // One line about the run, printed at the end of a headless run.
-void Report(const lr::HeadlessDriver& driver) {
+void Report(lr::HeadlessDriver& driver) {
     const lr::GameController* controller = lr::GameController::manager;
     const lr::Character* runner = lr::Character::main;
     std::printf("ran %llu frames, %llu physics steps, %.1f s of game time\n",
                 static_cast<unsigned long long>(lr::Time::FrameCount()),
-                static_cast<unsigned long long>(const_cast<lr::HeadlessDriver&>(driver).engine().PhysicsStepCount()),
+                static_cast<unsigned long long>(driver.engine().PhysicsStepCount()),
                 lr::Time::Now());
     if (controller && runner) {
         const glm::vec3 at = runner->transform().Position();
         std::printf("scene %d: score %.0f, high score %.0f, game speed %.1f, runner at (%.2f, %.2f, %.1f)%s\n",
-                    const_cast<lr::HeadlessDriver&>(driver).engine().ActiveSceneIndex(), controller->Score,
+                    driver.engine().ActiveSceneIndex(), controller->Score,
                     controller->highScore, lr::GameController::GameSpeed, at.x, at.y, at.z,
                     runner->Dead ? ", dead" : "");
     }
