@@ -58,8 +58,8 @@ TEST_F(GameControllerTest, PlayAgainReloadsSkipsTheMenuAndStartsTheIntroOneSecon
     LoadGame();
     StartRun();
     controller().PlayAgainFunction();
-    GameController* before = GameController::manager;
-    ASSERT_TRUE(RunUntil([&] { return GameController::manager != before; }, 4.0));
+    Ref<GameController> before(GameController::manager);
+    ASSERT_TRUE(RunUntil([&] { return !before; }, 4.0));
     const double reloaded = Time::RealNow();
     EXPECT_FALSE(controller().onlyOnce);
     ASSERT_TRUE(RunUntil([&] { return controller().onlyOnce; }, 3.0));
@@ -132,6 +132,9 @@ TEST_F(LowMemoryTest, APhoneWith1200MegabytesNeverSpeedsUp) {
 
 TEST_F(GameControllerTest, DeathOffersTheReviveThenGameOverStoresAHighScore) {
     LoadGame();
+    // The revive panel's countdown ring, as the menus wire it.
+    auto* ring = driver.engine().CreateObject("ring")->AddComponent<Image>();
+    controller().timerImageReset = ring;
     StartRun();
     RunFor(2.0);
     const double died = Time::Now();

@@ -86,7 +86,9 @@ TEST_F(SwipeControlTest, ASecondFingerSuspendsRecognition) {
 TEST_F(SwipeControlTest, TwoTapsInsideTheWindowMakeADoubleTapAndSlowerOnesDoNot) {
     RunFor(0.5);  // any swipe hold of the start has passed
     Tap();
-    RunFor(0.2);  // 0.2 s plus the tap's own frames: past the 0.15 s window
+    RunFor(0.5);  // the first window (the scene's 0.25 s) runs out; from now on it is 0.15 s
+    Tap();
+    RunFor(0.2);  // 0.2 s plus the tap's own frames: past the window
     Tap();
     EXPECT_FALSE(swipe().doubletap);
     RunFor(0.5);
@@ -98,12 +100,13 @@ TEST_F(SwipeControlTest, TwoTapsInsideTheWindowMakeADoubleTapAndSlowerOnesDoNot)
     EXPECT_FALSE(swipe().doubletap);
 }
 
-TEST_F(SwipeControlTest, ASwipeBetweenTwoTapsCancelsTheFirst) {
+TEST_F(SwipeControlTest, ASwipeClearsThePendingTap) {
     RunFor(0.5);
-    Tap();
-    Swipe({80, 0}, 1);
+    Swipe({80, 0}, 1);  // its touch opens a tap window, which the swipe then closes
+    EXPECT_FALSE(swipe().isTapOnScreen);
     Tap();
     EXPECT_FALSE(swipe().doubletap);
+    EXPECT_TRUE(swipe().isTapOnScreen);
 }
 
 class LowEndSwipeTest : public RunFixture {

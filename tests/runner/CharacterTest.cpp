@@ -61,14 +61,14 @@ TEST_F(CharacterTest, TheEdgeStumbleHappensOnceUntilTheLaneChanges) {
 
     runner().curDistance = 5.0f;
     RunFor(1.0);
-    Press(Key::A);  // the same edge again: nothing
-    EXPECT_FLOAT_EQ(runner().curDistance, 5.0f);
+    Press(Key::A);  // the same edge again: nothing (the guard only falls back further)
+    EXPECT_GT(runner().curDistance, 5.0f);
     Press(Key::D);  // to the middle: LastSide becomes the left lane...
     RunFor(0.5);
     Press(Key::A);  // ...back to the left lane
     RunFor(0.5);
     Press(Key::A);  // ...and the edge still does nothing
-    EXPECT_FLOAT_EQ(runner().curDistance, 5.0f);
+    EXPECT_GT(runner().curDistance, 5.0f);
 }
 
 TEST_F(CharacterTest, AnEdgeStumbleWithTheGuardCloseIsFatal) {
@@ -79,7 +79,8 @@ TEST_F(CharacterTest, AnEdgeStumbleWithTheGuardCloseIsFatal) {
     Press(Key::D);
     EXPECT_TRUE(runner().Dead);
     EXPECT_FALSE(runner().CanInput);
-    EXPECT_EQ(runner().anim->CurrentStateName(), "stumbleFall");
+    // The fall is cut short: the guard, close behind, catches the runner in the next frames.
+    EXPECT_EQ(runner().anim->CurrentStateName(), "caught1");
 }
 
 TEST_F(CharacterTest, AJumpFromTheGroundLiftsByOnePointEightThenLands) {
@@ -123,8 +124,11 @@ TEST_F(CharacterTest, ARollHalvesBothCollidersAndEndsAfterPointFourFiveSeconds) 
     EXPECT_FLOAT_EQ(runner()._col->Height(), bodyHeight * 0.5f);
     EXPECT_FLOAT_EQ(runner().bcol->Height(), hitHeight * 0.5f);
     EXPECT_FLOAT_EQ(runner()._col->Center().y, 0.5f);
-    ASSERT_TRUE(RunUntil([&] { return runner().m_state == Character::State::Run; }, 2.0));
+    // The roll's routine restores the colliders the frame after its countdown runs out.
+    ASSERT_TRUE(RunUntil([&] { return runner()._col->Height() == bodyHeight; }, 2.0));
     EXPECT_NEAR(Time::Now() - rolled, 0.45 + 1.0 / 60.0, 1.0 / 60.0 + 1e-6);
+    EXPECT_FALSE(runner().InRoll);
+    EXPECT_EQ(runner().m_state, Character::State::Run);
     EXPECT_FLOAT_EQ(runner()._col->Height(), bodyHeight);
     EXPECT_FLOAT_EQ(runner().bcol->Height(), hitHeight);
 }
