@@ -1,6 +1,7 @@
 #include "runner/StateEnter.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -26,8 +27,14 @@ void StateEnter::OnStateExit(Animator& /*animator*/, int /*layer*/) { IsEnter = 
 void RegisterStateEnterBehaviour() {
     AnimatorController::RegisterBehaviour("StateEnter", [](const nlohmann::json& settings) {
         auto behaviour = std::make_unique<StateEnter>();
-        if (auto it = settings.find("length"); it != settings.end() && it->is_array()) {
-            for (const auto& value : *it) behaviour->length.push_back(value.is_number_integer() ? value.get<int32_t>() : 0);
+        auto it = settings.find("length");
+        if (it == settings.end()) return behaviour;
+        if (!it->is_array()) throw std::runtime_error("\"length\" must be a list of whole numbers, one per item");
+        for (const auto& value : *it) {
+            if (!value.is_number_integer() || value.get<int>() < 0) {
+                throw std::runtime_error("\"length\" entries must be whole numbers of 0 or more");
+            }
+            behaviour->length.push_back(value.get<int32_t>());
         }
         return behaviour;
     });
