@@ -1,5 +1,8 @@
 #include "scenes/GameScenes.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "chase/CameraFollow.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
@@ -120,13 +123,18 @@ void BuildLoader(Engine& engine, const char* name, const LoaderSettings& setting
 }
 
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
-    // The track: one long floor for the three lanes.
+    // The track: a floor for the three lanes, laid in pieces; collision against one box thousands of units long
+    // loses precision and lets a resting body slide.
     GameObject* track = engine.CreateObject("Track");
-    GameObject* floor = engine.CreateObject("Floor", track);
-    floor->tag = "Floor";
-    floor->layer = kGroundLayer;
-    floor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ + game.track.length * 0.5f});
-    floor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, game.track.length});
+    constexpr float kPieceLength = 100.0f;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(game.track.length / kPieceLength)));
+    for (int i = 0; i < pieces; ++i) {
+        GameObject* floor = engine.CreateObject("Floor", track);
+        floor->tag = "Floor";
+        floor->layer = kGroundLayer;
+        floor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ + (static_cast<float>(i) + 0.5f) * kPieceLength});
+        floor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, kPieceLength});
+    }
 
     // The start area: colliders that wall the intro, and a prop removed when the run begins.
     GameObject* startColliders = engine.CreateObject("StartColliders");
