@@ -1,6 +1,5 @@
 #include "platform/ProfileStore.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -322,7 +322,7 @@ TEST_F(ProfileStoreTest, KeysAreCaseSensitive) {
     store->SetInt("magnetUpgradeTimes", 3);
     store->SetInt("MagnetUpgradeTimes", 5);
     for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass == 0 ? "same session" : "after reopening");
+        SCOPED_TRACE(pass == 0 ? "while open" : "after reopening");
         EXPECT_EQ(store->GetInt("magnetUpgradeTimes"), 3);
         EXPECT_EQ(store->GetInt("MagnetUpgradeTimes"), 5);
         EXPECT_FALSE(store->HasKey("MAGNETUPGRADETIMES"));
@@ -350,7 +350,7 @@ TEST_F(ProfileStoreTest, NaNIsRefusedAndLeavesTheKeyUnchanged) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Every kind of value, in this session and after reopening
+// Every kind of value, while the store is open and after reopening
 
 struct RoundTripCase {
     const char* name;
@@ -358,7 +358,9 @@ struct RoundTripCase {
     Value value;
 };
 
-void PrintTo(const RoundTripCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const RoundTripCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 class ProfileStoreRoundTripTest : public ProfileStoreTest, public testing::WithParamInterface<RoundTripCase> {};
 
@@ -367,7 +369,7 @@ TEST_P(ProfileStoreRoundTripTest, ValueSurvivesCloseAndReopen) {
     auto store = Open();
     Write(*store, testCase.key, testCase.value);
     {
-        SCOPED_TRACE("same session");
+        SCOPED_TRACE("while open");
         ExpectHolds(*store, testCase.key, testCase.value);
     }
     Reopen(store);
@@ -397,7 +399,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"StringWithNulByte", "userName", std::string("a\0b", 3)},
     {"StringLong", "userName", std::string(100000, 'r')},
     {"KeyEmpty", "", int32_t{7}},
-    {"KeyUnicode", "\xC3\xBC" "berLevel", int32_t{9}},
+    {"KeyUnicode", "\u00FCberLevel", int32_t{9}},
     {"KeyWithSpaces", "a key with spaces", 1.5f},
 };
 
@@ -551,7 +553,9 @@ struct DamageCase {
     void (*make)(const fs::path& folder);
 };
 
-void PrintTo(const DamageCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const DamageCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 const DamageCase kDamageCases[] = {
     {"Garbage", [](const fs::path& folder) { WriteBytes(folder / "profile.db", RandomBytes(10000, 1)); }},
@@ -640,6 +644,32 @@ TEST_P(ProfileStoreDamageTest, DamagedFileIsKeptAsideAndAFreshProfileStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ProfileStoreDamageTest, testing::ValuesIn(kDamageCases),
                          [](const testing::TestParamInfo<DamageCase>& param) { return param.param.name; });
+
+TEST_F(ProfileStoreTest, ProfileLockedByAnotherProcessIsNeverMovedAside) {
+    {
+        auto store = Open();
+        store->SetInt("Coins", 321);
+    }
+    const std::string original = ReadBytes(ProfileFile());
+    {
+        // An exclusive lock (as a database tool might hold) makes every read fail with SQLITE_BUSY: an error that
+        // says nothing about the file, so the profile must stay where it is.
+        Sql other(ProfileFile());
+        other.Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT");
+        log.Clear();
+        EXPECT_EQ(ProfileStore::Open(folder.path), nullptr);
+        auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, LogLevel::Error);
+    }
+    EXPECT_TRUE(HasBytes(ProfileFile(), original));
+    for (const auto& entry : fs::directory_iterator(folder.path)) {
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+    }
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Coins"), 321);
+}
 
 TEST_F(ProfileStoreTest, DamagedFileTakesItsLogAndSharedMemoryAlong) {
     const std::string db = RandomBytes(8192, 3);
@@ -760,6 +790,74 @@ bool ReadAck(int fd, Ack& ack) {
     return true;
 }
 
+// One writer's life and death: forks a writer on `folder`, waits for `acksBeforeKill` acknowledgements and then
+// `spin` longer, kills it, and checks the profile it left against what it acknowledged. `stored` holds what the
+// profile held before and is updated to what it holds now.
+void KillWriterAndCheck(const fs::path& folder, int acksBeforeKill, std::chrono::microseconds spin,
+                        int32_t (&stored)[kKinds], LogCapture& log) {
+    const int32_t base = std::max({stored[0], stored[1], stored[2]}) + 1;
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        RunWriter(folder, pipeEnds[1]);
+    }
+    close(pipeEnds[1]);
+
+    int acked = 0;
+    bool childAlive = true;
+    Ack ack{};
+    while (acked < acksBeforeKill && (childAlive = ReadAck(pipeEnds[0], ack))) {
+        ASSERT_EQ(ack.kind, acked % kKinds);
+        ASSERT_EQ(ack.value, base + acked / kKinds);
+        ++acked;
+    }
+    // Kill at a random point inside the next write (or inside Open, for the early kills).
+    for (const auto until = std::chrono::steady_clock::now() + spin; std::chrono::steady_clock::now() < until;) {
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(childAlive && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer ended on its own, status " << status;
+    // Acknowledgements still in the pipe were sent before the kill and count too.
+    while (ReadAck(pipeEnds[0], ack)) {
+        ASSERT_EQ(ack.kind, acked % kKinds);
+        ASSERT_EQ(ack.value, base + acked / kKinds);
+        ++acked;
+    }
+    close(pipeEnds[0]);
+
+    // Each key must hold its last acknowledged value — or, for the one write that was under way when the kill
+    // came, possibly the value being written.
+    int32_t expected[kKinds] = {stored[0], stored[1], stored[2]};
+    for (int action = std::max(0, acked - kKinds); action < acked; ++action) {
+        expected[action % kKinds] = base + action / kKinds;
+    }
+    const int pendingKind = acked % kKinds;
+    const int32_t pendingValue = base + acked / kKinds;
+
+    log.Clear();
+    auto store = ProfileStore::Open(folder);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->SetAsidePath().empty()) << "the kill damaged the profile";
+    EXPECT_TRUE(log.Lines().empty());
+    const std::string name = store->GetString("name");
+    const int32_t found[kKinds] = {store->GetInt("coins"), static_cast<int32_t>(store->GetFloat("distance")),
+                                   ValueOfName(name)};
+    EXPECT_EQ(store->GetFloat("distance"), static_cast<float>(found[1]));
+    EXPECT_TRUE(found[2] == 0 || name == NameFor(found[2])) << "torn string of " << name.size() << " bytes";
+    for (int kind = 0; kind < kKinds; ++kind) {
+        if (kind == pendingKind && found[kind] == pendingValue) {
+            continue;
+        }
+        EXPECT_EQ(found[kind], expected[kind]) << "key " << kind << ", " << acked << " writes acknowledged";
+    }
+    std::copy(std::begin(found), std::end(found), std::begin(stored));
+}
+
 class ProfileStoreCrashTest : public ProfileStoreTest {};
 
 TEST_F(ProfileStoreCrashTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
@@ -767,80 +865,31 @@ TEST_F(ProfileStoreCrashTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
     constexpr uint32_t kSeed = 1337;
     std::mt19937 random(kSeed);
     SCOPED_TRACE("seed " + std::to_string(kSeed));
-
-    int32_t stored[kKinds] = {0, 0, 0};  // what the profile held after the last kill
+    int32_t stored[kKinds] = {0, 0, 0};
     for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        const int32_t base = std::max({stored[0], stored[1], stored[2]}) + 1;
-        // Up to two dozen acknowledged writes; a quarter of the kills land while the child is still opening.
+        // Up to two dozen acknowledged writes; a quarter of the kills land while the writer is still opening.
         const int acksBeforeKill = std::uniform_int_distribution<int>(-8, 24)(random);
-        const int spinMicroseconds = std::uniform_int_distribution<int>(0, 300)(random);
-
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            RunWriter(folder.path, pipeEnds[1]);
-        }
-        close(pipeEnds[1]);
-
-        int acked = 0;
-        bool childAlive = true;
-        Ack ack{};
-        while (acked < acksBeforeKill && (childAlive = ReadAck(pipeEnds[0], ack))) {
-            ASSERT_EQ(ack.kind, acked % kKinds);
-            ASSERT_EQ(ack.value, base + acked / kKinds);
-            ++acked;
-        }
-        // Kill at a random point inside the next write (or inside Open, for the early kills).
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicroseconds);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(childAlive && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer ended on its own, status " << status;
-        // Acknowledgements still in the pipe were sent before the kill and count too.
-        while (ReadAck(pipeEnds[0], ack)) {
-            ASSERT_EQ(ack.kind, acked % kKinds);
-            ASSERT_EQ(ack.value, base + acked / kKinds);
-            ++acked;
-        }
-        close(pipeEnds[0]);
-
-        // Each key must hold its last acknowledged value — or, for the one write that was under way when the
-        // kill came, possibly the value being written.
-        int32_t expected[kKinds] = {stored[0], stored[1], stored[2]};
-        for (int action = std::max(0, acked - kKinds); action < acked; ++action) {
-            expected[action % kKinds] = base + action / kKinds;
-        }
-        const int pendingKind = acked % kKinds;
-        const int32_t pendingValue = base + acked / kKinds;
-
-        log.Clear();
-        auto store = ProfileStore::Open(folder.path);
-        ASSERT_NE(store, nullptr);
-        EXPECT_TRUE(store->SetAsidePath().empty()) << "a kill damaged the profile";
-        EXPECT_TRUE(log.Lines().empty());
-        const std::string name = store->GetString("name");
-        const int32_t found[kKinds] = {store->GetInt("coins"), static_cast<int32_t>(store->GetFloat("distance")),
-                                       ValueOfName(name)};
-        EXPECT_EQ(store->GetFloat("distance"), static_cast<float>(found[1]));
-        if (found[2] != 0) {
-            EXPECT_EQ(name, NameFor(found[2]));
-        }
-        for (int kind = 0; kind < kKinds; ++kind) {
-            if (kind == pendingKind && found[kind] == pendingValue) {
-                continue;
-            }
-            EXPECT_EQ(found[kind], expected[kind]) << "key " << kind << ", " << acked << " writes acknowledged";
-        }
-        std::copy(std::begin(found), std::end(found), std::begin(stored));
+        const auto spin = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300)(random));
+        KillWriterAndCheck(folder.path, acksBeforeKill, spin, stored, log);
     }
-    EXPECT_GT(stored[0], kKills / 2);  // the writers did make progress
+    EXPECT_GT(stored[0], kKills / 2);  // the writers did get somewhere
+}
+
+TEST_F(ProfileStoreCrashTest, FirstStartKilledAnywhereLeavesNoDamagedProfile) {
+    // Creating the profile takes a few milliseconds of syncing; kills spread over that time land in every step.
+    constexpr int kKills = 100;
+    constexpr uint32_t kSeed = 4242;
+    std::mt19937 random(kSeed);
+    SCOPED_TRACE("seed " + std::to_string(kSeed));
+    for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const fs::path fresh = folder.path / ("start" + std::to_string(kill));
+        int32_t stored[kKinds] = {0, 0, 0};
+        const auto spin = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 12000)(random));
+        KillWriterAndCheck(fresh, 0, spin, stored, log);
+        EXPECT_FALSE(fs::exists(fresh / "profile.db.new"));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// The player profile: every value the game keeps between launches, as a key-value store in one SQLite file.
+//
+// Each key (case-sensitive, compared byte for byte) holds one value of one type: a 32-bit signed integer, a
+// 32-bit float or a UTF-8 string. Reads come from an in-memory copy loaded when the profile is opened and never
+// touch the disk. Every write is committed to the file (write-through, one transaction per write) before it
+// returns, so an acknowledged value survives the app being killed at any moment. WAL checkpoints run on a
+// background thread so that they never land on the frame thread.
+//
+// The store is used from the main thread only; its public API is not synchronised.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lr {
+
+class ProfileStore {
+public:
+    // Opens or creates the profile in `folder` (created if missing), file "profile.db".
+    // A file that is not a readable profile (garbage, truncated, zero-length, another SQLite database without
+    // our table, failing integrity check) is moved aside — renamed "profile.db.damaged-YYYYMMDD-HHMMSS" (local
+    // time, "-2", "-3"… appended if that name is taken; its -wal/-shm files move along) — a fresh profile is
+    // started and exactly one warning is logged naming the kept file. Never throws, never crashes. Returns
+    // nullptr (one error logged) if the folder itself cannot be used, or if an existing profile cannot be read
+    // for a reason that says nothing about its contents (locked by another process, I/O error): a good profile
+    // is never moved aside because the disk had a bad moment.
+    static std::unique_ptr<ProfileStore> Open(const std::filesystem::path& folder);
+
+    // Stops the checkpoint thread, checkpoints the whole log into the main file and closes it.
+    ~ProfileStore();
+
+    ProfileStore(const ProfileStore&) = delete;
+    ProfileStore& operator=(const ProfileStore&) = delete;
+
+    // Whether `key` holds a value of any type.
+    bool HasKey(std::string_view key) const;
+
+    // The value of `key`; 0, 0.0f or "" when the key is absent or holds a value of another type.
+    int32_t GetInt(std::string_view key) const;
+    float GetFloat(std::string_view key) const;
+    std::string GetString(std::string_view key) const;
+
+    // Stores `value` under `key`, replacing whatever the key held (of any type), and commits it to the file
+    // before returning. A write the file refuses (disk full, locked by another process) is kept in memory,
+    // logged once, and written again with the next successful write or at close. A NaN float is refused
+    // (logged) and leaves the key unchanged, because SQLite cannot store one.
+    void SetInt(std::string_view key, int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    // The profile file: `folder`/"profile.db".
+    const std::filesystem::path& FilePath() const;
+
+    // Path of the damaged file moved aside by Open, if any (empty otherwise) — for tests and the log.
+    const std::filesystem::path& SetAsidePath() const;
+
+private:
+    using Value = std::variant<int32_t, float, std::string>;
+
+    // One key's value as the game sees it; `unsaved` marks a value the file refused, to be written again.
+    struct Entry {
+        Value value;
+        bool unsaved = false;
+    };
+
+    // The state the frame thread shares with the checkpoint thread; nothing else crosses between them.
+    struct CheckpointSignal {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::atomic<uint32_t> writesSinceCheckpoint{0};
+        bool stopping = false;  // guarded by `mutex`
+    };
+
+    using Entries = std::map<std::string, Entry, std::less<>>;
+
+    ProfileStore() = default;
+
+    static int Load(sqlite3* db, Entries& entries);
+    static int BusyWait(void* store, int attempt);
+    void Start(sqlite3* connection, Entries loaded);
+    Entry& Slot(std::string_view key);
+    void Persist(std::string_view key, Entry& entry);
+    bool WriteEntry(std::string_view key, const Entry& entry);
+    void RetryUnsaved();
+    void NoteWrite();
+    void StopCheckpointer();
+
+    std::filesystem::path filePath;
+    std::filesystem::path setAsidePath;
+    Entries entries;
+
+    sqlite3* db = nullptr;                            // the frame thread's connection
+    sqlite3_stmt* upsert = nullptr;                   // INSERT … ON CONFLICT DO UPDATE, reused by every write
+    int unsavedCount = 0;                             // entries with `unsaved` set
+    bool writesFailing = false;                       // a failure has been logged and no write has succeeded since
+    std::chrono::steady_clock::time_point busySince;  // when the current wait for a lock began
+
+    CheckpointSignal signal;
+    std::thread checkpointer;  // owns its own connection, opened and closed on that thread
+};
+
+}  // namespace lr
