@@ -1,0 +1,20 @@
+#include "world/WorldCurver.h"
+
+#include "platform/Random.h"
+#include "platform/WorldBending.h"
+
+namespace lr {
+
+void WorldCurver::OnActivate() {
+    curveStrength = Random::Range(0.0f, 1.0f) * 0.004f;
+    curveStrength2 = Random::Range(-1.0f, 1.0f) * 0.003f;
+    m_CurveStrengthID = RenderParams::PropertyToID("_CurveStrength");
+    m_CurveStrengthID2 = RenderParams::PropertyToID("_CurveStrength2");
+}
+
+void WorldCurver::OnFrame() {
+    RenderParams::SetGlobalFloat(m_CurveStrengthID, curveStrength);
+    RenderParams::SetGlobalFloat(m_CurveStrengthID2, curveStrength2);
+}
+
+}  // namespace lr
