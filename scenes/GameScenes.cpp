@@ -15,6 +15,8 @@
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
+#include "scenes/PatchBuilder.h"
+#include "world/EnvironmentGenerator.h"
 
 namespace lr {
 namespace {
@@ -79,8 +81,11 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
 
     const ContentReader::Section track = root.Child("track");
     game.track.width = track.Float("width", game.track.width);
-    game.track.length = track.Float("length", game.track.length);
     game.track.startZ = track.Float("startZ", game.track.startZ);
+    game.track.thershold = track.Float("thershold", game.track.thershold);
+    game.track.farLimit = track.Float("farLimit", game.track.farLimit);
+    game.track.backMoveThings = track.Float("backMoveThings", game.track.backMoveThings);
+    if (reader.Ok() && game.track.startZ >= 0.0f) reader.Fail("track.startZ", "must be behind the first patch (< 0)");
 
     if (!reader.Ok()) error = reader.Error();
     return reader.Ok();
@@ -123,18 +128,12 @@ void BuildLoader(Engine& engine, const char* name, const LoaderSettings& setting
 }
 
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
-    // The track: a floor for the three lanes, laid in pieces; collision against one box thousands of units long
-    // loses precision and lets a resting body slide.
-    GameObject* track = engine.CreateObject("Track");
-    constexpr float kPieceLength = 100.0f;
-    const int pieces = std::max(1, static_cast<int>(std::ceil(game.track.length / kPieceLength)));
-    for (int i = 0; i < pieces; ++i) {
-        GameObject* floor = engine.CreateObject("Floor", track);
-        floor->tag = "Floor";
-        floor->layer = kGroundLayer;
-        floor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ + (static_cast<float>(i) + 0.5f) * kPieceLength});
-        floor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, kPieceLength});
-    }
+    // The start area's floor, behind the first patch.
+    GameObject* startFloor = engine.CreateObject("StartFloor");
+    startFloor->tag = "Floor";
+    startFloor->layer = kGroundLayer;
+    startFloor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ * 0.5f});
+    startFloor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, -game.track.startZ});
 
     // The start area: colliders that wall the intro, and a prop removed when the run begins.
     GameObject* startColliders = engine.CreateObject("StartColliders");
@@ -168,7 +167,8 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     runner->anim = animator;
     runner->_col = solid;
     runner->bcol = hitVolume;
-    runner->GroundLayer = LayerBit(kGroundLayer);
+    // Roofs of trains and ramps are ground too.
+    runner->GroundLayer = LayerBit(kGroundLayer) | LayerBit(kObstacleLayer);
     // Held until its first start: the idle runner must not run off under the menus.
     runner->CanInput = false;
     swipe->_char = runner;
@@ -216,6 +216,25 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     controller->box = startBox;
     controller->startingObjects = startingObjects;
     controller->cameraShake = shake;
+
+    // The endless track: patch templates from content, cloned and recycled by the generator.
+    auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
+    for (const std::vector<PatchDef>* list : {&game.patches.opening, &game.patches.pool}) {
+        for (const PatchDef& def : *list) {
+            generator->_environmentPrefabs.emplace_back(BuildPatchTemplate(engine, def));
+        }
+    }
+    if (game.patches.tutorial) {
+        generator->_tutorialPrefab = BuildPatchTemplate(engine, *game.patches.tutorial);
+    }
+    generator->thershold = game.track.thershold;
+    generator->farLimit = game.track.farLimit;
+    generator->backMoveThings = game.track.backMoveThings;
+    // Everything that is not a patch but lives on the track moves back with the world, so a shift is invisible.
+    for (GameObject* object : {runnerObject, rig, topPoint, startPoint, startFloor, startColliders, startBox,
+                               startingObjects}) {
+        generator->resetObjectList.emplace_back(object);
+    }
 }
 
 }  // namespace
@@ -224,6 +243,9 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
     RegisterStateEnterBehaviour();
     SceneContent content;
     if (!ReadLoaders(content, error) || !ReadGameScene(content.game, error)) return std::nullopt;
+    std::optional<PatchCatalogue> patches = LoadPatchCatalogue((AssetFolder() / "patches").string(), error);
+    if (!patches) return std::nullopt;
+    content.game.patches = std::move(*patches);
     return content;
 }
 

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/Animator.h"
+#include "world/PatchContent.h"
 
 namespace lr {
 
@@ -61,9 +62,12 @@ struct GameSceneSettings {
     } controller;
     struct Track {
         float width = 9.0f;
-        float length = 40000.0f;
-        float startZ = -50.0f;
+        float startZ = -50.0f;     // the start area's floor runs from here to the first patch
+        float thershold = 0.0f;    // score of the first world shift
+        float farLimit = 2000.0f;  // score between world shifts
+        float backMoveThings = 100.0f;  // distance of one shift
     } track;
+    PatchCatalogue patches;
     std::shared_ptr<const AnimatorController> runnerAnimation;
     std::shared_ptr<const AnimatorController> introAnimation;
 };

@@ -27,7 +27,8 @@ constexpr KindEntry kKinds[] = {
 // Reads one JSON object, refusing keys it does not know and values of the wrong kind; the first problem wins.
 class Reader {
 public:
-    Reader(const json& node, std::string path, std::string& error) : node(node), path(std::move(path)), error(error) {}
+    Reader(const json& object, std::string entryPath, std::string& firstError)
+        : node(object), path(std::move(entryPath)), error(firstError) {}
 
     bool Object(std::initializer_list<const char*> known) {
         if (!node.is_object()) return Fail("", "expected an object");

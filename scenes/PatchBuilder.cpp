@@ -1,0 +1,160 @@
+#include "scenes/PatchBuilder.h"
+
+#include <cmath>
+
+#include "game/Layers.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "world/BusCarMovementDynamic.h"
+#include "world/DestroyEnvironment.h"
+#include "world/DisableBusCarMovement.h"
+#include "world/EnvironmentGenerator.h"
+#include "world/ObstacleManager.h"
+#include "world/StopVehiclesOnCollision.h"
+#include "world/TrackLegthCalculator.h"
+
+namespace lr {
+namespace {
+
+constexpr float kTrackWidth = 9.0f;
+constexpr float kFloorThickness = 1.0f;
+
+GameObject* Child(Engine& engine, GameObject* parent, const char* name, glm::vec3 localPosition = glm::vec3(0.0f)) {
+    GameObject* child = engine.CreateObject(name, parent);
+    child->transform.SetLocalPosition(localPosition);
+    return child;
+}
+
+BoxCollider* AddBox(GameObject* object, glm::vec3 size, bool trigger = false) {
+    auto* box = object->AddComponent<BoxCollider>();
+    box->SetSize(size);
+    box->SetTrigger(trigger);
+    return box;
+}
+
+// A moving vehicle: a kinematic body driven by its movement component, a front volume that stops it at obstacles,
+// and a start trigger across the track.
+BusCarMovementDynamic* AddVehicle(Engine& engine, GameObject* group, GameObject* vehicle, const ObstacleDef& def,
+                                  const ObstacleBox& box) {
+    auto* body = vehicle->AddComponent<RigidBody>();
+    body->SetKinematic(true);
+    body->SetUseGravity(false);
+    auto* movement = vehicle->AddComponent<BusCarMovementDynamic>();
+    movement->vehicleMovemntScript = movement;
+    movement->x = 0;
+    movement->y = 0;
+    movement->z = -static_cast<int>(std::lround(def.speed));
+    movement->isTimeBasedStop = def.timeLimit > 0.0f;
+    movement->timeToDisable = def.timeLimit;
+    movement->shouldStopOnHit = def.stopOnHit;
+    movement->SetEnabled(false);  // standing until the runner crosses its trigger
+
+    GameObject* front = Child(engine, vehicle, "Front", {0.0f, 0.0f, -box.size.z * 0.5f - 0.3f});
+    AddBox(front, {box.size.x * 0.8f, box.size.y * 0.8f, 0.5f}, true);
+    front->AddComponent<StopVehiclesOnCollision>()->vehicleMovemntScript = movement;
+
+    GameObject* trigger = Child(engine, group, "VehicleTrigger", {0.0f, 1.5f, def.triggerZ});
+    AddBox(trigger, {kTrackWidth, 3.0f, 0.5f}, true);
+    trigger->AddComponent<DisableBusCarMovement>()->vehicleMovemntScript = movement;
+    return movement;
+}
+
+void AddCoinRow(Engine& engine, GameObject* parent, const CoinRowDef& row) {
+    GameObject* coins = Child(engine, parent, "CoinRow");
+    for (int i = 0; i < row.count; ++i) {
+        float y = row.y;
+        if (row.arc && row.count > 1) {
+            // A jump's arc: 2 units up at the middle of the row.
+            const float t = static_cast<float>(i) / static_cast<float>(row.count - 1);
+            y += 8.0f * t * (1.0f - t);
+        }
+        GameObject* coin = Child(engine, coins, "Coin", {row.lane, y, row.z + row.spacing * static_cast<float>(i)});
+        coin->tag = "Coin";
+    }
+}
+
+void AddScenery(Engine& engine, GameObject* parent, const SceneryDef& def, ObstacleManager& manager) {
+    GameObject* piece = nullptr;
+    switch (def.kind) {
+        case SceneryDef::Kind::Building:
+            piece = Child(engine, parent, "Building",
+                          {def.side * (kTrackWidth * 0.5f + 4.0f), def.height * 0.5f, def.z + def.length * 0.5f});
+            piece->transform.SetLocalScale({6.0f, def.height, def.length});
+            break;
+        case SceneryDef::Kind::Bridge:
+            piece = Child(engine, parent, "Bridge", {0.0f, def.height, def.z + def.length * 0.5f});
+            piece->transform.SetLocalScale({kTrackWidth + 8.0f, 1.0f, def.length});
+            break;
+        case SceneryDef::Kind::Pole:
+            piece = Child(engine, parent, "Pole", {def.side * (kTrackWidth * 0.5f + 0.5f), def.height * 0.5f, def.z});
+            piece->transform.SetLocalScale({0.3f, def.height, 0.3f});
+            break;
+    }
+    piece->tag = "Nothing";
+    if (def.hideInJet) manager.hideObjectsInJet.emplace_back(piece);
+    if (def.lowEnd) manager.disableEnvThingsForLowEndDev.emplace_back(piece);
+}
+
+}  // namespace
+
+GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch) {
+    GameObject* root = engine.CreateTemplate(patch.name);
+    auto* manager = root->AddComponent<ObstacleManager>();
+    // The patch's contents sit below its root by the height at which patches are laid.
+    GameObject* geometry = Child(engine, root, "Length", {0.0f, -EnvironmentGenerator::kLaidY, 0.0f});
+    {
+        auto* box = AddBox(geometry, {kTrackWidth, 1.0f, patch.length});
+        box->SetCenter({0.0f, -0.5f, patch.length * 0.5f});
+        box->SetEnabled(false);  // only measured, never collided with
+        geometry->AddComponent<TrackLegthCalculator>()->trackingCollider = box;
+    }
+    const glm::vec3 base(0.0f, -EnvironmentGenerator::kLaidY, 0.0f);
+
+    GameObject* recycle = Child(engine, root, "Recycle", base + glm::vec3(0.0f, 2.0f, patch.recycleTriggerZ));
+    AddBox(recycle, {kTrackWidth + 4.0f, 14.0f, 0.5f}, true);
+    recycle->AddComponent<DestroyEnvironment>()->_obstacleManager = manager;
+
+    GameObject* floor = Child(engine, root, "Floor", base + glm::vec3(0.0f, -kFloorThickness * 0.5f, patch.length * 0.5f));
+    floor->tag = "Floor";
+    floor->layer = kGroundLayer;
+    AddBox(floor, {kTrackWidth, kFloorThickness, patch.length});
+
+    GameObject* groups[5] = {};
+    const char* groupNames[5] = {"Starting", "Easy", "Medium", "Hard", "Always"};
+    std::vector<Ref<BusCarMovementDynamic>>* vehicleLists[5] = {nullptr, &manager->easyDynamicObstacles,
+                                                                &manager->mediumDynamicObstacles,
+                                                                &manager->hardDynamicObstacles, nullptr};
+    for (size_t g = 0; g < 5; ++g) {
+        groups[g] = Child(engine, root, groupNames[g], base);
+        for (const ObstacleDef& def : patch.groups[g]) {
+            const ObstacleBox box = BoxOf(def);
+            GameObject* obstacle = Child(engine, groups[g], KindName(def.kind), box.center);
+            obstacle->tag = box.tag;
+            obstacle->layer = kObstacleLayer;
+            if (box.pitchDegrees != 0.0f) obstacle->transform.SetLocalEulerDegrees({box.pitchDegrees, 0.0f, 0.0f});
+            AddBox(obstacle, box.size);
+            if (IsVehicle(def.kind)) {
+                BusCarMovementDynamic* movement = AddVehicle(engine, groups[g], obstacle, def, box);
+                if (vehicleLists[g]) vehicleLists[g]->emplace_back(movement);
+            }
+        }
+    }
+    manager->startingObstacles = groups[0];
+    manager->easyObstacles = groups[1];
+    manager->mediumObstacles = groups[2];
+    manager->hardObstacles = groups[3];
+
+    GameObject* looseCoins = Child(engine, root, "Coins", base);
+    for (const CoinRowDef& row : patch.coins) {
+        GameObject* parent = row.group == PatchGroup::Always ? looseCoins : groups[static_cast<size_t>(row.group)];
+        AddCoinRow(engine, parent, row);
+    }
+
+    if (patch.powerup) manager->powerupTransforms = Child(engine, root, "PowerUp", base + *patch.powerup);
+
+    GameObject* scenery = Child(engine, root, "Scenery", base);
+    for (const SceneryDef& def : patch.scenery) AddScenery(engine, scenery, def, *manager);
+    return root;
+}
+
+}  // namespace lr

@@ -1,0 +1,23 @@
+#pragma once
+// Builds a track patch template from its content: the tree the environment generator clones.
+//
+//   root (ObstacleManager), laid with its root at y = 7.91; everything below sits 7.91 lower, so the track is at 0
+//     Length      first child: a box spanning the patch along z, read by TrackLegthCalculator
+//     Recycle     trigger volume across the track with DestroyEnvironment
+//     Floor       the track's surface
+//     Starting, Easy, Medium, Hard, Always   the obstacle groups, their vehicles and coin rows
+//     Coins       rows that belong to no group
+//     PowerUp     the power-up point
+//     Scenery     buildings, bridges and poles
+//     Gates       gates that swing as the runner passes
+
+#include "world/PatchContent.h"
+
+namespace lr {
+
+class Engine;
+class GameObject;
+
+GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch);
+
+}  // namespace lr

@@ -1,0 +1,19 @@
+#include "world/DestroyEnvironment.h"
+
+#include "platform/GameObject.h"
+#include "platform/Physics.h"
+#include "world/EnvironmentGenerator.h"
+#include "world/ObstacleManager.h"
+
+namespace lr {
+
+void DestroyEnvironment::OnTriggerEnter(Collider& other) {
+    if (!other.gameObject().CompareTag("Player")) return;
+    EnvironmentGenerator* generator = EnvironmentGenerator::ins;
+    if (!generator || generator->environmentTriggeredOnlyOnce) return;
+    generator->environmentTriggeredOnlyOnce = true;
+    generator->DestoryPreviousEnvironment();
+    if (_obstacleManager) _obstacleManager->ResetVehicles();
+}
+
+}  // namespace lr

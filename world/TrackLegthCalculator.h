@@ -1,0 +1,17 @@
+#pragma once
+// The measured length of a track patch: the z size of a box that spans the patch from its start to its end.
+
+#include "platform/Component.h"
+#include "platform/Physics.h"
+
+namespace lr {
+
+class TrackLegthCalculator : public Component {
+public:
+    Ref<BoxCollider> trackingCollider;
+    float trackLength = 0.0f;  // world units along z
+
+    void OnCreate() override;
+};
+
+}  // namespace lr
