@@ -17,13 +17,13 @@ namespace lr {
 class BusCarMovementDynamic : public Component {
 public:
     Ref<BusCarMovementDynamic> vehicleMovemntScript;  // the movement switched off on a stop, normally this one
-    int x = 0;                                       // velocity along the vehicle's own x axis, units per second
-    int y = 0;                                       // along its own y axis
-    int z = 0;                                       // along its own z axis (forward)
-    bool isTimeBasedStop = false;                    // drives for a limited time only
-    float timeToDisable = 0.0f;                      // driving time left of a time-limited vehicle, seconds
-    bool onceForDisabling = false;                   // the delayed switch-off has been scheduled
-    bool shouldStopOnHit = false;                    // when false, a solid contact with the runner stops it
+    int x = 0;                                        // velocity along the vehicle's own x axis, units per second
+    int y = 0;                                        // along its own y axis
+    int z = 0;                                        // along its own z axis (forward)
+    bool isTimeBasedStop = false;                     // drives for a limited time only
+    float timeToDisable = 0.0f;                       // driving time left of a time-limited vehicle, seconds
+    bool onceForDisabling = false;                    // the delayed switch-off has been scheduled
+    bool shouldStopOnHit = false;                     // when false, a solid contact with the runner stops it
 
     // Switches vehicleMovemntScript off; scheduled by name 2.7 s after a time-limited vehicle ran out of time.
     void DisbaleScript();

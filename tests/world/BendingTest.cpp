@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "game/GameController.h"
@@ -31,10 +32,10 @@ TEST_F(BendingControllerTest, BendsWhatLiesAheadOfThePivotByTheSquareOfItsDistan
         glm::vec3 point;
         glm::vec3 drawn;
     };
-    for (const Case& c : {Case{{0, 0, 10}, {0, 0, 10}},            // at the pivot
-                          Case{{3, 1, 5}, {3, 1, 5}},              // behind it
-                          Case{{0, 0, 110}, {10, -20, 110}},       // 100 ahead: 100² × 0.001 = 10 per unit of size
-                          Case{{-3, 2, 60}, {-0.5f, -3, 60}}}) {   // 50 ahead: 2.5 per unit of size
+    for (const Case& c : {Case{{0, 0, 10}, {0, 0, 10}},           // at the pivot
+                          Case{{3, 1, 5}, {3, 1, 5}},             // behind it
+                          Case{{0, 0, 110}, {10, -20, 110}},      // 100 ahead: 100² × 0.001 = 10 per unit of size
+                          Case{{-3, 2, 60}, {-0.5f, -3, 60}}}) {  // 50 ahead: 2.5 per unit of size
         const glm::vec3 drawn = bend->Bend(c.point);
         EXPECT_NEAR(drawn.x, c.drawn.x, 1e-4f);
         EXPECT_NEAR(drawn.y, c.drawn.y, 1e-4f);
@@ -50,11 +51,14 @@ TEST_F(BendingControllerTest, BendsWhatLiesAheadOfThePivotByTheSquareOfItsDistan
 }
 
 TEST(RenderParams, IdsAreStableAndDistinctAndValuesAreKeptPerId) {
-    const int a = RenderParams::PropertyToID("_BendingTestA");
-    const int b = RenderParams::PropertyToID("_BendingTestB");
+    // Names no earlier test has used: the table lives as long as the process.
+    const std::string nameA = "_Test" + std::to_string(RenderParams::PropertyCount());
+    const std::string nameB = nameA + "B";
+    const int a = RenderParams::PropertyToID(nameA);
+    const int b = RenderParams::PropertyToID(nameB);
     EXPECT_NE(a, b);
-    EXPECT_EQ(RenderParams::PropertyToID("_BendingTestA"), a);
-    EXPECT_EQ(RenderParams::PropertyName(b), "_BendingTestB");
+    EXPECT_EQ(RenderParams::PropertyToID(nameA), a);
+    EXPECT_EQ(RenderParams::PropertyName(b), nameB);
     EXPECT_EQ(RenderParams::GetGlobalFloat(a), 0.0f);
     RenderParams::SetGlobalFloat(a, 0.25f);
     RenderParams::SetGlobalFloat(b, -1.5f);
@@ -217,7 +221,8 @@ TEST_F(CurveBehaviourTest, OnceLiveEachIntervalStartsAChangeThatMovesTheBendForE
 }
 
 TEST_F(CurveBehaviourTest, TheBendStandsStillWhileThePauseDeathOrEndOfTheRunIsFlagged) {
-    for (bool GameController::*flag : {&GameController::isPaused, &GameController::isDied, &GameController::isGameEnd}) {
+    for (bool GameController::*flag :
+         {&GameController::isPaused, &GameController::isDied, &GameController::isGameEnd}) {
         Build();
         GoLive();
         RunToFirstChange();
@@ -320,7 +325,8 @@ TEST_F(FollowerTest, StaysUnderTheRunnerOnTheGroundAndUnderItsJetPackAboveFourUn
 }
 
 TEST_F(FollowerTest, HoldsWhereItIsWhileTheRunIsNotLive) {
-    for (bool GameController::*flag : {&GameController::isPaused, &GameController::isDied, &GameController::isGameEnd}) {
+    for (bool GameController::*flag :
+         {&GameController::isPaused, &GameController::isDied, &GameController::isGameEnd}) {
         controller->*flag = true;
         runnerObject->transform.SetPosition({-3.0f, 0.0f, 80.0f});
         Step();
