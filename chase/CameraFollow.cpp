@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/Approach.h"
 #include "game/GameController.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
@@ -12,13 +13,6 @@
 
 namespace lr {
 namespace {
-
-float MoveToward(float value, float target, float delta) {
-    if (std::fabs(target - value) <= delta) return target;
-    return value + (target > value ? delta : -delta);
-}
-
-float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 
 // The camera's height bands: runner heights from `from` up to the next row's, and the rig height they give.
 struct Band {

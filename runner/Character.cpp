@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chase/CameraFollow.h"
+#include "game/Approach.h"
 #include "game/GameController.h"
 #include "input/SwipeControl.h"
 #include "ads/_ads_manager.h"
@@ -13,12 +14,6 @@
 
 namespace lr {
 namespace {
-
-// Moves `value` toward `target` by at most `delta`.
-float MoveToward(float value, float target, float delta) {
-    if (std::fabs(target - value) <= delta) return target;
-    return value + (target > value ? delta : -delta);
-}
 
 constexpr float kFallResetHeight = -2.0f;  // below this the runner is put back on the ground
 constexpr float kFatalGuardDistance = 1.25f;
