@@ -105,4 +105,21 @@ glm::vec3 ContentReader::Section::Vec3(std::string_view key, glm::vec3 fallback)
     return {(*value)[0].get<float>(), (*value)[1].get<float>(), (*value)[2].get<float>()};
 }
 
+std::vector<float> ContentReader::Section::Floats(std::string_view key, std::vector<float> fallback) const {
+    const nlohmann::json* value = Find(key);
+    if (!value) return fallback;
+    std::vector<float> out;
+    if (value->is_array()) {
+        for (const nlohmann::json& item : *value) {
+            if (!item.is_number()) break;
+            out.push_back(item.get<float>());
+        }
+    }
+    if (!value->is_array() || out.size() != value->size() || out.empty()) {
+        reader->Fail(Entry(key), "expected a list of numbers");
+        return fallback;
+    }
+    return out;
+}
+
 }  // namespace lr

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,7 @@ public:
         bool Bool(std::string_view key, bool fallback) const;
         std::string String(std::string_view key, std::string fallback) const;
         glm::vec3 Vec3(std::string_view key, glm::vec3 fallback) const;
+        std::vector<float> Floats(std::string_view key, std::vector<float> fallback) const;
 
     private:
         friend class ContentReader;

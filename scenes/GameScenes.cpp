@@ -16,7 +16,10 @@
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
 #include "scenes/PatchBuilder.h"
+#include "platform/WorldBending.h"
+#include "world/CurveBehaviour.h"
 #include "world/EnvironmentGenerator.h"
+#include "world/shader.h"
 
 namespace lr {
 namespace {
@@ -78,6 +81,12 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
     game.introAnimation = ReadController(reader, camera, "introAnimation", "animation/introCamera.json");
 
     game.controller.multiple = root.Child("controller").Int("multiple", game.controller.multiple);
+
+    const ContentReader::Section bending = root.Child("bending");
+    game.bending.curveManipulationSpeed =
+        bending.Float("curveManipulationSpeed", game.bending.curveManipulationSpeed);
+    game.bending.upDownTargets = bending.Floats("upDownTargets", game.bending.upDownTargets);
+    game.bending.leftRightTargets = bending.Floats("leftRightTargets", game.bending.leftRightTargets);
 
     const ContentReader::Section track = root.Child("track");
     game.track.width = track.Float("width", game.track.width);
@@ -230,9 +239,24 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     generator->thershold = game.track.thershold;
     generator->farLimit = game.track.farLimit;
     generator->backMoveThings = game.track.backMoveThings;
+    // The bend of the drawn world, measured from the main camera so it looks the same all along the run.
+    GameObject* bending = engine.CreateObject("WorldBending");
+    auto* bend = bending->AddComponent<WorldBendingController>();
+    bend->pivotObject = cameraObject;
+    auto* curve = bending->AddComponent<CurveBehaviour>();
+    curve->curveWorldController = bend;
+    curve->curveManipulationSpeed = game.bending.curveManipulationSpeed;
+    curve->curveTargetsUpDown = game.bending.upDownTargets;
+    curve->curveTargetsLeftRight = game.bending.leftRightTargets;
+    // The runner's follower: a marker under the runner (its shadow), lifted clear while it flies.
+    GameObject* follower = engine.CreateObject("RunnerFollower");
+    auto* followerComponent = follower->AddComponent<shader>();
+    followerComponent->playertaget = runnerObject;
+    followerComponent->playerObject = runnerObject;
+
     // Everything that is not a patch but lives on the track moves back with the world, so a shift is invisible.
     for (GameObject* object : {runnerObject, rig, topPoint, startPoint, startFloor, startColliders, startBox,
-                               startingObjects}) {
+                               startingObjects, follower}) {
         generator->resetObjectList.emplace_back(object);
     }
 }

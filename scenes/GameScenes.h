@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -60,6 +61,11 @@ struct GameSceneSettings {
     struct Controller {
         int multiple = 2;
     } controller;
+    struct Bending {
+        float curveManipulationSpeed = 0.002f;  // bend size stepped per frame
+        std::vector<float> upDownTargets{-2.5f, -1.5f, -0.5f, 0.0f};
+        std::vector<float> leftRightTargets{-2.5f, -1.0f, 0.0f, 1.0f, 2.5f};
+    } bending;
     struct Track {
         float width = 9.0f;
         float startZ = -50.0f;     // the start area's floor runs from here to the first patch
