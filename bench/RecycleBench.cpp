@@ -1,0 +1,77 @@
+// One recycle step of the endless track: the oldest patch back to the pool, a pooled one laid at the far end.
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/headless/HeadlessDriver.h"
+#include "scenes/GameScenes.h"
+#include "world/EnvironmentGenerator.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+namespace {
+
+long ResidentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4;
+}
+
+// With `recycle` false the same frames run without recycling, as the baseline to subtract.
+void RunFrames(benchmark::State& state, bool recycle) {
+    std::string error;
+    std::optional<lr::SceneContent> content = lr::LoadSceneContent(error);
+    if (!content) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    lr::HeadlessConfig config;
+    config.services = true;
+    lr::HeadlessDriver driver(config);
+    driver.profile();
+    lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
+    driver.engine().LoadScene(lr::kGameSceneIndex);
+    driver.Step(2);
+    lr::EnvironmentGenerator& generator = *lr::EnvironmentGenerator::ins;
+    // Warm up: every patch has been laid and pooled once, so containers have their final sizes.
+    for (int i = 0; i < 100; ++i) {
+        generator.DestoryPreviousEnvironment();
+        driver.Step();
+    }
+    const long before = allocations.load();
+    const long residentBefore = ResidentKilobytes();
+    for (auto _ : state) {
+        // Each recycle is followed by a frame, so the physics work of the patches that left and joined the world
+        // is counted too.
+        if (recycle) generator.DestoryPreviousEnvironment();
+        driver.Step();
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["resident_growth_kb"] = static_cast<double>(ResidentKilobytes() - residentBefore);
+}
+
+void BM_RecycleStepAndFrame(benchmark::State& state) { RunFrames(state, true); }
+void BM_FrameWithoutRecycle(benchmark::State& state) { RunFrames(state, false); }
+BENCHMARK(BM_RecycleStepAndFrame)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+BENCHMARK(BM_FrameWithoutRecycle)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
