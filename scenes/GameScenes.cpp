@@ -79,6 +79,9 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
     c.fieldOfView = camera.Float("fieldOfView", c.fieldOfView);
     c.farClip = camera.Float("farClip", c.farClip);
     game.introAnimation = ReadController(reader, camera, "introAnimation", "animation/introCamera.json");
+    const ContentReader::Section trackAnimations = root.Child("track");
+    game.gateAnimation = ReadController(reader, trackAnimations, "gateAnimation", "animation/gate.json");
+    game.propAnimation = ReadController(reader, trackAnimations, "propAnimation", "animation/prop.json");
 
     game.controller.multiple = root.Child("controller").Int("multiple", game.controller.multiple);
 
@@ -228,13 +231,14 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
+    const PatchAnimations animations{game.gateAnimation, game.propAnimation};
     for (const std::vector<PatchDef>* list : {&game.patches.opening, &game.patches.pool}) {
         for (const PatchDef& def : *list) {
-            generator->_environmentPrefabs.emplace_back(BuildPatchTemplate(engine, def));
+            generator->_environmentPrefabs.emplace_back(BuildPatchTemplate(engine, def, animations));
         }
     }
     if (game.patches.tutorial) {
-        generator->_tutorialPrefab = BuildPatchTemplate(engine, *game.patches.tutorial);
+        generator->_tutorialPrefab = BuildPatchTemplate(engine, *game.patches.tutorial, animations);
     }
     generator->thershold = game.track.thershold;
     generator->farLimit = game.track.farLimit;

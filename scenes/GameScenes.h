@@ -74,6 +74,8 @@ struct GameSceneSettings {
         float backMoveThings = 100.0f;  // distance of one shift
     } track;
     PatchCatalogue patches;
+    std::shared_ptr<const AnimatorController> gateAnimation;
+    std::shared_ptr<const AnimatorController> propAnimation;
     std::shared_ptr<const AnimatorController> runnerAnimation;
     std::shared_ptr<const AnimatorController> introAnimation;
 };

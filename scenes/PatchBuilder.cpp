@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "game/Layers.h"
+#include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "world/BusCarMovementDynamic.h"
 #include "world/DestroyEnvironment.h"
 #include "world/DisableBusCarMovement.h"
+#include "world/EnableDisableAnimator.h"
+#include "world/OpenGates.h"
 #include "world/EnvironmentGenerator.h"
 #include "world/ObstacleManager.h"
 #include "world/StopVehiclesOnCollision.h"
@@ -97,7 +100,7 @@ void AddScenery(Engine& engine, GameObject* parent, const SceneryDef& def, Obsta
 
 }  // namespace
 
-GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch) {
+GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch, const PatchAnimations& animations) {
     GameObject* root = engine.CreateTemplate(patch.name);
     auto* manager = root->AddComponent<ObstacleManager>();
     // The patch's contents sit below its root by the height at which patches are laid.
@@ -154,6 +157,34 @@ GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch) {
 
     GameObject* scenery = Child(engine, root, "Scenery", base);
     for (const SceneryDef& def : patch.scenery) AddScenery(engine, scenery, def, *manager);
+
+    GameObject* gates = Child(engine, root, "Gates", base);
+    for (const GateDef& def : patch.gates) {
+        // The trigger sits a little before the gate, so it swings as the runner arrives.
+        GameObject* gate = Child(engine, gates, "Gate", {def.lane, 0.0f, def.z});
+        gate->tag = "Nothing";
+        auto* animator = gate->AddComponent<Animator>();
+        animator->SetController(animations.gate);
+        GameObject* trigger = Child(engine, gate, "GateTrigger", {0.0f, 1.5f, -4.0f});
+        AddBox(trigger, {2.6f, 3.0f, 0.5f}, true);
+        auto* opener = trigger->AddComponent<OpenGates>();
+        opener->gateAnimator = animator;
+        opener->isOpen = def.open;
+        opener->animationName = "Open";
+    }
+    for (const PropDef& def : patch.props) {
+        GameObject* prop = Child(engine, gates, "Prop", {def.side * (kTrackWidth * 0.5f + 1.0f), 0.0f, def.z});
+        prop->tag = "Nothing";
+        auto* animator = prop->AddComponent<Animator>();
+        animator->SetController(animations.prop);
+        animator->SetEnabled(def.staysOn);
+        GameObject* trigger = Child(engine, gates, "PropTrigger", {0.0f, 1.5f, def.z - 6.0f});
+        AddBox(trigger, {kTrackWidth, 3.0f, 0.5f}, true);
+        auto* player = trigger->AddComponent<EnableDisableAnimator>();
+        player->refferenceAnimator = animator;
+        player->isAnimationStart = def.staysOn;
+        player->animationName = "Play";
+    }
     return root;
 }
 

@@ -9,8 +9,11 @@
 //     Coins       rows that belong to no group
 //     PowerUp     the power-up point
 //     Scenery     buildings, bridges and poles
-//     Gates       gates that swing as the runner passes
+//     Gates       gates that swing as the runner passes, and props that play once
 
+#include <memory>
+
+#include "platform/Animator.h"
 #include "world/PatchContent.h"
 
 namespace lr {
@@ -18,6 +21,12 @@ namespace lr {
 class Engine;
 class GameObject;
 
-GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch);
+// The animation controllers the patches' gates and props play.
+struct PatchAnimations {
+    std::shared_ptr<const AnimatorController> gate;
+    std::shared_ptr<const AnimatorController> prop;
+};
+
+GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch, const PatchAnimations& animations = {});
 
 }  // namespace lr

@@ -182,6 +182,18 @@ bool ParseGate(const json& node, const std::string& entry, GateDef& out, std::st
     return true;
 }
 
+bool ParseProp(const json& node, const std::string& entry, PropDef& out, std::string& error) {
+    Reader r(node, entry, error);
+    if (!r.Object({"side", "z", "staysOn"})) return false;
+    std::string side = "left";
+    if (!r.String("side", side)) return false;
+    if (side != "left" && side != "right") return r.Fail("side", "left or right");
+    out.side = side == "left" ? -1.0f : 1.0f;
+    if (!r.Number("z", out.z, true) || !r.Bool("staysOn", out.staysOn)) return false;
+    out.entry = entry;
+    return true;
+}
+
 template <class T, class Parse>
 bool ParseList(const json& root, const char* key, std::vector<T>& out, std::string& error, Parse parse) {
     auto it = root.find(key);
@@ -288,7 +300,9 @@ std::optional<PatchDef> ParsePatch(const json& content, const std::string& sourc
         return std::nullopt;
     };
     Reader root(content, "", problem);
-    if (!root.Object({"length", "recycleTriggerZ", "groups", "coins", "powerup", "scenery", "gates"})) return fail();
+    if (!root.Object({"length", "recycleTriggerZ", "groups", "coins", "powerup", "scenery", "gates", "props"})) {
+        return fail();
+    }
     if (!root.Number("length", patch.length, true) || !root.Number("recycleTriggerZ", patch.recycleTriggerZ, true)) {
         return fail();
     }
@@ -322,7 +336,8 @@ std::optional<PatchDef> ParsePatch(const json& content, const std::string& sourc
     }
     if (!ParseList(content, "coins", patch.coins, problem, ParseCoins) ||
         !ParseList(content, "scenery", patch.scenery, problem, ParseScenery) ||
-        !ParseList(content, "gates", patch.gates, problem, ParseGate)) {
+        !ParseList(content, "gates", patch.gates, problem, ParseGate) ||
+        !ParseList(content, "props", patch.props, problem, ParseProp)) {
         return fail();
     }
     if (auto point = content.find("powerup"); point != content.end()) {

@@ -64,6 +64,14 @@ struct GateDef {
     std::string entry;
 };
 
+// A trackside prop that plays an animation once as the runner passes (a signal, a sign swinging).
+struct PropDef {
+    float side = -1.0f;     // -1 left, 1 right
+    float z = 0.0f;
+    bool staysOn = false;  // its animator stays on after playing
+    std::string entry;
+};
+
 struct PatchDef {
     std::string name;    // file stem
     std::string source;  // file, for messages
@@ -74,6 +82,7 @@ struct PatchDef {
     std::optional<glm::vec3> powerup;  // the power-up point, patch space
     std::vector<SceneryDef> scenery;
     std::vector<GateDef> gates;
+    std::vector<PropDef> props;
 };
 
 // An axis-aligned collider of an obstacle, in patch space.
