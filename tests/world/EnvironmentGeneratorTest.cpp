@@ -7,6 +7,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/PatchBuilder.h"
 #include "support/RunFixture.h"
+#include "world/BusCarMovementDynamic.h"
 #include "world/DestroyEnvironment.h"
 #include "world/EnvironmentGenerator.h"
 #include "world/ObstacleManager.h"
@@ -223,6 +224,40 @@ TEST_F(ObstacleGroupTest, TheStartingGroupUpTo2500AndOneDifficultyGroupAboveDraw
     }
     // Seeded: the counts are fixed for this seed, and a third each is 1000; a wrong draw range would give 0 or 1500.
     for (int count : counts) EXPECT_NEAR(count, kDraws / 3, 150);
+}
+
+TEST_F(ObstacleGroupTest, CrossingTheRecycleTriggerPutsThePatchVehiclesBackAndStopsThem) {
+    PatchDef def;
+    def.name = "buses";
+    def.length = 80.0f;
+    def.recycleTriggerZ = 10.0f;
+    ObstacleDef bus;
+    bus.kind = ObstacleKind::Bus;
+    bus.lane = 3.0f;
+    bus.z = 60.0f;
+    bus.triggerZ = 20.0f;
+    def.groups[static_cast<size_t>(PatchGroup::Easy)].push_back(bus);
+    GameObject* patch = driver.engine().Instantiate(*BuildPatchTemplate(driver.engine(), def));
+    patch->transform.SetPosition({0.0f, EnvironmentGenerator::kLaidY, 500.0f});
+    ObstacleManager& manager = *patch->GetComponent<ObstacleManager>();
+    manager.easyObstacles->SetActive(true);
+    Step();  // the patch's first frame records where its vehicles start
+    ASSERT_EQ(manager.easyDynamicObstacles.size(), 1u);
+    BusCarMovementDynamic& vehicle = *manager.easyDynamicObstacles[0];
+    ASSERT_EQ(manager.easyVehicleInitialPos.size(), 1u);
+    const glm::vec3 start = vehicle.transform().LocalPosition();
+
+    vehicle.SetEnabled(true);
+    RunFor(1.0);
+    EXPECT_LT(vehicle.transform().LocalPosition().z, start.z - 5.0f);  // it drove toward the runner
+
+    std::vector<DestroyEnvironment*> triggers;
+    patch->GetComponentsInChildren(triggers);
+    ASSERT_EQ(triggers.size(), 1u);
+    RunFor(0.3);  // past any recycle latch of the scene's own start
+    triggers[0]->OnTriggerEnter(*runner()._col);
+    EXPECT_EQ(vehicle.transform().LocalPosition(), start);
+    EXPECT_FALSE(vehicle.Enabled());
 }
 
 }  // namespace
