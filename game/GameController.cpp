@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "chase/CameraFollow.h"
+#include "chase/FollowGuard.h"
 #include "game/ProfileKeys.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -18,6 +19,8 @@ namespace {
 // Devices with this much memory or less never speed up.
 constexpr int kSpeedRampMemoryMB = 1200;
 constexpr float kSpeedRampCeiling = 18.0f;
+// Where the intro puts the guard, behind the runner's start.
+constexpr glm::vec3 kIntroGuardPosition{0.0f, 0.0f, -2.5f};
 
 // The platform's default float-to-text form: shortest round-trip digits.
 void FormatFloat(float value, char (&out)[32]) { std::snprintf(out, sizeof out, "%g", static_cast<double>(value)); }
@@ -41,6 +44,8 @@ const NamedCalls& GameController::Calls() const {
     });
     return calls;
 }
+
+FollowGuard* GameController::Guard() const { return _char ? _char->guard.Get() : nullptr; }
 
 void GameController::FormatScore(float score, char (&out)[32]) {
     std::snprintf(out, sizeof out, "%07lld", static_cast<long long>(std::trunc(score)));
@@ -134,6 +139,10 @@ void GameController::StartGame() {
     isInCutScene = true;
     isInGame = false;
     isGameEnd = false;
+    if (FollowGuard* guard = Guard()) {
+        guard->PlayStartShout();
+        guard->EnableGuardFollow();
+    }
     if (!onlyOnStart) {
         onlyOnStart = true;
         Invoke("FewSecLater", 5.0f);
@@ -156,9 +165,14 @@ Routine GameController::StartingCutScene() {
     if (startingCamera) startingCamera->Play("FollwingAnimation");
     co_await guardActive;
     if (colliders) colliders->SetActive(true);
+    if (FollowGuard* guard = Guard()) {
+        guard->gameObject().transform.SetPosition(kIntroGuardPosition);
+        if (guard->guardAnimator) guard->guardAnimator->Play("intro");
+    }
     co_await playerPanic;
     if (startingCamera) startingCamera->Play("FocusOnPlayer");
     if (_char && _char->anim) _char->anim->SetBool("Start", true);
+    if (FollowGuard* guard = Guard()) guard->gameObject().transform.SetPosition(kIntroGuardPosition);
     co_await getOnPlayerBack;
     if (_char) _char->StartGame();
     if (startingCamera) startingCamera->Play("BackupAnimation");

@@ -18,6 +18,7 @@ namespace lr {
 
 class Character;
 class CameraFollow;
+class FollowGuard;
 
 class GameController : public Component {
 public:
@@ -108,6 +109,7 @@ public:
 
 private:
     void RefreshLabels(const std::vector<Ref<Text>>& labels, int32_t value);
+    FollowGuard* Guard() const;
     void ReviveOffer(float dt);
 };
 

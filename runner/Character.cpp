@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "chase/CameraFollow.h"
+#include "chase/FollowGuard.h"
 #include "game/Approach.h"
 #include "game/GameController.h"
 #include "input/SwipeControl.h"
 #include "ads/_ads_manager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Haptics.h"
 #include "platform/Input.h"
 
 namespace lr {
@@ -17,6 +19,8 @@ namespace {
 
 constexpr float kFallResetHeight = -2.0f;  // below this the runner is put back on the ground
 constexpr float kFatalGuardDistance = 1.25f;
+constexpr int kDeathPulseMilliseconds = 250;
+constexpr int kBlastPulseMilliseconds = 120;
 
 }  // namespace
 
@@ -25,6 +29,8 @@ const NamedCalls& Character::Calls() const {
         {"ResetMe", &Character::ResetMe},
         {"ActiveCollision", &Character::ActiveCollision},
         {"CallRevivePanelFewSecLater", &Character::CallRevivePanelFewSecLater},
+        {"EnableDestroyedObjects", &Character::EnableDestroyedObjects},
+        {"ReleaseCamera", &Character::ReleaseCamera},
     });
     return calls;
 }
@@ -78,7 +84,9 @@ void Character::StartGame() {
         return;
     }
     if (cam) cam->TakingPos = true;
+    if (guard) guard->gameObject().transform.SetPosition({0.0f, 0.0f, -3.0f});
     if (HaveGuard) curDistance = 0.6f;
+    if (guard) guard->StartRun();
     Invoke("ResetMe", 0.55f);
 }
 
@@ -109,14 +117,13 @@ void Character::ResetValues() {
 
 void Character::ResetMe() {
     ResetValues();
-    struct CameraRelease {
-        static Routine After(Ref<CameraFollow> camera) {
-            co_await WaitSeconds{0.2f};
-            if (camera) camera->PosTaken = true;
-        }
-    };
-    StartRoutine(CameraRelease::After(cam));
+    Invoke("ReleaseCamera", 0.2f);
+    if (guard) guard->ResetGuard();
     if (curDistance < 0.5f) curDistance = 5.0f;
+}
+
+void Character::ReleaseCamera() {
+    if (cam) cam->PosTaken = true;
 }
 
 void Character::ResetRunningState(bool isResetRunningState) {
@@ -141,6 +148,7 @@ void Character::OnFrame() {
     if (RunHalted()) return;
     InputHandle();
     FwdSpeed = GameController::GameSpeed;
+    if (HaveGuard && guard) guard->curDis = curDistance;
 
     Transform& body = transform();
     glm::vec3 position = body.Position();
@@ -150,9 +158,11 @@ void Character::OnFrame() {
         if (curDistance < kFatalGuardDistance) {
             curDistance = MoveToward(curDistance, 0.0f, 5.0f * Time::Delta());
             if (hitmovingtrain) {
+                if (guard) guard->HitMovingTrain();
                 hitmovingtrain = false;
                 return;
             }
+            if (guard) guard->CaughtPlayer();
             if (anim) anim->Play("caught1");
         } else {
             curDistance = 1000.0f;  // the guard has lost the runner
@@ -200,6 +210,14 @@ void Character::OnPhysicsStep() {
     if (CanInput && !Dead) {
         curDistance = MoveToward(curDistance, 50.0f, step * (curDistance < kFatalGuardDistance ? 0.1f : 0.2f));
     }
+    if (HaveGuard && guard) {
+        const glm::vec3 at = transform().Position();
+        if (curDistance > 0.0f) {
+            guard->Follow(at, FwdSpeed);
+        } else {
+            guard->DirectPos(at);
+        }
+    }
     if (!CanInput) return;
 
     x += (static_cast<float>(m_Side) - x) * std::clamp(step * SpeedDodge, 0.0f, 1.0f);
@@ -243,6 +261,7 @@ void Character::JumpUp(bool v) {
     PlayAnimation("Jump");
     StopAllState = true;
     timer = anim ? anim->CurrentStateLength(0) : 0.0f;
+    if (HaveGuard && guard) guard->Jump();
     Transform& body = transform();
     const glm::vec3 position = body.Position();
     body.SetPosition(position + glm::vec3(0.0f, position.y <= 0.5f ? 1.8f : 0.85f, 0.0f));
@@ -332,6 +351,13 @@ void Character::GroundChangeDelegte(bool v) {
 void Character::Nudge(float direction) { transform().Translate({direction * 50.0f * Time::Delta(), 0.0f, 0.0f}); }
 
 void Character::DodgeFeedback(bool left) {
+    if (HaveGuard && guard) {
+        if (left) {
+            guard->LeftDodge();
+        } else {
+            guard->RightDodge();
+        }
+    }
     PlayAnimation(left ? "dodgeLeft" : "dodgeRight");
     if (_control) _control->isCanPlayNextAnimation = true;
     if (headStars) headStars->SetActive(true);
@@ -406,17 +432,174 @@ void Character::SetLayerOneWeight(float weight) {
 
 // --- Stumbles and death ----------------------------------------------------------------------------------------
 
+// --- Contacts --------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kSideBand = 0.33f;  // units from either side of an obstacle that count as its edge
+
+float OverlapMiddle(float aMin, float aMax, float bMin, float bMax) {
+    return (std::max(aMin, bMin) + std::min(aMax, bMax)) * 0.5f;
+}
+
+bool IsBlastable(const GameObject& object) {
+    for (const char* tag : {"Train", "Ramp", "Bush", "MovingTrain", "Obstacles"}) {
+        if (object.CompareTag(tag)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Character::HitX Character::GetHitX(const Bounds& runner, const Bounds& other) {
+    const float r = OverlapMiddle(runner.min.x, runner.max.x, other.min.x, other.max.x) - other.min.x;
+    if (r > other.Size().x - kSideBand) return HitX::Right;
+    if (r < kSideBand) return HitX::Left;
+    return HitX::Mid;
+}
+
+Character::HitY Character::GetHitY(const Bounds& runner, const Bounds& other) {
+    const float c = OverlapMiddle(runner.min.y, runner.max.y, other.min.y, other.max.y);
+    const float r = (c - runner.min.y) / runner.Size().y;
+    if (r < 0.2f) return HitY::Low;
+    if (r < 0.33f) return HitY::Down;
+    if (r < 0.72f) return HitY::Mid;
+    return HitY::UP;
+}
+
+Character::HitZ Character::GetHitZ(const Bounds& runner, const Bounds& other) {
+    const float c = OverlapMiddle(runner.min.z, runner.max.z, other.min.z, other.max.z);
+    const float r = (c - runner.min.z) / runner.Size().z;
+    if (r < 0.25f) return HitZ::Backward;
+    if (r < 0.72f) return HitZ::Mid;
+    return HitZ::Forward;
+}
+
+void Character::OnTriggerEnter(Collider& other) {
+    // The hit volume is a trigger: a solid obstacle entering it is a contact. Triggers (recycle volumes, vehicle
+    // starts) and the floor are not.
+    const GameObject& object = other.gameObject();
+    if (object.CompareTag("Player") || object.CompareTag("Floor") || object.CompareTag("Nothing")) return;
+    if (!CanInput || other.IsTrigger()) return;
+    OnCollision(other);
+}
+
+void Character::MovingTrainDeath() {
+    if (_col) _col->SetTrigger(true);
+    if (rigid) rigid->SetKinematic(true);
+    hitmovingtrain = true;
+    DeathPlayer("death_movingTrain");
+    if (headStars) headStars->SetActive(true);
+}
+
+void Character::OnCollision(Collider& col) {
+    if (!bcol) return;
+    const Bounds runnerBox = bcol->WorldBounds();
+    const Bounds otherBox = col.WorldBounds();
+    hitX = GetHitX(runnerBox, otherBox);
+    hitY = GetHitY(runnerBox, otherBox);
+    hitZ = GetHitZ(runnerBox, otherBox);
+    const GameObject& object = col.gameObject();
+    if (object.CompareTag("Bush")) col.SetTrigger(true);  // the same bush is not met again
+    lastcollision = &col;
+
+    const bool ramp = object.CompareTag("Ramp");
+    const bool movingTrain = object.CompareTag("MovingTrain");
+    const bool train = object.CompareTag("Train") || movingTrain;
+    auto stars = [this] {
+        if (headStars) headStars->SetActive(true);
+    };
+    auto deathOrMovingTrain = [&] {
+        if (movingTrain) {
+            MovingTrainDeath();
+        } else {
+            DeathPlayer("death_bounce");
+            stars();
+        }
+    };
+
+    if (hitZ == HitZ::Forward && hitX == HitX::Mid) {
+        if (hitY == HitY::Low && object.CompareTag("Obstacles")) {
+            col.SetTrigger(true);  // a barrier clipped low stops counting
+            Stumble("stumble_low", 0);
+        } else if (hitY == HitY::Low && !InRoll && !ramp) {
+            if (train) {
+                DeathPlayer("death_lower");
+            } else {
+                Stumble("stumble_low", 0);
+            }
+            stars();
+        } else if (hitY == HitY::Down && object.CompareTag("Bush")) {
+            Stumble("stumble_low", 0);
+            stars();
+        } else if (hitY == HitY::Down && !ramp) {
+            DeathPlayer("death_lower");
+            stars();
+        } else if (hitY == HitY::Mid && !ramp) {
+            deathOrMovingTrain();
+        } else if (hitY == HitY::UP) {
+            DeathPlayer("death_upper");
+            stars();
+        } else if (hitY == HitY::Low && !IsGrounded()) {
+            DeathPlayer("death_bounce");
+            stars();
+        }
+        return;
+    }
+    if (hitZ == HitZ::Mid) {
+        if (hitX == HitX::Mid && hitY == HitY::Mid && !ramp) {
+            deathOrMovingTrain();
+        } else if (hitY == HitY::Low && !InRoll && !ramp) {
+            if (movingTrain) {
+                MovingTrainDeath();
+            } else {
+                Stumble("stumble_low", 0);
+                stars();
+            }
+        } else if (hitX == HitX::Left) {
+            m_Side = LastSide;
+            Stumble("stumbleSideLeft", 0);
+        } else if (hitX == HitX::Right) {
+            m_Side = LastSide;
+            Stumble("stumbleSideRight", 0);
+        }
+        return;
+    }
+    // Forward or backward at the obstacle's edge: a corner.
+    if (hitX == HitX::Left) {
+        SetLayerOneWeight(1.0f);
+        Stumble("stumbleCornerLeft", 1);
+    } else if (hitX == HitX::Right) {
+        SetLayerOneWeight(1.0f);
+        Stumble("stumbleCornerRight", 1);
+    }
+}
+
+// --- Stumbles and death ----------------------------------------------------------------------------------------
+
+void Character::EndRoll() {
+    if (!InRoll) return;
+    InRoll = false;
+    ResetRollColl();
+    if (m_state == State::Roll) m_state = State::Run;
+    if (_control) _control->isCanPlayNextAnimation = true;
+}
+
 void Character::Stumble(std::string_view _anim, int layer) {
     StopAllState = true;
     _timer = 0.0f;
     if (anim) anim->Play(_anim);
     StopAllRoutines();
+    // The roll's own routine was just stopped, and it is what ends a roll: end it here, so a stumble never leaves
+    // the runner stuck at half height and pushed down.
+    EndRoll();
     StartRoutine(ResetCol(0.05f));
     timer = anim ? anim->CurrentStateLength(layer) : 0.0f;
     if (curDistance < kFatalGuardDistance) {
         DeathPlayer("stumbleFall");
         return;
     }
+    if (HaveGuard && guard) guard->Stumble();
     if (cam) cam->ShakeCam();
     if (HaveGuard) curDistance = 0.6f;
     hitZ = HitZ::None;
@@ -431,7 +614,23 @@ Routine Character::ResetCol(float v) {
 }
 
 void Character::DeathPlayer(std::string_view _anim) {
+    if (_haveHoverboard) {
+        // The board takes the hit: clear the obstacles around and run on.
+        if (HaveGuard && guard) guard->ResetGuard();
+        curDistance = 5.0f;
+        BlastNeighbourItems();
+        hitmovingtrain = false;
+        ResetValues();
+        Invoke("ActiveCollision", 0.3f);
+        Haptics::Pop();
+        if (_control) {
+            _control->isCanPlayNextAnimation = true;
+            _control->inputBuffer.clear();
+        }
+        return;
+    }
     if (_control) _control->isCanPlayNextAnimation = false;
+    Haptics::Pulse(kDeathPulseMilliseconds);
     Dead = true;
     StopAllState = true;
     CanInput = false;
@@ -452,5 +651,42 @@ void Character::ActiveCollision() {
 void Character::CallRevivePanelFewSecLater() {
     if (GameController::manager) GameController::manager->EndGame();
 }
+
+void Character::SaveMe() {
+    if (HaveGuard && guard) guard->ResetGuard();
+    curDistance = 5.0f;
+    BlastNeighbourItems();
+    hitmovingtrain = false;
+    ResetValues();
+    Invoke("ActiveCollision", 0.3f);
+    if (GameController::manager) GameController::manager->StartGame();
+}
+
+void Character::BlastNeighbourItems() {
+    Haptics::Pulse(kBlastPulseMilliseconds);
+    CancelInvoke("EnableDestroyedObjects");
+    blastScratch.clear();
+    Physics::OverlapSphere(transform().Position(), 15.0f, blastScratch);
+    bool any = false;
+    for (Collider* collider : blastScratch) {
+        GameObject& object = collider->gameObject();
+        if (!IsBlastable(object)) continue;
+        object.SetActive(false);
+        hitColliderTemp.emplace_back(collider);
+        any = true;
+    }
+    if (any) Invoke("EnableDestroyedObjects", 7.5f);
+}
+
+void Character::EnableDestroyedObjects() {
+    for (const Ref<Collider>& collider : hitColliderTemp) {
+        if (collider) collider->gameObject().SetActive(true);
+    }
+    hitColliderTemp.clear();
+}
+
+void Character::CanShake() {}
+
+void Character::CanSpray() {}
 
 }  // namespace lr

@@ -19,6 +19,7 @@
 namespace lr {
 
 class CameraFollow;
+class FollowGuard;
 class SwipeControl;
 
 class Character : public Component {
@@ -47,6 +48,7 @@ public:
     float FwdSpeed = 7.0f;              // forward speed, units per second
     float JetSpeedMultiple = 3.0f;      // forward-speed factor on the jet pack
     bool CanInput = true;               // obeys input and moves; false once dead
+    Ref<FollowGuard> guard;             // the chasing guard
     float curDistance = 0.6f;           // how far the guard is behind; < 1.25 makes a stumble fatal
     bool Dead = false;
     bool hitmovingtrain = false;        // the death was a hit by a moving train
@@ -96,11 +98,31 @@ public:
     void CheckGround();
     Routine RollForce();
 
+    // Contacts: where a contact lies on the obstacle (x) and on the runner's hit volume (y, z), from the world
+    // boxes of the hit volume (`runner`) and the obstacle (`other`).
+    static HitX GetHitX(const Bounds& runner, const Bounds& other);
+    static HitY GetHitY(const Bounds& runner, const Bounds& other);
+    static HitZ GetHitZ(const Bounds& runner, const Bounds& other);
+    void OnCollision(Collider& col);
     void Stumble(std::string_view _anim, int layer);
     void DeathPlayer(std::string_view _anim);
     void ActiveCollision();
     void CallRevivePanelFewSecLater();
+    void SaveMe();
+    void BlastNeighbourItems();
+    void EnableDestroyedObjects();
+    // The spray-can moments of the start area; their sounds come with the game's sounds.
+    void CanShake();
+    void CanSpray();
     Routine ResetCol(float v);
+    // Lets the follow camera switch to following; a delayed call, so a stumble's stop of the runner's routines
+    // cannot leave the camera waiting forever.
+    void ReleaseCamera();
+
+    HitX LastHitX() const { return hitX; }
+    HitY LastHitY() const { return hitY; }
+    HitZ LastHitZ() const { return hitZ; }
+    Collider* LastCollision() const { return lastcollision.Get(); }
 
     // Read by tests and the camera.
     SIDE LastSideValue() const { return LastSide; }
@@ -116,8 +138,11 @@ public:
     void OnFirstFrame() override;
     void OnFrame() override;
     void OnPhysicsStep() override;
+    void OnTriggerEnter(Collider& other) override;
 
 private:
+    void MovingTrainDeath();
+    void EndRoll();
     void Write(bool& field, const OnVariableChangeDelegate& event, bool value) {
         if (field == value) return;
         field = value;
@@ -146,6 +171,8 @@ private:
     Ref<SwipeControl> _control;
     glm::vec3 pos{0.0f};        // target position of the last physics step
     float lastItemValue = 0.0f;
+    Ref<Collider> lastcollision;
+    std::vector<Collider*> blastScratch;  // the blast's overlap query, reused
 };
 
 }  // namespace lr

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chase/CameraFollow.h"
+#include "chase/FollowGuard.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/SceneLoadingScript.h"
@@ -66,6 +67,7 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
         reader.Fail("runner", "a capsule's height must be at least twice its radius");
     }
     game.runnerAnimation = ReadController(reader, runner, "animation", "animation/runner.json");
+    game.guardAnimation = ReadController(reader, root.Child("guard"), "animation", "animation/guard.json");
 
     const ContentReader::Section camera = root.Child("camera");
     GameSceneSettings::Camera& c = game.camera;
@@ -194,6 +196,17 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     spraycan->SetActive(false);
     runner->_spraycan = spraycan;
 
+    // The guard, behind the runner's start; it only moves as the runner tells it.
+    GameObject* guardObject = engine.CreateObject("Guard");
+    guardObject->tag = "Nothing";
+    guardObject->transform.SetLocalPosition({0.0f, 0.0f, r.position.z - 3.0f});
+    auto* guardAnimator = guardObject->AddComponent<Animator>();
+    guardAnimator->SetController(game.guardAnimation);
+    auto* guard = guardObject->AddComponent<FollowGuard>();
+    guard->guardAnimator = guardAnimator;
+    guard->Guard = guardObject;
+    runner->guard = guard;
+
     // The camera rig and its child camera.
     const GameSceneSettings::Camera& c = game.camera;
     GameObject* topPoint = MakePoint(engine, "CameraTopPoint", c.topPoint);
@@ -260,7 +273,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
 
     // Everything that is not a patch but lives on the track moves back with the world, so a shift is invisible.
     for (GameObject* object : {runnerObject, rig, topPoint, startPoint, startFloor, startColliders, startBox,
-                               startingObjects, follower}) {
+                               startingObjects, follower, guardObject}) {
         generator->resetObjectList.emplace_back(object);
     }
 }

@@ -77,6 +77,7 @@ struct GameSceneSettings {
     std::shared_ptr<const AnimatorController> gateAnimation;
     std::shared_ptr<const AnimatorController> propAnimation;
     std::shared_ptr<const AnimatorController> runnerAnimation;
+    std::shared_ptr<const AnimatorController> guardAnimation;
     std::shared_ptr<const AnimatorController> introAnimation;
 };
 

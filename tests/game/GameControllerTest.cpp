@@ -104,8 +104,11 @@ TEST_F(GameControllerTest, TheSpeedRampStepsFromSevenToItsLastStepAt18Point2) {
     auto* watch = driver.engine().CreateObject("watch")->AddComponent<SpeedWatch>();
     watch->last = GameController::GameSpeed;
     const double live = Time::Now();
-    // The runner would meet nothing on this plain track; keep it from drifting while the ramp is watched.
+    // A long run meets the track's obstacles: the runner rides them out on a hoverboard, which absorbs every
+    // fatal hit, so the ramp can be watched to its end.
+    runner()._haveHoverboard = true;
     RunFor(5.0 + 14 * 29.0 + 1.0);
+    ASSERT_FALSE(runner().Dead);
     ASSERT_EQ(watch->steps.size(), 14u);
     EXPECT_NEAR(watch->steps[0].first - live, 5.0, 0.05);
     for (size_t i = 1; i < watch->steps.size(); ++i) {
