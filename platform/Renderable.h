@@ -1,0 +1,64 @@
+#pragma once
+// What the renderer draws for a scene object: a visual kind, a flat colour and a size. The object's world
+// transform places it; the renderer builds the kind's low-poly shape in code at that size. Drawn while the
+// component is active and enabled on an object that is active in the hierarchy.
+//
+// Sizes are local units of the object (its scale applies on top), laid out like the colliders beside them:
+//   - boxes (Track, Building, Bridge, Train, MovingTrain, Bus, Bush, LowBarrier, HighBarrier, Ramp, Pole):
+//     full edge lengths (x across, y up, z along the track) around the object's origin;
+//   - figures (Runner, Guard): y is the standing height, feet at the object's origin, facing +z;
+//   - Coin: x is the diameter, z the thickness, centred on the origin;
+//   - Marker: a flat disc on the ground, x its diameter (the runner's blob shadow).
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Component.h"
+
+namespace lr {
+
+enum class VisualKind : uint8_t {
+    Track,
+    Building,
+    Bridge,
+    Pole,
+    Train,
+    MovingTrain,
+    Bus,
+    Bush,
+    LowBarrier,
+    HighBarrier,
+    Ramp,
+    Coin,
+    Runner,
+    Guard,
+    Marker,
+};
+
+class Renderable final : public Component {
+public:
+    VisualKind kind = VisualKind::Marker;
+    glm::vec3 color{1.0f};  // linear RGB, 0..1
+    glm::vec3 size{1.0f};   // local units, see above
+
+    Renderable() = default;
+    // A clone has the fields, never the original's place in the list of drawn objects.
+    Renderable(const Renderable& other) : Component(other), kind(other.kind), color(other.color), size(other.size) {}
+    ~Renderable() override;
+
+    // Every Renderable that is drawn now, in no particular order. The renderer walks this instead of the scene.
+    static const std::vector<Renderable*>& Drawn();
+    // Makes room for `count` drawn objects up front, so activations in play do not reach the heap.
+    static void Reserve(size_t count);
+
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+private:
+    void Leave();
+    int32_t drawnIndex = -1;
+};
+
+}  // namespace lr
