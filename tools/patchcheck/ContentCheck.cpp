@@ -1,0 +1,347 @@
+#include "tools/patchcheck/ContentCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace lr {
+namespace {
+
+using nlohmann::json;
+
+// Touching is fine (a ramp ending where its train begins, two trains end to end); overlapping by more is not.
+constexpr float kTouch = 1e-3f;
+// A coin's radius, for the test that it is clear of obstacles.
+constexpr float kCoinRadius = 0.3f;
+constexpr int kCoinsPerRow = 10;
+
+std::string Format(const char* format, double a, double b = 0.0, double c = 0.0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+std::string GroupEntry(size_t group) { return std::string("groups.") + kPatchGroupNames[group]; }
+
+// The space an obstacle takes at its starting place: its box, or for a ramp the wedge under its top face.
+struct Extent {
+    glm::vec3 min{0.0f}, max{0.0f};
+    bool wedge = false;
+
+    // Height of a ramp's top face at z.
+    float RampTop(float z) const {
+        const float t = std::clamp((z - min.z) / (max.z - min.z), 0.0f, 1.0f);
+        return min.y + (max.y - min.y) * t;
+    }
+    bool Overlaps(const Extent& other) const {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (min[axis] >= other.max[axis] - kTouch || other.min[axis] >= max[axis] - kTouch) return false;
+        }
+        return true;
+    }
+    // Whether a ball of radius r at p reaches inside.
+    bool Holds(const glm::vec3& p, float r) const {
+        if (p.x + r <= min.x || p.x - r >= max.x || p.z + r <= min.z || p.z - r >= max.z) return false;
+        if (wedge) return p.y - r < RampTop(p.z + r);
+        return p.y + r > min.y && p.y - r < max.y;
+    }
+};
+
+Extent ExtentOf(const ObstacleDef& def) {
+    Extent e;
+    if (def.kind == ObstacleKind::Ramp) {
+        const KindShape shape = ShapeOf(def.kind);
+        const float length = def.length > 0.0f ? def.length : shape.length;
+        e.min = {def.lane - shape.width * 0.5f, 0.0f, def.z};
+        e.max = {def.lane + shape.width * 0.5f, shape.bottom + shape.height, def.z + length};
+        e.wedge = true;
+        return e;
+    }
+    const ObstacleBox box = BoxOf(def);
+    e.min = box.center - box.size * 0.5f;
+    e.max = box.center + box.size * 0.5f;
+    return e;
+}
+
+// An obstacle with where it came from.
+struct Placed {
+    const ObstacleDef* def;
+    Extent extent;
+};
+
+std::vector<Placed> PlacedOf(const PatchDef& patch, std::initializer_list<size_t> groups) {
+    std::vector<Placed> placed;
+    for (size_t g : groups) {
+        for (const ObstacleDef& def : patch.groups[g]) placed.push_back({&def, ExtentOf(def)});
+    }
+    return placed;
+}
+
+std::string Describe(const ObstacleDef& def) { return std::string("the ") + KindName(def.kind) + " of " + def.entry; }
+
+void CheckObstacles(const PatchDef& patch, std::vector<std::string>& faults) {
+    const std::string file = patch.source + ": ";
+    for (size_t g = 0; g < patch.groups.size(); ++g) {
+        for (const ObstacleDef& def : patch.groups[g]) {
+            const float end = def.z + def.length;
+            if (end > patch.length + kTouch) {
+                faults.push_back(file + def.entry + Format(": runs past the patch's end (to z %.1f of %.1f); the next "
+                                                          "patch is drawn at random and may have anything there",
+                                                          end, patch.length));
+            }
+            if (!IsVehicle(def.kind)) continue;
+            if (g == static_cast<size_t>(PatchGroup::Starting) || g == static_cast<size_t>(PatchGroup::Always)) {
+                faults.push_back(file + def.entry +
+                                 ": a moving vehicle here is never put back when the patch is reused; moving vehicles "
+                                 "belong in easy, medium or hard");
+            }
+            if (def.triggerZ > def.z + kTouch) {
+                faults.push_back(file + def.entry +
+                                 Format(": its start trigger (z %.1f) lies beyond its front (z %.1f): the runner "
+                                        "reaches the vehicle before starting it",
+                                        def.triggerZ, def.z));
+            }
+        }
+    }
+    // Each shown group together with the always group; a pair inside the always group is reported once.
+    std::set<std::pair<const ObstacleDef*, const ObstacleDef*>> reported;
+    constexpr size_t always = static_cast<size_t>(PatchGroup::Always);
+    for (size_t g = 0; g < always; ++g) {
+        const std::vector<Placed> placed = PlacedOf(patch, {g, always});
+        for (size_t i = 0; i < placed.size(); ++i) {
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                if (!placed[i].extent.Overlaps(placed[j].extent)) continue;
+                if (!reported.insert({placed[i].def, placed[j].def}).second) continue;
+                faults.push_back(file + placed[j].def->entry + ": the " + KindName(placed[j].def->kind) +
+                                 " overlaps " + Describe(*placed[i].def));
+            }
+        }
+    }
+}
+
+void CheckCoins(const PatchDef& patch, std::vector<std::string>& faults) {
+    const std::string file = patch.source + ": ";
+    constexpr size_t always = static_cast<size_t>(PatchGroup::Always);
+    for (const CoinRowDef& row : patch.coins) {
+        if (row.count != kCoinsPerRow) {
+            faults.push_back(file + row.entry + ": a coin row has " + std::to_string(kCoinsPerRow) +
+                             " coins; this one has " + std::to_string(row.count));
+        }
+        // A row of the always group shows with every group; a row of one group shows with it and always.
+        const size_t group = static_cast<size_t>(row.group);
+        const std::vector<Placed> placed =
+            group == always ? PlacedOf(patch, {0, 1, 2, 3, 4}) : PlacedOf(patch, {group, always});
+        bool found = false;
+        for (int i = 0; i < row.count && !found; ++i) {
+            float y = row.y;
+            if (row.arc && row.count > 1) {
+                // The arc the game lays: 2 units up at the middle of the row.
+                const float t = static_cast<float>(i) / static_cast<float>(row.count - 1);
+                y += 8.0f * t * (1.0f - t);
+            }
+            const glm::vec3 coin(row.lane, y, row.z + row.spacing * static_cast<float>(i));
+            for (const Placed& p : placed) {
+                if (!p.extent.Holds(coin, kCoinRadius)) continue;
+                faults.push_back(file + row.entry + ": coin " + std::to_string(i) +
+                                 Format(" (z %.1f, height %.1f) is inside ", coin.z, coin.y) + Describe(*p.def));
+                found = true;
+                break;
+            }
+        }
+    }
+    if (patch.powerup) {
+        for (const Placed& p : PlacedOf(patch, {0, 1, 2, 3, 4})) {
+            if (!p.extent.Holds(*patch.powerup, kCoinRadius)) continue;
+            faults.push_back(file + "powerup: the power-up point is inside " + Describe(*p.def));
+            break;
+        }
+    }
+}
+
+std::string LaneNames(int lanes) {
+    static const char* names[3] = {"left", "middle", "right"};
+    std::vector<std::string> parts;
+    for (int lane = 0; lane < 3; ++lane) {
+        if (lanes & (1 << lane)) parts.push_back(names[lane]);
+    }
+    if (parts.size() == 1) return "the " + parts[0] + " lane";
+    return "the " + parts[0] + " and " + parts[1] + " lanes";
+}
+
+void CheckWaysThrough(const PatchDef& patch, const RunnerModel& runner, std::vector<std::string>& faults) {
+    constexpr size_t always = static_cast<size_t>(PatchGroup::Always);
+    const std::vector<RunSpeed> speeds = RunSpeeds(runner);
+    bool alwaysAloneDone = false;
+    for (size_t g = 0; g < always; ++g) {
+        // A group without obstacles shows the always group alone; that is searched, and reported, once.
+        const bool alone = patch.groups[g].empty();
+        if (alone && alwaysAloneDone) continue;
+        alwaysAloneDone = alwaysAloneDone || alone;
+        std::vector<ObstacleDef> shown = patch.groups[g];
+        shown.insert(shown.end(), patch.groups[always].begin(), patch.groups[always].end());
+        if (shown.empty()) continue;
+
+        WayThroughResult first;
+        float firstSpeed = 0.0f;
+        int failing = 0;
+        for (const RunSpeed& speed : speeds) {
+            const WayThroughResult result = FindWayThrough(shown, speed, runner);
+            if (result.Passable()) continue;
+            if (failing++ == 0) {
+                first = result;
+                firstSpeed = speed.forward;
+            }
+        }
+        if (failing == 0) continue;
+        std::string fault = patch.source + ": " + GroupEntry(alone ? always : g) + ": no way through ";
+        if (first.blockedLanes != kAllStartLanes) fault += "from " + LaneNames(first.blockedLanes) + " ";
+        fault += Format("between z %.1f and %.1f at speed %.1f", first.blockedFrom, first.blockedTo, firstSpeed);
+        if (failing > 1) fault += " (and at " + std::to_string(failing - 1) + " more speeds)";
+        faults.push_back(fault);
+    }
+}
+
+std::string Relative(std::string text, const std::string& folder) {
+    // The loader names files by their full path; the checker names them from the assets folder.
+    const std::string prefix = folder + "/";
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+        text.replace(at, prefix.size(), "patches/");
+    }
+    return text;
+}
+
+}  // namespace
+
+void CheckPatch(const PatchDef& patch, const RunnerModel& runner, std::vector<std::string>& faults) {
+    CheckObstacles(patch, faults);
+    CheckCoins(patch, faults);
+    CheckWaysThrough(patch, runner, faults);
+}
+
+RunnerModel LoadRunnerModel(const std::string& sceneFile, std::string& error) {
+    RunnerModel model;
+    std::ifstream in(sceneFile);
+    if (!in) {
+        error = sceneFile + ": cannot open";
+        return model;
+    }
+    const json content = json::parse(in, nullptr, false);
+    if (content.is_discarded() || !content.is_object()) {
+        error = sceneFile + ": not valid JSON";
+        return model;
+    }
+    auto runner = content.find("runner");
+    if (runner == content.end()) return model;
+    RunnerModel read = model;
+    float gravityMultiplayer = model.rollPull / model.airPull;
+    const auto number = [&](const json& node, const char* key, const std::string& entry, float& out) {
+        auto it = node.find(key);
+        if (it == node.end()) return true;
+        if (!it->is_number()) {
+            error = sceneFile + ": " + entry + key + ": expected a number";
+            return false;
+        }
+        out = it->get<float>();
+        return true;
+    };
+    bool ok = runner->is_object() && number(*runner, "FwdSpeed", "runner.", read.startSpeed) &&
+              number(*runner, "SpeedDodge", "runner.", read.speedDodge) &&
+              number(*runner, "JumpPower", "runner.", read.jumpPower) &&
+              number(*runner, "gravityMultiplayer", "runner.", gravityMultiplayer);
+    if (ok) {
+        if (auto hit = runner->find("hitVolume"); hit != runner->end() && hit->is_object()) {
+            ok = number(*hit, "radius", "runner.hitVolume.", read.halfSize) &&
+                 number(*hit, "height", "runner.hitVolume.", read.height);
+        }
+    }
+    if (!ok) {
+        if (error.empty()) error = sceneFile + ": runner: expected an object";
+        return model;
+    }
+    read.rollPull = read.airPull * gravityMultiplayer;
+    return read;
+}
+
+ContentReport CheckContent(const std::string& assetsDir) {
+    namespace fs = std::filesystem;
+    ContentReport report;
+    std::string error;
+    const RunnerModel runner = LoadRunnerModel(assetsDir + "/scenes/game.json", error);
+    if (!error.empty()) report.faults.push_back(error);
+    report.speeds = static_cast<int>(RunSpeeds(runner).size());
+
+    const std::string folder = assetsDir + "/patches";
+    std::vector<fs::path> files;
+    std::error_code listError;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, listError)) {
+        if (entry.path().extension() == ".json" && entry.path().filename() != "catalogue.json") {
+            files.push_back(entry.path());
+        }
+    }
+    if (listError) {
+        report.faults.push_back(folder + ": cannot list the patches folder");
+        return report;
+    }
+    std::sort(files.begin(), files.end());
+
+    std::set<std::string> named;  // patch names the catalogue uses
+    {
+        std::ifstream in(folder + "/catalogue.json");
+        const json catalogue = in ? json::parse(in, nullptr, false) : json();
+        if (catalogue.is_object()) {
+            for (const char* key : {"opening", "pool"}) {
+                auto list = catalogue.find(key);
+                if (list == catalogue.end() || !list->is_array()) continue;
+                for (const json& name : *list) {
+                    if (name.is_string()) named.insert(name.get<std::string>());
+                }
+            }
+            if (auto tutorial = catalogue.find("tutorial"); tutorial != catalogue.end() && tutorial->is_string()) {
+                named.insert(tutorial->get<std::string>());
+            }
+        }
+    }
+
+    for (const fs::path& path : files) {
+        const std::string source = "patches/" + path.filename().string();
+        std::ifstream in(path);
+        const json content = in ? json::parse(in, nullptr, false) : json();
+        if (!in || content.is_discarded()) {
+            report.faults.push_back(source + (in ? ": not valid JSON" : ": cannot open"));
+            continue;
+        }
+        std::string parseError;
+        std::optional<PatchDef> patch = ParsePatch(content, source, parseError);
+        if (!patch) {
+            report.faults.push_back(parseError);
+            continue;
+        }
+        ++report.patches;
+        if (!named.empty() && !named.count(patch->name)) {
+            report.faults.push_back(source + ": not named by patches/catalogue.json, so the game never lays it");
+        }
+        CheckPatch(*patch, runner, report.faults);
+        for (size_t g = 0; g < static_cast<size_t>(PatchGroup::Always); ++g) {
+            if (!patch->groups[g].empty() || !patch->groups[static_cast<size_t>(PatchGroup::Always)].empty()) {
+                ++report.groups;
+            }
+        }
+    }
+
+    // The catalogue and what it names, as the game reads them; a fault already reported for a file is not repeated.
+    std::string catalogueError;
+    if (!LoadPatchCatalogue(folder, catalogueError)) {
+        const std::string fault = Relative(catalogueError, folder);
+        if (std::find(report.faults.begin(), report.faults.end(), fault) == report.faults.end()) {
+            report.faults.push_back(fault);
+        }
+    }
+    return report;
+}
+
+}  // namespace lr

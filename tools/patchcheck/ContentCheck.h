@@ -1,0 +1,38 @@
+#pragma once
+// The content checker: everything about the track patches that the parser alone does not refuse. Each fault is
+// one line naming the file, the entry and what is wrong:
+//
+//   patches/d.json: groups.hard: no way through between z 42.0 and 47.5 at speed 18.4
+//
+// Checks: the catalogue and every patch file parse; obstacles of a group (with the `always` group) do not overlap;
+// no obstacle runs past its patch's end; moving vehicles sit in groups whose vehicles are put back on reuse, and
+// their start triggers lie before them; coin rows have ten coins and no coin sits inside an obstacle; the power-up
+// point is clear; and every obstacle group leaves the runner a way through at every speed of a run
+// (tools/patchcheck/WayThrough.h).
+
+#include <string>
+#include <vector>
+
+#include "tools/patchcheck/WayThrough.h"
+#include "world/PatchContent.h"
+
+namespace lr {
+
+// Appends the faults of one parsed patch to `faults`.
+void CheckPatch(const PatchDef& patch, const RunnerModel& runner, std::vector<std::string>& faults);
+
+// The runner's values from a scene settings file (assets/scenes/game.json, runner section); keys the file does not
+// have keep the model's defaults. On a problem returns the defaults and sets `error`.
+RunnerModel LoadRunnerModel(const std::string& sceneFile, std::string& error);
+
+struct ContentReport {
+    std::vector<std::string> faults;
+    int patches = 0;  // patch files read
+    int groups = 0;   // obstacle groups searched for a way through
+    int speeds = 0;   // speeds each group was searched at
+};
+
+// Checks all track content under `assetsDir` (its patches folder and the runner's scene settings).
+ContentReport CheckContent(const std::string& assetsDir);
+
+}  // namespace lr
