@@ -42,10 +42,11 @@ public:
     VisualKind kind = VisualKind::Marker;
     glm::vec3 color{1.0f};  // linear RGB, 0..1
     glm::vec3 size{1.0f};   // local units, see above
+    float opacity = 1.0f;   // below 1 the object is drawn see-through, blended over what is behind it
 
     Renderable() = default;
     // A clone has the fields, never the original's place in the list of drawn objects.
-    Renderable(const Renderable& other) : Component(other), kind(other.kind), color(other.color), size(other.size) {}
+    Renderable(const Renderable& other) : Component(other), kind(other.kind), color(other.color), size(other.size), opacity(other.opacity) {}
     ~Renderable() override;
 
     // Every Renderable that is drawn now, in no particular order. The renderer walks this instead of the scene.
