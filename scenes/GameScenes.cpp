@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chase/CameraFollow.h"
+#include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
@@ -206,6 +207,24 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     guard->guardAnimator = guardAnimator;
     guard->Guard = guardObject;
     runner->guard = guard;
+    // Its figure and shoes, solid when close behind and see-through when it drops back.
+    auto* guardLook = guardObject->AddComponent<ChangeGuardMaterial>();
+    guardLook->normalMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 1.0f};
+    guardLook->transparentMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 0.35f};
+    auto* guardBody = guardObject->AddComponent<Renderable>();
+    guardBody->kind = VisualKind::Guard;
+    guardBody->size = {0.9f, 2.0f, 0.6f};
+    guardLook->FollowerRenderer = guardBody;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* shoe = engine.CreateObject(i == 0 ? "Shoe1" : "Shoe2", guardObject);
+        shoe->transform.SetLocalPosition({i == 0 ? -0.18f : 0.18f, 0.07f, 0.05f});
+        auto* look = shoe->AddComponent<Renderable>();
+        look->kind = VisualKind::Pole;
+        look->size = {0.22f, 0.14f, 0.38f};
+        (i == 0 ? guardLook->shoes1 : guardLook->shoes2) = look;
+    }
+    guardLook->headStars = runner->headStars;
+    guard->materialManager = guardLook;
 
     // The camera rig and its child camera.
     const GameSceneSettings::Camera& c = game.camera;

@@ -75,11 +75,24 @@ TEST_F(FollowGuardTest, TrailsByTheDistanceAndIsSolidUpToPointSevenFive) {
         float distance;
         bool seeThrough;
     };
-    for (const Case& c : {Case{0.6f, false}, Case{0.75f, false}, Case{0.76f, true}, Case{5.0f, true}}) {
+    const ChangeGuardMaterial& look = *guard().materialManager;
+    for (const Case& c : {Case{0.6f, false}, Case{0.75f, false}, Case{0.76f, true}, Case{5.0f, true},
+                          Case{0.7f, false}}) {
+        runner().headStars->SetActive(true);
         guard().curDis = c.distance;
         guard().Follow(runner().transform().Position(), 7.0f);
         EXPECT_EQ(guard().isMaterialChanged, c.seeThrough) << c.distance;
+        // The body and both shoes are drawn with one material; the see-through one hides the head stars.
+        const float opacity = c.seeThrough ? look.transparentMaterial.opacity : look.normalMaterial.opacity;
+        for (const Renderable* part : {look.FollowerRenderer.Get(), look.shoes1.Get(), look.shoes2.Get()}) {
+            ASSERT_NE(part, nullptr);
+            EXPECT_FLOAT_EQ(part->opacity, opacity) << c.distance;
+        }
+        if (c.distance == 0.76f) {  // dropping back: the see-through look goes on
+            EXPECT_FALSE(runner().headStars->ActiveSelf());
+        }
     }
+    EXPECT_LT(look.transparentMaterial.opacity, 1.0f);
     // Close behind, the guard snaps to its place behind the runner.
     guard().curDis = 0.6f;
     const glm::vec3 at = runner().transform().Position();
