@@ -1,5 +1,6 @@
 #include "game/GameController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,10 +9,12 @@
 #include "game/ProfileKeys.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/EventLog.h"
 #include "platform/GameObject.h"
 #include "platform/Profile.h"
 #include "platform/Random.h"
 #include "runner/Character.h"
+#include "ui/UIManager.h"
 
 namespace lr {
 namespace {
@@ -41,11 +44,21 @@ const NamedCalls& GameController::Calls() const {
         {"FewSecLater", &GameController::FewSecLater},
         {"AfterOneSec", &GameController::AfterOneSec},
         {"DisableThings", &GameController::DisableThings},
+        {"AfterFewSecAd", &GameController::AfterFewSecAd},
     });
     return calls;
 }
 
 FollowGuard* GameController::Guard() const { return _char ? _char->guard.Get() : nullptr; }
+
+template <class Panel>
+void GameController::Show(Panel panel, bool shown) {
+    if (UIManager* ui = _UIManager.Get()) SetShown(ui->*panel, shown);
+}
+
+void GameController::SetMainCamera(bool on) {
+    if (UIManager* ui = _UIManager.Get(); ui && ui->mainCameraa) ui->mainCameraa->SetEnabled(on);
+}
 
 void GameController::FormatScore(float score, char (&out)[32]) {
     std::snprintf(out, sizeof out, "%07lld", static_cast<long long>(std::trunc(score)));
@@ -108,6 +121,7 @@ void GameController::OnCreate() {
 void GameController::OnActivate() {
     manager = this;
     onlyOnStart = false;
+    SetMainCamera(false);
 }
 
 void GameController::OnDestroyed() {
@@ -129,6 +143,10 @@ void GameController::AfterFewSec() {
     if (isPlayAgain) {
         isPlayAgain = false;
         StartGame();
+        if (UIManager* ui = _UIManager.Get()) ui->disableMenupanles();
+        Show(&UIManager::bottomPanel, false);
+        // The loading panel has covered the reload until now (see UIManager::EnableMainMenuPanel).
+        Show(&UIManager::loadingGamePanel, false);
         isInCutScene = true;
     }
 }
@@ -139,12 +157,16 @@ void GameController::StartGame() {
     isInCutScene = true;
     isInGame = false;
     isGameEnd = false;
+    // The gameplay music starts here, with the ending and menu music paused, once the sound components are in
+    // the scene and "musicsetting" is 1.
     if (FollowGuard* guard = Guard()) {
         guard->PlayStartShout();
         guard->EnableGuardFollow();
     }
     if (!onlyOnStart) {
         onlyOnStart = true;
+        if (UIManager* ui = _UIManager.Get()) ui->disableMenupanles();
+        Show(&UIManager::bottomPanel, false);
         Invoke("FewSecLater", 5.0f);
     }
     if (onlyOnce) {
@@ -159,6 +181,9 @@ void GameController::StartGame() {
 }
 
 Routine GameController::StartingCutScene() {
+    // The intro is seen through the main camera itself (the scene has no camera of its own for it), so the
+    // camera comes on with the intro instead of going off.
+    SetMainCamera(true);
     co_await zoomOutCamera;
     if (startingCamera) startingCamera->Play("CameraAnimatorr");
     co_await zoomInOnFollower;
@@ -181,15 +206,17 @@ Routine GameController::StartingCutScene() {
         _char->ResetMe();
     }
     DisableThings();
+    SetMainCamera(true);
     co_await setGameStart;
     isInGame = true;
 }
 
-// The menu panels these two switch belong to the menu controller; with no menus in the scene there is nothing to
-// show or hide, but the calls keep their timing, and EndGame's cancelling of them stays meaningful.
-void GameController::FewSecLater() {}
+void GameController::FewSecLater() {
+    Show(&UIManager::gamePlayPanel, true);
+    if (UIManager* ui = _UIManager.Get()) ui->DisableUIPanelsAll();
+}
 
-void GameController::AfterOneSec() {}
+void GameController::AfterOneSec() { Show(&UIManager::pausedPanel, false); }
 
 // --- Each frame ------------------------------------------------------------------------------------------------
 
@@ -255,9 +282,15 @@ void GameController::ReviveOffer(float dt) {
 void GameController::EndGame() {
     CancelInvoke("FewSecLater");
     CancelInvoke();
+    Show(&UIManager::pausedPanel, false);
+    Show(&UIManager::revivePanel, true);
+    SetMainCamera(false);
     isDied = true;
     isInGame = false;
     isGameEnd = true;
+    EventLog::Emit("phase", {{"name", "ReviveOffer"}});
+    // The gameplay music stops and the ending and menu music pause here once the sound components are in the
+    // scene; the power-up manager's running flags are cleared here once power-ups are in the game.
     if (scoreRemainingFromHighScoreTxt) {
         const float missing = highScore - Score;
         if (missing > 0.0f) {
@@ -269,30 +302,49 @@ void GameController::EndGame() {
             scoreRemainingFromHighScoreTxt->SetText("ACHIEVED! RUN MORE");
         }
     }
+    Show(&UIManager::pausedPanel, false);
     Invoke("AfterOneSec", 0.5f);
 }
 
 void GameController::GameOverFunction() {
     if (isDiedOnce) return;
     Time::SetScale(1.0f);
+    Show(&UIManager::revivePanel, false);
     char text[32];
     if (endScore) {
         FormatWhole(Score, text);
         endScore->SetText(text);
     }
+    SetMainCamera(false);
+    const UIManager* ui = _UIManager.Get();
     if (highScore <= Score) {
         if (highScoreText) {
             FormatWhole(highScore, text);
             highScoreText->SetText(text);
         }
         Profile::SetFloat(keys::kHighScore, highScore);
+        Show(&UIManager::highScorePanel, true);
+    } else if (ui && ui->isKeysPickedUp) {
+        Show(&UIManager::openKeyPanel, true);
+    } else if (ui && ui->isMysteryBoxPickedUp) {
+        Show(&UIManager::openMysteryBoxPanel, true);
     } else {
+        Show(&UIManager::deathPanel, true);
+        // The ending music plays here (gameplay music off, menu music paused) once the sound components are in
+        // the scene and "musicsetting" is 1.
         adShown = true;
     }
+    EventLog::Emit("phase", {{"name", "GameOver"}});
     isDied = isDiedOnce = isGameEnd = true;
     isInGame = false;
     SetInteractable(watchAdButtonRevive, true);
     UpdateCoinsText();
+}
+
+void GameController::GameOverPanelAfterPickup() {
+    Show(&UIManager::deathPanel, true);
+    // With "musicsetting" 1 the gameplay music stops and the ending music plays here once the sound components
+    // are in the scene.
 }
 
 // --- Leaving ---------------------------------------------------------------------------------------------------
@@ -300,6 +352,10 @@ void GameController::GameOverFunction() {
 void GameController::HomeFunction() {
     StartRoutine(LoadScene());
     Time::SetScale(1.0f);
+    SetMainCamera(false);
+    Show(&UIManager::deathPanel, false);
+    Show(&UIManager::pausedPanel, false);
+    Show(&UIManager::loadingGamePanel, true);
 }
 
 Routine GameController::LoadScene() {
@@ -311,7 +367,9 @@ Routine GameController::LoadScene() {
 }
 
 void GameController::PlayAgainFunction() {
+    SetMainCamera(false);
     isPlayAgain = true;
+    Show(&UIManager::deathPanel, false);
     HomeFunction();
 }
 
@@ -341,6 +399,8 @@ void GameController::UpdateHoverBoardFunction() {
     RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
 }
 
+void GameController::HoverBoardFunction(bool isActive) { Show(&UIManager::buyHoverBoardPanel, isActive); }
+
 // --- The start area --------------------------------------------------------------------------------------------
 
 void GameController::DisableThings() {
@@ -356,6 +416,125 @@ void GameController::DisableBox() {
 
 void GameController::DisableStartingObject() {
     if (startingObjects) gameObject().engine().Destroy(startingObjects.Get());
+}
+
+void GameController::DisableAllPanels() {
+    if (UIManager* ui = _UIManager.Get()) ui->disableMenupanles();
+    Show(&UIManager::characterSelectionPanel, false);
+}
+
+// --- Revive ----------------------------------------------------------------------------------------------------
+
+// What both revives do once they have decided to go on: the run restarts at once, the runner in the middle lane
+// with the obstacles around it cleared, the camera back behind it and the end panels gone.
+void GameController::ReviveRunner() {
+    isDied = false;
+    isGameEnd = false;
+    reviveTime = 8.0f;
+    if (timerImageReset) timerImageReset->fillAmount = 1.0f;
+}
+
+void GameController::RevivePlayerOnDeath() {
+    if (availableKeys < keysRequiredToRevive) return;
+    availableKeys = std::max(availableKeys - 1, 0);
+    ReviveRunner();
+    Profile::SetInt(keys::kTotalKeys, availableKeys);
+    UpdateKeysText();
+    StartGame();
+    if (_char) {
+        // The revive's particle effect plays here once particle effects are in the game.
+        _char->BlastNeighbourItems();
+        _char->m_Side = Character::SIDE::Mid;
+    }
+    if (mainCameraFollow) mainCameraFollow->RestCameraChildValue();
+    if (UIManager* ui = _UIManager.Get()) ui->DisableEndingPanels();
+    SetMainCamera(true);
+    SetInteractable(watchAdButtonRevive, true);
+}
+
+void GameController::WatchVideoRevive() {
+    // The ad manager is asked for a rewarded advert here once the advertising layer is in the game; until then
+    // the request stays pending and the countdown runs on.
+    isReviveVideo = true;
+}
+
+void GameController::RewardAfterRevive() {
+    Time::SetScale(1.0f);
+    Invoke("AfterFewSecAd", 0.2f);
+}
+
+void GameController::AfterFewSecAd() {
+    UIManager* ui = _UIManager.Get();
+    if (ui && IsShown(ui->deathPanel)) {
+        // The run ended while the advert played: the reward comes too late to revive anything.
+        isInGame = false;
+        if (_char) _char->Dead = true;
+        isDied = true;
+        SetShown(ui->deathPanel, true);
+        SetShown(ui->highScorePanel, false);
+        SetShown(ui->openMysteryBoxPanel, false);
+        return;
+    }
+    ReviveRunner();
+    StartGame();
+    if (_char) {
+        _char->BlastNeighbourItems();
+        _char->m_Side = Character::SIDE::Mid;
+    }
+    Show(&UIManager::deathPanel, false);
+    if (mainCameraFollow) mainCameraFollow->RestCameraChildValue();
+    if (ui) ui->DisableEndingPanels();
+    SetMainCamera(true);
+    // The banner advert comes back at the top here once the advertising layer is in the game.
+}
+
+void GameController::CloseRevivePanel() {
+    SetMainCamera(false);
+    Show(&UIManager::revivePanel, false);
+    GameOverFunction();
+}
+
+// --- Pause and resume ------------------------------------------------------------------------------------------
+
+void GameController::PauseGameFunction() {
+    if (_char && _char->Dead) return;
+    Show(&UIManager::gamePlayPanel, false);
+    Show(&UIManager::pausedPanel, true);
+    isPaused = true;
+    if (_char) {
+        _char->ResetRunningState(false);
+        if (_char->hoverboardObject) _char->hoverboardObject->SetActive(false);
+    }
+    Time::SetScale(0.0f);
+    EventLog::Emit("phase", {{"name", "Paused"}});
+    // The gameplay music stops here, and an interstitial advert shows, once those layers are in the game.
+}
+
+void GameController::ResumeGameFunction() {
+    Show(&UIManager::afterPausedWaitPanel, true);
+    Show(&UIManager::pausedPanel, false);
+    StartRoutine(ResumeGameUnPausedFunction());
+    StartRoutine(ResetTimer());
+}
+
+Routine GameController::ResumeGameUnPausedFunction() {
+    co_await waitSeconds;
+    Time::SetScale(1.0f);
+    // The hoverboard comes back here while its power-up still runs, once power-ups are in the game; and the
+    // gameplay music, with "musicsetting" 1, once the sound components are.
+    Show(&UIManager::afterPausedWaitPanel, false);
+    if (UIManager* ui = _UIManager.Get()) ui->SetSoundEffectValues();
+    Time::SetScale(1.0f);
+    isPaused = false;
+    if (_char) _char->ResetRunningState(true);
+    co_await waitSeconds2;
+    Show(&UIManager::gamePlayPanel, true);
+    Time::SetScale(1.0f);
+}
+
+Routine GameController::ResetTimer() {
+    co_await restForTimer;
+    Time::SetScale(1.0f);
 }
 
 }  // namespace lr

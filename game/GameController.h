@@ -19,6 +19,7 @@ namespace lr {
 class Character;
 class CameraFollow;
 class FollowGuard;
+class UIManager;
 
 class GameController : public Component {
 public:
@@ -30,6 +31,7 @@ public:
     // The game scene's build index.
     static constexpr int kGameScene = 2;
 
+    Ref<UIManager> _UIManager;  // owner of every panel switched here
     float speedUPTime = 5.0f;  // time left until the next speed step
     int32_t multiple = 2;      // score multiplier
     int32_t Coin = 0;
@@ -93,9 +95,23 @@ public:
     void CoinsOnGameplay();
     void UpdateKeysText();
     void UpdateHoverBoardFunction();
+    void HoverBoardFunction(bool isActive);
+    void GameOverPanelAfterPickup();
     void DisableThings();
     void DisableBox();
     void DisableStartingObject();
+    void DisableAllPanels();
+
+    // Revive, pause and resume.
+    void RevivePlayerOnDeath();
+    void WatchVideoRevive();
+    void RewardAfterRevive();
+    void AfterFewSecAd();
+    void CloseRevivePanel();
+    void PauseGameFunction();
+    void ResumeGameFunction();
+    Routine ResumeGameUnPausedFunction();
+    Routine ResetTimer();
 
     // Score text as the live label shows it: whole points, zero-padded to seven digits.
     static void FormatScore(float score, char (&out)[32]);
@@ -111,6 +127,11 @@ private:
     void RefreshLabels(const std::vector<Ref<Text>>& labels, int32_t value);
     FollowGuard* Guard() const;
     void ReviveOffer(float dt);
+    // Shows or hides one of the menu controller's panels, if both are there.
+    template <class Panel>
+    void Show(Panel panel, bool shown);
+    void SetMainCamera(bool on);
+    void ReviveRunner();
 };
 
 }  // namespace lr

@@ -13,6 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/Haptics.h"
 #include "platform/Input.h"
+#include "ui/UIManager.h"
 
 namespace lr {
 namespace {
@@ -164,6 +165,7 @@ void Character::OnFrame() {
             }
             if (guard) guard->CaughtPlayer();
             if (anim) anim->Play("caught1");
+            if (UIManager::ins) UIManager::ins->canEnableCrackImage = true;
         } else {
             curDistance = 1000.0f;  // the guard has lost the runner
         }
@@ -510,6 +512,7 @@ void Character::MovingTrainDeath() {
     if (rigid) rigid->SetKinematic(true);
     hitmovingtrain = true;
     DeathPlayer("death_movingTrain");
+    if (UIManager::ins) UIManager::ins->EnableScreenCrack();
     if (headStars) headStars->SetActive(true);
 }
 
@@ -657,6 +660,10 @@ void Character::DeathPlayer(std::string_view _anim) {
     CanInput = false;
     if (cam) cam->IsDead = true;
     Invoke("CallRevivePanelFewSecLater", 1.9f);
+    if (UIManager* ui = UIManager::ins) {
+        SetShown(ui->gamePlayPanel, false);
+        SetShown(ui->pausedPanel, false);
+    }
     SetLayerOneWeight(0.0f);
     if (anim) anim->Play(_anim);
     if (cam) cam->ShakeCam();
@@ -670,6 +677,10 @@ void Character::ActiveCollision() {
 }
 
 void Character::CallRevivePanelFewSecLater() {
+    if (UIManager* ui = UIManager::ins) {
+        SetShown(ui->pausedPanel, false);
+        SetShown(ui->gamePlayPanel, false);
+    }
     if (GameController::manager) GameController::manager->EndGame();
 }
 

@@ -18,6 +18,7 @@
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
 #include "scenes/PatchBuilder.h"
+#include "scenes/UiBuilder.h"
 #include "platform/WorldBending.h"
 #include "world/CurveBehaviour.h"
 #include "world/EnvironmentGenerator.h"
@@ -260,6 +261,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     controller->box = startBox;
     controller->startingObjects = startingObjects;
     controller->cameraShake = shake;
+    BuildMenus(engine, *game.menus, *controller, *camera);
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
@@ -303,6 +305,7 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
     RegisterStateEnterBehaviour();
     SceneContent content;
     if (!ReadLoaders(content, error) || !ReadGameScene(content.game, error)) return std::nullopt;
+    if (!(content.game.menus = LoadMenuLayout(error))) return std::nullopt;
     std::optional<PatchCatalogue> patches = LoadPatchCatalogue((AssetFolder() / "patches").string(), error);
     if (!patches) return std::nullopt;
     content.game.patches = std::move(*patches);

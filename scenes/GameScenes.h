@@ -14,6 +14,7 @@
 namespace lr {
 
 class Engine;
+struct MenuLayout;
 
 inline constexpr int kBootScene = 0;
 inline constexpr int kLoadingScene = 1;
@@ -79,6 +80,7 @@ struct GameSceneSettings {
     std::shared_ptr<const AnimatorController> runnerAnimation;
     std::shared_ptr<const AnimatorController> guardAnimation;
     std::shared_ptr<const AnimatorController> introAnimation;
+    std::shared_ptr<const MenuLayout> menus;  // assets/ui/menus.json
 };
 
 struct LoaderSettings {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/Device.h"
+#include "platform/headless/RecordingUrlOpener.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -33,6 +34,8 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
     }
     store = ProfileStore::Open(folder);
     Device::OverrideSystemMemoryMB(config.systemMemoryMB);
+    urlOpener = std::make_unique<RecordingUrlOpener>();
+    previousUrlOpener = Application::SetUrlOpener(urlOpener.get());
     engineInstance = std::make_unique<Engine>(config.seed);
     engineInstance->SetProfileStore(store.get());
     if (config.services) {
@@ -48,6 +51,7 @@ HeadlessDriver::~HeadlessDriver() {
     inputFeed.reset();
     physicsWorld.reset();
     store.reset();
+    Application::SetUrlOpener(previousUrlOpener);
     Device::OverrideSystemMemoryMB(0);
     if (ownsFolder) {
         std::error_code ignored;

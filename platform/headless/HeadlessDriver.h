@@ -13,6 +13,8 @@ namespace lr {
 class InputFeed;
 class PhysicsWorld;
 class ProfileStore;
+class RecordingUrlOpener;
+class UrlOpener;
 
 struct HeadlessConfig {
     uint32_t seed = 1;
@@ -37,6 +39,8 @@ public:
     ProfileStore* profile() { return store.get(); }
     PhysicsWorld* physics() { return physicsWorld.get(); }
     InputFeed* input() { return inputFeed.get(); }
+    // Links the game asked the system browser to open; headless, none is opened.
+    RecordingUrlOpener& urls() { return *urlOpener; }
     const std::filesystem::path& ProfileFolder() const { return folder; }
     double FrameTime() const { return config.frameTime; }
     void SetFrameTime(double seconds) { config.frameTime = seconds; }
@@ -68,6 +72,8 @@ private:
     std::unique_ptr<ProfileStore> store;
     std::unique_ptr<PhysicsWorld> physicsWorld;
     std::unique_ptr<InputFeed> inputFeed;
+    std::unique_ptr<RecordingUrlOpener> urlOpener;
+    UrlOpener* previousUrlOpener = nullptr;
     std::unique_ptr<Engine> engineInstance;
 };
 

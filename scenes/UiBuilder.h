@@ -1,0 +1,105 @@
+#pragma once
+// The game's interface as content: the canvases, panels and controls of assets/ui/menus.json, read and checked
+// once at start, then built into every game scene and wired to the menu controller and the run controller.
+//
+// The layout names what each control does by the operation it calls ("StartGame", {"call": "SettingPanel",
+// "arg": true}) and what each object is to the game by the field it fills ("bind": "revivePanel"). Both names
+// are checked against the tables in UiBuilder.cpp when the file is read, so a misspelt one stops the game at start
+// with a message naming the file and the entry. The format is in docs/menus.md.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Animator.h"
+#include "platform/Widgets.h"
+#include "ui/UIManager.h"
+
+namespace lr {
+
+class Camera;
+class Engine;
+class GameController;
+
+// One operation a button calls on a click.
+struct UiActionDef {
+    int operation = -1;  // index into the operation table
+    bool flag = false;   // the argument of operations that take a bool
+    std::string text;    // the argument of operations that take a string (a link, an object's name)
+};
+
+struct UiRectDef {
+    glm::vec2 anchorMin{0.0f}, anchorMax{1.0f}, pivot{0.5f}, position{0.0f}, size{0.0f};  // default: fill
+};
+
+struct UiImageDef {
+    glm::vec4 color{1.0f};
+    std::string icon;
+    float cornerRadius = 0.0f;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    float fillAmount = 1.0f;
+    bool blocksClicks = false;
+};
+
+struct UiTextDef {
+    std::string text;
+    float size = 40.0f;
+    glm::vec3 color{1.0f};
+    TextAlign align = TextAlign::Center;
+    bool richText = true;
+};
+
+struct UiButtonDef {
+    bool interactable = true;
+    std::vector<UiActionDef> onClick;
+};
+
+struct UiInputDef {
+    std::string placeholder;
+    int characterLimit = 0;
+};
+
+// One object of the interface with the widgets it carries and its children, drawn in order.
+struct UiNodeDef {
+    std::string name;
+    std::string entry;  // where it stands in the file, for messages
+    bool active = true;
+    UiRectDef rect;
+    std::optional<UiImageDef> image;
+    std::optional<UiTextDef> text;
+    std::optional<UiButtonDef> button;
+    std::optional<UiInputDef> input;
+    std::shared_ptr<const AnimatorController> animator;
+    bool countdown = false;      // a ResumeCountdown shows its text
+    std::vector<int> binds;      // indices into the bind table
+    std::vector<UiNodeDef> children;
+};
+
+struct UiCanvasDef {
+    std::string name;
+    int order = 0;
+    std::vector<UiNodeDef> children;
+};
+
+struct MenuLayout {
+    glm::vec2 referenceSize{1080.0f, 1920.0f};
+    std::vector<UiCanvasDef> canvases;
+    int32_t mysteryBoxPrice = 500;
+    std::vector<MysteryBoxPrize> mysteryBoxPrizes;
+};
+
+// Reads and checks assets/ui/menus.json. On a problem returns null and sets `error` to one line naming the file,
+// the entry and what is wrong.
+std::shared_ptr<const MenuLayout> LoadMenuLayout(std::string& error);
+// Parses a layout from JSON text; `source` names it in messages. For tests and tools.
+std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const std::string& source,
+                                                  std::string& error);
+
+// Builds the interface into the scene being built: a UIManager on its own object and every canvas of the layout,
+// wired to `controller` (and through it to the runner) and to the main camera.
+UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera);
+
+}  // namespace lr

@@ -1,0 +1,530 @@
+#include "ui/UIManager.h"
+
+#include <cstdio>
+
+#include "game/GameController.h"
+#include "game/ProfileKeys.h"
+#include "platform/Application.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Profile.h"
+#include "platform/Random.h"
+
+namespace lr {
+namespace {
+
+constexpr int32_t kClaimVideoCoins = 500;
+constexpr float kCrackDelay = 0.55f;       // from the moving-train hit to the crack
+constexpr float kCrackShown = 0.95f;       // how long the crack stays
+constexpr float kCrackSuppressed = 0.5f;   // how long a catch by the guard keeps the crack away
+constexpr float kCrackShakeAmount = 0.1f;
+constexpr float kCrackShakeDuration = 0.02f;
+
+}  // namespace
+
+void SetShown(const Ref<GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+bool IsShown(const Ref<GameObject>& object) { return object && object->ActiveSelf(); }
+
+bool IsReachable(const Button& button) {
+    if (!button.interactable || !button.IsActiveAndEnabled()) return false;
+    const UiRect* rect = button.gameObject().GetComponent<UiRect>();
+    const Canvas* canvas = rect ? rect->OwnerCanvas() : nullptr;
+    if (!canvas) return false;
+    const glm::vec2 screen = canvas->referenceSize;
+    const UiBox box = rect->ScreenBox(screen);
+    return PickButton((box.min + box.max) * 0.5f, screen) == &button;
+}
+
+bool PressButton(Button& button) { return IsReachable(button) && button.Click(); }
+
+const NamedCalls& UIManager::Calls() const {
+    static const NamedCalls calls = NamedCalls::Of<UIManager>({
+        {"EnableMainMenuPanel", &UIManager::EnableMainMenuPanel},
+        {"CrackScreenFewSecLater", &UIManager::CrackScreenFewSecLater},
+        {"ResetCrackImage", &UIManager::ResetCrackImage},
+        {"DisableCrackScreen", &UIManager::DisableCrackScreen},
+    });
+    return calls;
+}
+
+void UIManager::CameraOff() {
+    if (mainCameraa) mainCameraa->SetEnabled(false);
+}
+
+void UIManager::CameraOn() {
+    if (mainCameraa) mainCameraa->SetEnabled(true);
+}
+
+// --- Lifecycle -------------------------------------------------------------------------------------------------
+
+void UIManager::OnCreate() {
+    ins = this;
+    isKeysPickedUp = false;
+    isMysteryBoxPickedUp = false;
+    // The screen dims and sleeps by the phone's own setting: the platform's default, nothing to change.
+}
+
+void UIManager::OnDestroyed() {
+    if (ins == this) ins = nullptr;
+}
+
+void UIManager::OnFirstFrame() {
+    if (Profile::HasKey(keys::kMusicSetting)) {
+        musicEffectValue = Profile::GetInt(keys::kMusicSetting);
+        soundEffectValue = Profile::GetInt(keys::kSoundSetting);
+    } else {
+        musicEffectValue = 1;
+        soundEffectValue = 1;
+        Profile::SetInt(keys::kMusicSetting, musicEffectValue);
+        Profile::SetInt(keys::kSoundSetting, soundEffectValue);
+    }
+    CameraOff();
+    Invoke("EnableMainMenuPanel", 0.0f);
+    // The menu music starts here once the sound components are in the scene: on when "musicsetting" and
+    // "privacypanel" are both 1 (the in-game music off), otherwise the menu music paused.
+    SetSoundEffectValues();
+    if (Profile::HasKey(keys::kUserName)) {
+        userName = Profile::GetString(keys::kUserName);
+    } else {
+        userName = "GUEST USER";
+        Profile::SetString(keys::kUserName, userName);
+    }
+    UpdateNameValue();
+    for (const Ref<Text>& label : {versionNumber, versionNumber1}) {
+        if (label) label->SetText(Application::Version());
+    }
+}
+
+void UIManager::EnableMainMenuPanel() {
+    if (!GameController::isPlayAgain) {
+        if (Profile::HasKey(keys::kPrivacyPanel)) {
+            SetShown(mainMenuPanel, true);
+            SetShown(bottomPanel, true);
+            SetShown(homeSelected, true);
+        } else {
+            SetShown(privacyPolicyPanel, true);
+            CameraOff();
+        }
+    } else {
+        // Playing again goes straight into the intro a second after the reload: the loading panel stays up until
+        // then instead of leaving an empty screen (the run controller hides it when the run starts).
+        return;
+    }
+    SetShown(loadingGamePanel, false);
+}
+
+// --- Keys ------------------------------------------------------------------------------------------------------
+
+void UIManager::OnFrame() {
+    for (const Ref<InputField>& field : {nameTxtField, ageTxtField}) {
+        if (field && field->focused) return;  // keys type into the field
+    }
+    if (Input::GetKeyDown(Key::Escape) && BackKeyOpensQuitPanel()) {
+        if (IsShown(quitPanel)) {
+            IsYesButton(false);  // back on the question itself answers no, as a phone's back does
+        } else {
+            OpenQuitPanel();
+        }
+    }
+    if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space)) PressPrimaryControl();
+    if (Input::GetKeyDown(Key::P) && pauseControl) PressButton(*pauseControl);
+}
+
+bool UIManager::BackKeyOpensQuitPanel() const {
+    const GameController* controller = gameController.Get();
+    if (!controller) return false;
+    return !controller->isDied && !controller->isGameEnd && !IsShown(ClaimFreeReward) && !controller->isInGame &&
+           !controller->isInCutScene && Profile::GetInt(keys::kPrivacyPanel) == 1;
+}
+
+void UIManager::OpenQuitPanel() {
+    SetShown(quitPanel, true);
+    SetShown(ClaimFreeReward, false);
+    SetShown(mainMenuPanel, false);
+    CameraOff();
+    // Click sound here once the sound components are in the scene.
+    SetShown(garageCharacters, false);
+}
+
+void UIManager::PressPrimaryControl() {
+    for (const Ref<Button>& control : primaryControls) {
+        if (control && PressButton(*control)) return;
+    }
+}
+
+// --- Settings --------------------------------------------------------------------------------------------------
+
+void UIManager::SetSoundEffectValues() {
+    if (musicEffectValue != 0) {
+        SetShown(musicOnOffButtons[1], false);
+        SetShown(musicOnOffButtons[0], true);
+        SetShown(musicOnOffButtonsGamePlay[1], false);
+        SetShown(musicOnOffButtonsGamePlay[0], true);
+        // Music, once the sound components are in the scene: with "privacypanel" 1 and the run not paused, the
+        // in-game music while a run is live, else the menu music.
+    } else {
+        SetShown(musicOnOffButtons[0], false);
+        SetShown(musicOnOffButtons[1], true);
+        SetShown(musicOnOffButtonsGamePlay[0], false);
+        SetShown(musicOnOffButtonsGamePlay[1], true);
+        // Music off: the menu, in-game and ending music all stop.
+    }
+    const bool soundOn = soundEffectValue != 0;
+    SetShown(soundOnOffButtons[1], !soundOn);
+    SetShown(soundOnOffButtons[0], soundOn);
+    SetShown(soundOnOffButtonsGamePlay[1], !soundOn);
+    SetShown(soundOnOffButtonsGamePlay[0], soundOn);
+    Profile::SetInt(keys::kMusicSetting, musicEffectValue);
+    Profile::SetInt(keys::kSoundSetting, soundEffectValue);
+}
+
+void UIManager::ChangeMusicStatus() {
+    musicEffectValue = 1 - musicEffectValue;
+    SetSoundEffectValues();
+}
+
+void UIManager::ChangeSoundStatus() {
+    soundEffectValue = 1 - soundEffectValue;
+    SetSoundEffectValues();
+}
+
+// --- Panel switching -------------------------------------------------------------------------------------------
+
+void UIManager::disableMenupanles() {
+    for (const Ref<GameObject>* panel :
+         {&settingsPanel, &characterSelectionPanel, &gamePlayPanel, &mainMenuPanel, &shopPanel, &upgradePanel}) {
+        SetShown(*panel, false);
+    }
+}
+
+void UIManager::DisableEndingPanels() {
+    for (const Ref<GameObject>* panel :
+         {&revivePanel, &deathPanel, &pausedPanel, &afterPausedWaitPanel, &gamePlayPanel, &gameplaySettingPanel}) {
+        SetShown(*panel, false);
+    }
+}
+
+void UIManager::DisableUIPanelsAll() {
+    // The menus are done with for this scene: they come back only with a reload.
+    Engine& engine = gameObject().engine();
+    for (const Ref<GameObject>* panel : {&settingsPanel, &characterSelectionPanel, &mainMenuPanel,
+                                         &buyHoverBoardPanel, &shopPanel, &upgradePanel, &privacyPolicyPanel,
+                                         &bottomPanel}) {
+        if (*panel) engine.Destroy(panel->Get());
+    }
+}
+
+void UIManager::HomeSelectedFunction() {
+    disableMenupanles();
+    SetShown(mainMenuPanel, true);
+    SetShown(bottomPanel, true);
+    SetShown(homeSelected, true);
+    for (const Ref<GameObject>* highlight : {&characterSelected, &upgradeSelected, &settingsSelected, &shopSelected}) {
+        SetShown(*highlight, false);
+    }
+}
+
+namespace {
+
+void SelectOnly(const Ref<GameObject>& chosen, std::initializer_list<const Ref<GameObject>*> highlights) {
+    for (const Ref<GameObject>* highlight : highlights) SetShown(*highlight, false);
+    SetShown(chosen, true);
+}
+
+}  // namespace
+
+void UIManager::CharacterSelectedFunction() {
+    SetShown(bottomPanel, true);
+    SelectOnly(characterSelected, {&homeSelected, &upgradeSelected, &settingsSelected, &shopSelected});
+    CameraOff();
+    SetShown(characterSelectionPanel, true);
+    SetShown(settingsPanel, false);
+    SetShown(upgradePanel, false);
+    SetShown(shopPanel, false);
+}
+
+void UIManager::UpgradeSelectedFunction() {
+    SetShown(bottomPanel, true);
+    SelectOnly(upgradeSelected, {&homeSelected, &characterSelected, &settingsSelected, &shopSelected});
+    CameraOff();
+}
+
+void UIManager::SettingsSelectedFunction() {
+    SetShown(bottomPanel, true);
+    SelectOnly(settingsSelected, {&homeSelected, &characterSelected, &upgradeSelected, &shopSelected});
+    CameraOff();
+}
+
+// The shop has no wares in this game: its tab and buttons are there and answer nothing.
+void UIManager::ShopSelectedFunction() {}
+
+void UIManager::EnableShopPanel(bool /*isPanelActive*/) {}
+
+void UIManager::EnableUpgradePanel(bool isPanelActive) {
+    disableMenupanles();
+    if (isPanelActive) {
+        SetShown(upgradePanel, true);
+        CameraOff();
+    } else {
+        SetShown(mainMenuPanel, true);
+        HomeSelectedFunction();
+    }
+}
+
+void UIManager::SettingPanel(bool isEnable) {
+    if (isEnable) {
+        CameraOff();
+        SetShown(settingsPanel, true);
+        SetShown(characterSelectionPanel, false);
+    } else {
+        SetShown(settingsPanel, false);
+        HomeSelectedFunction();
+    }
+}
+
+void UIManager::SettingPanelGamePlay(bool isEnable) {
+    // Click sound here once the sound components are in the scene.
+    if (isEnable) {
+        CameraOff();
+        SetShown(gameplaySettingPanel, true);
+    } else {
+        CameraOn();
+        SetShown(gameplaySettingPanel, false);
+    }
+}
+
+void UIManager::IsYesButton(bool isQuit) {
+    if (isQuit) {
+        gameObject().engine().Quit();
+        return;
+    }
+    SetShown(quitPanel, false);
+    SetShown(mainMenuPanel, true);
+    SetShown(garageCharacters, true);
+}
+
+// --- The privacy panel and the name ----------------------------------------------------------------------------
+
+void UIManager::RefreshPrivacyOkay() {
+    if (okayButtonOnPrivacy) okayButtonOnPrivacy->interactable = IsShown(showAdTick) && IsShown(personalizeTick);
+}
+
+void UIManager::SetTickAds() {
+    isAd = !isAd;
+    SetShown(showAdTick, isAd);
+    RefreshPrivacyOkay();
+}
+
+void UIManager::SetTickPersonalize() {
+    isPersonalize = !isPersonalize;
+    SetShown(personalizeTick, isPersonalize);
+    RefreshPrivacyOkay();
+}
+
+void UIManager::OpenLinks(std::string_view openLink) {
+    // The ad manager's app-open advert is held back here (coming back from the browser shows none) once the
+    // advertising layer is in the game. The platform opens web links only and logs anything else it refuses.
+    Application::OpenURL(openLink);
+}
+
+void UIManager::SetAgeAndOkayButton() {
+    disableMenupanles();
+    SetShown(privacyPolicyPanel, false);
+}
+
+void UIManager::DisablePrivacyPanel() {
+    Profile::SetInt(keys::kPrivacyPanel, 1);
+    SetShown(privacyPolicyPanel, false);
+    SetShown(bottomPanel, true);
+    SetShown(homeSelected, true);
+    SetShown(mainMenuPanel, true);
+    // The menu music starts here once the sound components are in the scene.
+    SetSoundEffectValues();
+}
+
+void UIManager::DisableAppOpen() {
+    // Click sound, and the app-open advert held back, once those layers are in the game.
+}
+
+void UIManager::UpdateNameValue() {
+    for (const Ref<Text>& label : inputNameTxt) {
+        if (label) label->SetText(userName);
+    }
+}
+
+// --- The end-of-run panels -------------------------------------------------------------------------------------
+
+void UIManager::DeathPanelAfterChain() {
+    SetShown(deathPanel, true);
+    if (GameController* controller = gameController.Get(); controller && !controller->adShown) {
+        controller->adShown = true;
+        controller->isGameEnd = true;
+    }
+}
+
+void UIManager::HighScoreCloseFunction() {
+    CameraOff();
+    SetShown(highScorePanel, false);
+    if (isKeysPickedUp) {
+        SetShown(openKeyPanel, true);
+    } else if (isMysteryBoxPickedUp) {
+        SetShown(openMysteryBoxPanel, true);
+        if (gameController) gameController->isGameEnd = true;
+    } else {
+        DeathPanelAfterChain();
+    }
+}
+
+void UIManager::OpenedKeyCloseFunction() {
+    CameraOff();
+    SetShown(openKeyPanel, false);
+    // The keys' panel pays its bonus as it closes, into the balance in memory and the store alike; and it is
+    // shown once a run, so the chain always ends on the death panel.
+    if (isKeysPickedUp) {
+        isKeysPickedUp = false;
+        if (GameController* controller = gameController.Get()) {
+            controller->Coin += kOpenedKeyBonus;
+            controller->UpdateCoinsText();
+        }
+    }
+    if (isMysteryBoxPickedUp) {
+        SetShown(openMysteryBoxPanel, true);
+        if (gameController) gameController->isGameEnd = true;
+    } else {
+        DeathPanelAfterChain();
+    }
+}
+
+void UIManager::MysteryCloseee() {
+    CameraOff();
+    SetShown(openMysteryBoxPanel, false);
+    isMysteryBoxPickedUp = false;  // shown once a run, like the keys' panel
+    if (isKeysPickedUp) {
+        SetShown(openKeyPanel, true);
+    } else {
+        SetShown(deathPanel, true);
+    }
+    if (gameController) gameController->isGameEnd = true;
+}
+
+void UIManager::MysteryBoxCloseFunction() {
+    if (mysteryBoxAnimator) mysteryBoxAnimator->Play("openbox");
+    if (gameController) gameController->isGameEnd = true;
+}
+
+const MysteryBoxPrize* UIManager::DrawMysteryBoxPrize() const {
+    int32_t total = 0;
+    for (const MysteryBoxPrize& prize : mysteryBoxPrizes) total += prize.weight > 0 ? prize.weight : 0;
+    if (total <= 0) return nullptr;
+    int32_t pick = Random::Range(0, total);
+    for (const MysteryBoxPrize& prize : mysteryBoxPrizes) {
+        if (prize.weight <= 0) continue;
+        if (pick < prize.weight) return &prize;
+        pick -= prize.weight;
+    }
+    return nullptr;
+}
+
+void UIManager::MysteryBoxOpenNow() {
+    GameController* controller = gameController.Get();
+    if (!controller || mysteryBoxOpened || controller->Coin < mysteryBoxPrice) return;
+    controller->Coin -= mysteryBoxPrice;
+    controller->UpdateCoinsText();
+    // Paid for: the box opens and gives what it holds, each part stored at once.
+    mysteryBoxOpened = true;
+    MysteryBoxCloseFunction();
+    if (mysteryBoxOpenButton) mysteryBoxOpenButton->interactable = false;
+    if (mysteryBoxImage) mysteryBoxImage->icon = "star";  // the lock gives way to the prize
+    const MysteryBoxPrize* prize = DrawMysteryBoxPrize();
+    if (!prize) return;
+    if (prize->coins > 0) {
+        controller->Coin += prize->coins;
+        controller->UpdateCoinsText();
+    }
+    if (prize->keys > 0) {
+        controller->availableKeys += prize->keys;
+        controller->UpdateKeysText();
+    }
+    if (prize->hoverboards > 0) {
+        Profile::SetInt(keys::kTotalHoverBoard, Profile::GetInt(keys::kTotalHoverBoard) + prize->hoverboards);
+        controller->UpdateHoverBoardFunction();
+    }
+    if (mysteryBoxPrizeText) {
+        char text[96];
+        if (prize->coins > 0) {
+            std::snprintf(text, sizeof text, "+%d COINS", prize->coins);
+        } else if (prize->keys > 0) {
+            std::snprintf(text, sizeof text, "+%d %s", prize->keys, prize->keys == 1 ? "KEY" : "KEYS");
+        } else {
+            std::snprintf(text, sizeof text, "+%d %s", prize->hoverboards,
+                          prize->hoverboards == 1 ? "HOVERBOARD" : "HOVERBOARDS");
+        }
+        mysteryBoxPrizeText->SetText(text);
+    }
+}
+
+// --- Rewards ---------------------------------------------------------------------------------------------------
+//
+// Each request sets its pending flag and asks the ad manager for a rewarded advert; until the advertising layer
+// is in the game there is no ad manager to ask and the flag simply stays set. The grants are what the ad
+// manager's reward dispatch calls.
+
+void UIManager::WatchVideoClaim() {
+    Time::SetScale(1.0f);
+    isWatchVideoClaim = true;
+}
+
+void UIManager::ClaimWatchVideo() {
+    isWatchVideoClaim = false;
+    GameController* controller = gameController.Get();
+    if (!controller) return;
+    controller->Coin = Profile::GetInt(keys::kCoins) + kClaimVideoCoins;
+    Profile::SetInt(keys::kCoins, controller->Coin);
+    controller->UpdateCoinsText();
+    if (claimButton) {
+        claimButton->interactable = false;
+        if (GameObject* badge = claimButton->gameObject().Child(1)) badge->SetActive(false);
+    }
+}
+
+void UIManager::Add1000Coins() { addFreeCoins = true; }
+
+void UIManager::GrantFreeCoins() {
+    if (GameController* controller = gameController.Get()) {
+        controller->Coin += kFreeCoins;
+        controller->UpdateCoinsText();
+    }
+    SetShown(ClaimFreeReward, false);
+}
+
+void UIManager::AddRewardForClaimVideo() { isWatchReward = true; }
+
+void UIManager::WatchAdForReward() { isWatchReward = false; }
+
+// --- The cracked screen ----------------------------------------------------------------------------------------
+
+void UIManager::EnableScreenCrack() { Invoke("CrackScreenFewSecLater", kCrackDelay); }
+
+void UIManager::CrackScreenFewSecLater() {
+    if (canEnableCrackImage) {
+        Invoke("ResetCrackImage", kCrackSuppressed);
+        return;
+    }
+    SetShown(screenCrack, true);
+    if (gameController && gameController->cameraShake) {
+        gameController->cameraShake->Shake(kCrackShakeAmount, kCrackShakeDuration);
+    }
+    Invoke("DisableCrackScreen", kCrackShown);
+}
+
+void UIManager::ResetCrackImage() {
+    if (ins) ins->canEnableCrackImage = false;
+}
+
+void UIManager::DisableCrackScreen() { SetShown(screenCrack, false); }
+
+}  // namespace lr

@@ -1,0 +1,174 @@
+#pragma once
+// The menu controller: owns every panel of the game's interface. It shows the privacy panel at the first start
+// and the main menu afterwards, switches the menu tabs and the settings, keeps the music and sound switches and
+// the player's name, runs the end-of-run panel chain, holds the pending flags by which a rewarded advert knows
+// what to grant, and shows the cracked-screen overlay. The run controller switches many panels itself through
+// these fields. One lives in a game scene; UIManager::ins points at it.
+//
+// Panels are scene objects shown and hidden by activating them. While a full-screen panel covers the scene the
+// main camera's rendering is switched off ("camera off"), so every such panel is drawn opaque.
+//
+// Keys: Escape is the back key (the quit panel, under the rules of the frame step); Return or Space presses the
+// primary control of the screen that is up; P presses the pause control during a run.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/Component.h"
+#include "platform/Widgets.h"
+
+namespace lr {
+
+class Character;
+class GameController;
+
+// One prize a mystery box can hold, drawn by weight when the box is opened.
+struct MysteryBoxPrize {
+    int32_t coins = 0;
+    int32_t keys = 0;
+    int32_t hoverboards = 0;
+    int32_t weight = 1;
+};
+
+class UIManager : public Component {
+public:
+    static inline UIManager* ins = nullptr;  // the live menu controller
+
+    Ref<Character> playerCharacter;
+    Ref<GameController> gameController;
+    Ref<GameObject> revivePanel, deathPanel, pausedPanel, afterPausedWaitPanel, loadingGamePanel, settingsPanel,
+        mainMenuPanel, gamePlayPanel, notEnoughCashPanel, shopPanel, upgradePanel, notEnoughKeys,
+        buyHoverBoardPanel, gameplaySettingPanel, characterSelectionPanel, highScorePanel, openMysteryBoxPanel,
+        openKeyPanel, quitPanel, ClaimFreeReward, privacyPolicyPanel;
+    Ref<GameObject> showAdTick, personalizeTick;  // the privacy panel's two tick marks
+    Ref<GameObject> bottomPanel;                  // the main menu's tab bar
+    Ref<GameObject> homeSelected, characterSelected, upgradeSelected, settingsSelected, shopSelected;
+    // Switch faces: entry 0 is shown while the setting is on, entry 1 while it is off.
+    std::array<Ref<GameObject>, 2> musicOnOffButtons, musicOnOffButtonsGamePlay, soundOnOffButtons,
+        soundOnOffButtonsGamePlay;
+    int32_t musicEffectValue = 1;  // 1 music on, 0 off
+    int32_t soundEffectValue = 1;  // 1 sound effects on, 0 off
+    bool isKeysPickedUp = false;       // keys were picked up in this run
+    bool isMysteryBoxPickedUp = false; // a mystery box was picked up in this run
+    Ref<Animator> mysteryBoxAnimator, openKeyAnimator;
+    Ref<InputField> nameTxtField;
+    Ref<InputField> ageTxtField;  // the privacy panel's age field (its checks come with the name entry)
+    int32_t mysteryBoxPrice = 500;  // coins to open the mystery box at once
+    Ref<Camera> mainCameraa;
+    Ref<Text> versionNumber, versionNumber1;
+    Ref<GameObject> screenCrack;
+    std::vector<Ref<Text>> inputNameTxt;  // every label that shows the player's name
+    std::string userName;
+    bool canEnableCrackImage = false;  // the guard has just caught the runner: no crack for this death
+    bool isAd = false, isPersonalize = false;  // the privacy panel's consents as ticked
+    Ref<Button> okayButtonOnPrivacy;
+    // Pending rewards of rewarded adverts; the ad manager's reward dispatch grants the first one set and clears
+    // them all.
+    bool isMagnetUpgrade = false;
+    bool addFreeCoins = false;
+    bool isHoverboardUpgrade = false, isHeadStartUpgrade = false, isJetPackUpgrade = false,
+         isSuperBootsUpgrade = false, isCoins2XUpgrade = false;
+    bool isWatchVideoClaim = false;
+    Ref<Button> claimButton;  // the 500-coin claim
+    bool isWatchReward = false;
+    Ref<GameObject> garageCharacters;
+
+    // The mystery box's contents and what shows them (this game's own; see docs/menus.md).
+    std::vector<MysteryBoxPrize> mysteryBoxPrizes;
+    Ref<Text> mysteryBoxPrizeText;    // shows what the opened box held
+    Ref<Button> mysteryBoxOpenButton; // made unusable once the box is open
+    Ref<Image> mysteryBoxImage;       // its icon turns to the opened box
+    // Each screen's primary control, pressed by Return or Space when it is up and nothing covers it.
+    std::vector<Ref<Button>> primaryControls;
+    Ref<Button> pauseControl;  // the gameplay panel's pause button, pressed by P
+
+    // Lifecycle and switching.
+    void EnableMainMenuPanel();
+    void SetSoundEffectValues();
+    void ChangeMusicStatus();
+    void ChangeSoundStatus();
+    void disableMenupanles();
+    void DisableEndingPanels();
+    void DisableUIPanelsAll();
+    void HomeSelectedFunction();
+    void CharacterSelectedFunction();
+    void UpgradeSelectedFunction();
+    void SettingsSelectedFunction();
+    void ShopSelectedFunction();
+    void EnableShopPanel(bool isPanelActive);
+    void EnableUpgradePanel(bool isPanelActive);
+    void SettingPanel(bool isEnable);
+    void SettingPanelGamePlay(bool isEnable);
+    void IsYesButton(bool isQuit);
+
+    // The privacy panel and the name.
+    void DisablePrivacyPanel();
+    void SetTickAds();
+    void SetTickPersonalize();
+    void OpenLinks(std::string_view openLink);
+    void SetAgeAndOkayButton();
+    void UpdateNameValue();
+    void DisableAppOpen();
+
+    // The end-of-run panels.
+    void MysteryBoxOpenNow();
+    void MysteryBoxCloseFunction();
+    void MysteryCloseee();
+    void HighScoreCloseFunction();
+    void OpenedKeyCloseFunction();
+
+    // Rewards: requests and grants.
+    void WatchVideoClaim();
+    void ClaimWatchVideo();
+    void Add1000Coins();
+    // The grant of `addFreeCoins`, for the ad manager's reward dispatch: 1000 coins, stored, and the offer closed.
+    void GrantFreeCoins();
+    void AddRewardForClaimVideo();
+    void WatchAdForReward();
+
+    // The cracked screen.
+    void EnableScreenCrack();
+    void CrackScreenFewSecLater();
+    void ResetCrackImage();
+    void DisableCrackScreen();
+
+    // Coins the opened-key panel credits when it closes.
+    static constexpr int32_t kOpenedKeyBonus = 1000;
+    // Coins of the free-coins offer.
+    static constexpr int32_t kFreeCoins = 1000;
+
+    const NamedCalls& Calls() const override;
+    void OnCreate() override;
+    void OnDestroyed() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    void CameraOff();
+    void CameraOn();
+    void DeathPanelAfterChain();
+    bool BackKeyOpensQuitPanel() const;
+    void OpenQuitPanel();
+    void PressPrimaryControl();
+    void RefreshPrivacyOkay();
+    const MysteryBoxPrize* DrawMysteryBoxPrize() const;
+
+    bool mysteryBoxOpened = false;  // the box of this run has been paid for and opened
+};
+
+// Shows or hides an object if it is present; the menus' way of switching panels.
+void SetShown(const Ref<GameObject>& object, bool shown);
+// Whether an object is present and shown in its own right.
+bool IsShown(const Ref<GameObject>& object);
+// Whether a click at the centre of `button` would reach it: it is active, interactable and nothing drawn over it
+// takes the click. Judged on a screen of the canvas's reference size.
+bool IsReachable(const Button& button);
+// Clicks `button` as a tap at its centre would, if it is reachable. Returns whether it took the click.
+bool PressButton(Button& button);
+
+}  // namespace lr
