@@ -21,6 +21,7 @@
 #include "scenes/UiBuilder.h"
 #include "platform/WorldBending.h"
 #include "world/CurveBehaviour.h"
+#include "world/DisableThingsOnDeviceCaliber.h"
 #include "world/EnvironmentGenerator.h"
 #include "world/shader.h"
 
@@ -247,6 +248,24 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     follow->NormalY = c.NormalY;
     follow->Speedfollow = c.Speedfollow;
     follow->childLerpSpeed = c.childLerpSpeed;
+    // A distant skyline that travels with the rig, beyond the patches' own scenery; low-end phones drop it and
+    // draw less far.
+    GameObject* skyline = engine.CreateObject("Skyline", rig);
+    constexpr float kSkyline[][3] = {  // x, width, height
+        {-70, 18, 46}, {-52, 14, 30}, {-38, 12, 58}, {-24, 16, 38}, {24, 14, 44},
+        {38, 18, 62},  {54, 12, 34},  {70, 16, 50},  {-86, 20, 40}, {86, 20, 36},
+    };
+    for (const auto& b : kSkyline) {
+        GameObject* tower = engine.CreateObject("Tower", skyline);
+        tower->transform.SetLocalPosition({b[0], -8.0f, 120.0f + 0.2f * b[2]});
+        auto* look = tower->AddComponent<Renderable>();
+        look->kind = VisualKind::Building;
+        look->size = {b[1], b[2], b[1]};
+        look->color = {0.55f, 0.6f, 0.7f};
+    }
+    auto* trim = engine.CreateObject("LowEndTrim")->AddComponent<DisableThingsOnDeviceCaliber>();
+    trim->disableForLowEndDevice.emplace_back(skyline);
+    trim->setCameraValues = camera;
     auto* introCamera = engine.CreateObject("IntroCamera")->AddComponent<Animator>();
     introCamera->SetController(game.introAnimation);
 
