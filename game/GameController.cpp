@@ -139,7 +139,9 @@ void GameController::OnFirstFrame() {
 }
 
 void GameController::AfterFewSec() {
-    isInCutScene = false;
+    // The scene's start is over and the menu may take the back key, unless play was pressed within this first
+    // second: then the intro has begun and keeps the flag, so the back key cannot open the quit panel over it.
+    if (!onlyOnce) isInCutScene = false;
     if (isPlayAgain) {
         isPlayAgain = false;
         StartGame();

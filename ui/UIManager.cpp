@@ -6,6 +6,7 @@
 #include "game/ProfileKeys.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
+#include "platform/EventLog.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Profile.h"
@@ -105,6 +106,7 @@ void UIManager::EnableMainMenuPanel() {
             SetShown(mainMenuPanel, true);
             SetShown(bottomPanel, true);
             SetShown(homeSelected, true);
+            EventLog::Emit("phase", {{"name", "Menu"}});
         } else {
             SetShown(privacyPolicyPanel, true);
             CameraOff();
@@ -259,10 +261,23 @@ void UIManager::SettingsSelectedFunction() {
     CameraOff();
 }
 
-// The shop has no wares in this game: its tab and buttons are there and answer nothing.
-void UIManager::ShopSelectedFunction() {}
+// The shop tab works like the upgrade tab: its panel opens over the menu and closes back to the home tab. Its
+// wares come with the shop itself.
+void UIManager::ShopSelectedFunction() {
+    SetShown(bottomPanel, true);
+    SelectOnly(shopSelected, {&homeSelected, &characterSelected, &upgradeSelected, &settingsSelected});
+    CameraOff();
+}
 
-void UIManager::EnableShopPanel(bool /*isPanelActive*/) {}
+void UIManager::EnableShopPanel(bool isPanelActive) {
+    disableMenupanles();
+    if (isPanelActive) {
+        SetShown(shopPanel, true);
+        CameraOff();
+    } else {
+        HomeSelectedFunction();
+    }
+}
 
 void UIManager::EnableUpgradePanel(bool isPanelActive) {
     disableMenupanles();
@@ -342,6 +357,7 @@ void UIManager::DisablePrivacyPanel() {
     SetShown(bottomPanel, true);
     SetShown(homeSelected, true);
     SetShown(mainMenuPanel, true);
+    EventLog::Emit("phase", {{"name", "Menu"}});
     // The menu music starts here once the sound components are in the scene.
     SetSoundEffectValues();
 }
