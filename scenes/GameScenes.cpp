@@ -13,6 +13,7 @@
 #include "platform/CameraShake.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
+#include "platform/Renderable.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
@@ -135,6 +136,14 @@ CapsuleCollider* AddCapsule(GameObject* object, const CapsuleSettings& settings,
     return capsule;
 }
 
+void AddLook(GameObject* object, VisualKind kind, glm::vec3 color, glm::vec3 size, float opacity = 1.0f) {
+    auto* look = object->AddComponent<Renderable>();
+    look->kind = kind;
+    look->color = color;
+    look->size = size;
+    look->opacity = opacity;
+}
+
 void BuildLoader(Engine& engine, const char* name, const LoaderSettings& settings) {
     auto* loader = engine.CreateObject(name)->AddComponent<SceneLoadingScript>();
     loader->sceneNumber = settings.sceneNumber;
@@ -148,6 +157,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     startFloor->layer = kGroundLayer;
     startFloor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ * 0.5f});
     startFloor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, -game.track.startZ});
+    AddLook(startFloor, VisualKind::Track, {0.55f, 0.5f, 0.46f}, {game.track.width, 1.0f, -game.track.startZ});
 
     // The start area: colliders that wall the intro, and a prop removed when the run begins.
     GameObject* startColliders = engine.CreateObject("StartColliders");
@@ -180,6 +190,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     runner->HaveGuard = r.HaveGuard;
     runner->anim = animator;
     runner->_col = solid;
+    AddLook(runnerObject, VisualKind::Runner, {0.93f, 0.36f, 0.18f}, {0.0f, 1.8f, 0.0f});
     runner->bcol = hitVolume;
     // Roofs of trains and ramps are ground too.
     runner->GroundLayer = LayerBit(kGroundLayer) | LayerBit(kObstacleLayer);
@@ -205,6 +216,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     auto* guard = guardObject->AddComponent<FollowGuard>();
     guard->guardAnimator = guardAnimator;
     guard->Guard = guardObject;
+    AddLook(guardObject, VisualKind::Guard, {0.17f, 0.24f, 0.48f}, {0.0f, 1.9f, 0.0f});
     runner->guard = guard;
 
     // The camera rig and its child camera.
@@ -270,6 +282,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     auto* followerComponent = follower->AddComponent<shader>();
     followerComponent->playertaget = runnerObject;
     followerComponent->playerObject = runnerObject;
+    // The runner's blob shadow, on the track's surface above the follower's low height.
+    GameObject* shadow = engine.CreateObject("Shadow", follower);
+    shadow->transform.SetLocalPosition({0.0f, 0.17f, 0.0f});
+    AddLook(shadow, VisualKind::Marker, glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
 
     // Everything that is not a patch but lives on the track moves back with the world, so a shift is invisible.
     for (GameObject* object : {runnerObject, rig, topPoint, startPoint, startFloor, startColliders, startBox,
