@@ -218,7 +218,6 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     auto* guard = guardObject->AddComponent<FollowGuard>();
     guard->guardAnimator = guardAnimator;
     guard->Guard = guardObject;
-    AddLook(guardObject, VisualKind::Guard, {0.17f, 0.24f, 0.48f}, {0.0f, 1.9f, 0.0f});
     runner->guard = guard;
     // Its figure and shoes, solid when close behind and see-through when it drops back.
     auto* guardLook = guardObject->AddComponent<ChangeGuardMaterial>();
