@@ -9,12 +9,14 @@
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/SceneLoadingScript.h"
+#include "game/StartOverlay.h"
 #include "input/SwipeControl.h"
 #include "platform/Camera.h"
 #include "platform/CameraShake.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Renderable.h"
+#include "platform/Widgets.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
@@ -146,10 +148,87 @@ void AddLook(GameObject* object, VisualKind kind, glm::vec3 color, glm::vec3 siz
     look->opacity = opacity;
 }
 
+// A widget object under `parent` placed at `anchor` (fractions of the parent, y down) with its pivot there.
+GameObject* UiObject(Engine& engine, GameObject* parent, const char* name, glm::vec2 anchor, glm::vec2 position,
+                     glm::vec2 size) {
+    GameObject* object = engine.CreateObject(name, parent);
+    object->AddComponent<UiRect>()->Place(anchor, position, size);
+    return object;
+}
+
+Text* AddLabel(GameObject* object, const char* text, float fontSize, glm::vec3 color, TextAlign align) {
+    auto* label = object->AddComponent<Text>();
+    label->SetText(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    label->align = align;
+    return label;
+}
+
+// A full-screen canvas of its own, for the boot and loading scenes and the game's overlays.
+GameObject* AddCanvas(Engine& engine, const char* name, int order) {
+    GameObject* object = engine.CreateObject(name);
+    object->AddComponent<Canvas>()->order = order;
+    return object;
+}
+
 void BuildLoader(Engine& engine, const char* name, const LoaderSettings& settings) {
     auto* loader = engine.CreateObject(name)->AddComponent<SceneLoadingScript>();
     loader->sceneNumber = settings.sceneNumber;
     loader->timeNeeded = settings.timeNeeded;
+    // What the player sees while the next scene comes: the game's name on a plain backdrop.
+    GameObject* canvas = AddCanvas(engine, "LoadingCanvas", 0);
+    GameObject* backdrop = engine.CreateObject("Backdrop", canvas);
+    backdrop->AddComponent<UiRect>()->Stretch();
+    backdrop->AddComponent<Image>()->color = {0.12f, 0.16f, 0.26f, 1.0f};
+    AddLabel(UiObject(engine, canvas, "Title", {0.5f, 0.42f}, {0.0f, 0.0f}, {900.0f, 160.0f}),
+             "<b>LANE RUNNER</b>", 110.0f, {1.0f, 0.88f, 0.29f}, TextAlign::Center);
+    AddLabel(UiObject(engine, canvas, "Loading", {0.5f, 0.55f}, {0.0f, 0.0f}, {900.0f, 80.0f}), "Loading",
+             48.0f, {0.85f, 0.88f, 0.95f}, TextAlign::Center);
+}
+
+// The score HUD over the run (live score, the run's coins, the best score) and the start overlay that begins the
+// first run on a tap, a click, Enter or Space.
+void BuildHud(Engine& engine, GameController& controller) {
+    GameObject* hud = AddCanvas(engine, "HudCanvas", 10);
+    const glm::vec3 white(1.0f);
+    const glm::vec3 gold(1.0f, 0.88f, 0.29f);
+    GameObject* scoreBack = UiObject(engine, hud, "ScorePanel", {1.0f, 0.0f}, {-30.0f, 40.0f}, {420.0f, 110.0f});
+    auto* scorePanel = scoreBack->AddComponent<Image>();
+    scorePanel->color = {0.05f, 0.08f, 0.16f, 0.55f};
+    scorePanel->cornerRadius = 24.0f;
+    GameObject* score = engine.CreateObject("ScoreText", scoreBack);
+    score->AddComponent<UiRect>()->Stretch(10.0f);
+    controller.scoreText = AddLabel(score, "0000000", 72.0f, white, TextAlign::Center);
+    controller.scoreText->text.reserve(16);
+
+    GameObject* coinBack = UiObject(engine, hud, "CoinPanel", {1.0f, 0.0f}, {-30.0f, 170.0f}, {300.0f, 90.0f});
+    auto* coinPanel = coinBack->AddComponent<Image>();
+    coinPanel->color = {0.05f, 0.08f, 0.16f, 0.55f};
+    coinPanel->cornerRadius = 24.0f;
+    UiObject(engine, coinBack, "CoinIcon", {0.0f, 0.5f}, {18.0f, 0.0f}, {64.0f, 64.0f})
+        ->AddComponent<Image>()
+        ->icon = "coin";
+    GameObject* coins = UiObject(engine, coinBack, "CoinsText", {1.0f, 0.5f}, {-20.0f, 0.0f}, {190.0f, 80.0f});
+    controller.coinsTextGameplay = AddLabel(coins, "0", 56.0f, gold, TextAlign::Right);
+
+    GameObject* best = UiObject(engine, hud, "HighScore", {0.0f, 0.0f}, {30.0f, 50.0f}, {460.0f, 90.0f});
+    AddLabel(best, "BEST", 34.0f, {0.85f, 0.88f, 0.95f}, TextAlign::Left);
+    GameObject* bestValue = UiObject(engine, hud, "HighScoreText", {0.0f, 0.0f}, {30.0f, 110.0f}, {460.0f, 80.0f});
+    controller.highScoreText = AddLabel(bestValue, "0", 52.0f, gold, TextAlign::Left);
+    controller.highScoreText->text.reserve(16);
+
+    GameObject* overlay = AddCanvas(engine, "StartOverlay", 20);
+    overlay->AddComponent<StartOverlay>();
+    GameObject* banner = UiObject(engine, overlay, "Banner", {0.5f, 0.72f}, {0.0f, 0.0f}, {860.0f, 300.0f});
+    auto* bannerImage = banner->AddComponent<Image>();
+    bannerImage->color = {0.05f, 0.08f, 0.16f, 0.6f};
+    bannerImage->cornerRadius = 40.0f;
+    AddLabel(UiObject(engine, banner, "Title", {0.5f, 0.3f}, {0.0f, 0.0f}, {820.0f, 120.0f}),
+             "<b>LANE RUNNER</b>", 96.0f, gold, TextAlign::Center);
+    AddLabel(UiObject(engine, banner, "Hint", {0.5f, 0.76f}, {0.0f, 0.0f}, {820.0f, 80.0f}),
+             "Tap to play  <size=34><color=#C8D2E6>(Enter or Space)</color></size>", 50.0f, white,
+             TextAlign::Center);
 }
 
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
@@ -290,6 +369,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     controller->box = startBox;
     controller->startingObjects = startingObjects;
     controller->cameraShake = shake;
+    BuildHud(engine, *controller);
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
