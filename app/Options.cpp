@@ -23,16 +23,66 @@ bool ParseNumber(std::string_view text, T& out) {
     }
 }
 
+// The window and rendering options. Returns 1 when `argv[i]` was one of them (advancing `i` past its value),
+// 0 when it is not, -1 on a bad value (with `error` set).
+int ParseRenderOption(int argc, char** argv, int& i, Options& options, std::string& error) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view& out) {
+        if (i + 1 >= argc) {
+            error = std::string(arg) + " needs a value";
+            return false;
+        }
+        out = argv[++i];
+        return true;
+    };
+    std::string_view text;
+    if (arg == "--render") {
+        options.render = true;
+    } else if (arg == "--fullscreen") {
+        options.fullscreen = true;
+    } else if (arg == "--size") {
+        if (!value(text)) return -1;
+        const size_t x = text.find('x');
+        if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), options.width) ||
+            !ParseNumber(text.substr(x + 1), options.height) || options.width < 16 || options.height < 16 ||
+            options.width > 8192 || options.height > 8192) {
+            error = "--size needs WIDTHxHEIGHT between 16 and 8192, like 540x960, not '" + std::string(text) + "'";
+            return -1;
+        }
+    } else if (arg == "--screenshot") {
+        if (!value(text)) return -1;
+        if (text.empty()) {
+            error = "--screenshot needs a file name";
+            return -1;
+        }
+        options.screenshot = text;
+    } else if (arg == "--at") {
+        if (!value(text)) return -1;
+        if (!ParseNumber(text, options.screenshotAt) || options.screenshotAt < 0) {
+            error = "--at needs a number of seconds, not '" + std::string(text) + "'";
+            return -1;
+        }
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 const char* UsageText() {
     return "usage: lanerunner [options]\n"
-           "  --headless           run without a window (the default for now)\n"
+           "  --headless           run without a window or audio, at a fixed frame time\n"
            "  --seconds S          headless: run for S seconds of game frames (default 60)\n"
            "  --frame-time T       headless: seconds per frame (default 1/60)\n"
            "  --seed N             seed of the random source (default 1)\n"
            "  --profile-dir DIR    keep the player's profile in DIR (also: $LANERUNNER_PROFILE_DIR)\n"
            "  --autostart          start a run as soon as the game scene is up (no menus yet)\n"
+           "  --render             headless: draw every frame offscreen as well\n"
+           "  --size WxH           window size (default 540x960), or the offscreen picture's\n"
+           "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --screenshot FILE    draw offscreen and write the frame at --at as a PNG, then stop\n"
+           "  --at S               seconds of game time of the screenshot (default 0)\n"
            "  --help               show this text\n";
 }
 
@@ -48,6 +98,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             out = argv[++i];
             return true;
         };
+        if (const int taken = ParseRenderOption(argc, argv, i, options, error); taken != 0) {
+            if (taken < 0) return std::nullopt;
+            continue;
+        }
         std::string_view text;
         if (arg == "--help" || arg == "-h") {
             options.help = true;

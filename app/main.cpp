@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "app/WindowRun.h"
 #include "game/GameController.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = lr::ProfileFolder(options->profileDir);
     if (folder.empty()) return 1;
+    if (lr::WantsRenderer(*options)) return lr::RunWithRenderer(*options, std::move(*content), folder);
 
-    std::printf("Lane Runner: running headless (no window build yet), %.0f s at %.4f s a frame, seed %u\n",
+    std::printf("Lane Runner: running headless, %.0f s at %.4f s a frame, seed %u\n",
                 options->seconds, options->frameTime, options->seed);
     std::printf("profile: %s\n", (folder / "profile.db").c_str());
 

@@ -14,6 +14,8 @@
 #include "platform/CameraShake.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
+#include "platform/Renderable.h"
+#include "platform/Widgets.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
@@ -138,10 +140,51 @@ CapsuleCollider* AddCapsule(GameObject* object, const CapsuleSettings& settings,
     return capsule;
 }
 
+void AddLook(GameObject* object, VisualKind kind, glm::vec3 color, glm::vec3 size, float opacity = 1.0f) {
+    auto* look = object->AddComponent<Renderable>();
+    look->kind = kind;
+    look->color = color;
+    look->size = size;
+    look->opacity = opacity;
+}
+
+// A widget object under `parent` placed at `anchor` (fractions of the parent, y down) with its pivot there.
+GameObject* UiObject(Engine& engine, GameObject* parent, const char* name, glm::vec2 anchor, glm::vec2 position,
+                     glm::vec2 size) {
+    GameObject* object = engine.CreateObject(name, parent);
+    object->AddComponent<UiRect>()->Place(anchor, position, size);
+    return object;
+}
+
+Text* AddLabel(GameObject* object, const char* text, float fontSize, glm::vec3 color, TextAlign align) {
+    auto* label = object->AddComponent<Text>();
+    label->SetText(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    label->align = align;
+    return label;
+}
+
+// A full-screen canvas of its own, for the boot and loading scenes and the game's overlays.
+GameObject* AddCanvas(Engine& engine, const char* name, int order) {
+    GameObject* object = engine.CreateObject(name);
+    object->AddComponent<Canvas>()->order = order;
+    return object;
+}
+
 void BuildLoader(Engine& engine, const char* name, const LoaderSettings& settings) {
     auto* loader = engine.CreateObject(name)->AddComponent<SceneLoadingScript>();
     loader->sceneNumber = settings.sceneNumber;
     loader->timeNeeded = settings.timeNeeded;
+    // What the player sees while the next scene comes: the game's name on a plain backdrop.
+    GameObject* canvas = AddCanvas(engine, "LoadingCanvas", 0);
+    GameObject* backdrop = engine.CreateObject("Backdrop", canvas);
+    backdrop->AddComponent<UiRect>()->Stretch();
+    backdrop->AddComponent<Image>()->color = {0.12f, 0.16f, 0.26f, 1.0f};
+    AddLabel(UiObject(engine, canvas, "Title", {0.5f, 0.42f}, {0.0f, 0.0f}, {900.0f, 160.0f}),
+             "<b>LANE RUNNER</b>", 110.0f, {1.0f, 0.88f, 0.29f}, TextAlign::Center);
+    AddLabel(UiObject(engine, canvas, "Loading", {0.5f, 0.55f}, {0.0f, 0.0f}, {900.0f, 80.0f}), "Loading",
+             48.0f, {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
@@ -151,6 +194,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     startFloor->layer = kGroundLayer;
     startFloor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ * 0.5f});
     startFloor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, -game.track.startZ});
+    AddLook(startFloor, VisualKind::Track, {0.55f, 0.5f, 0.46f}, {game.track.width, 1.0f, -game.track.startZ});
 
     // The start area: colliders that wall the intro, and a prop removed when the run begins.
     GameObject* startColliders = engine.CreateObject("StartColliders");
@@ -183,6 +227,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     runner->HaveGuard = r.HaveGuard;
     runner->anim = animator;
     runner->_col = solid;
+    AddLook(runnerObject, VisualKind::Runner, {0.93f, 0.36f, 0.18f}, {0.0f, 1.8f, 0.0f});
     runner->bcol = hitVolume;
     // Roofs of trains and ramps are ground too.
     runner->GroundLayer = LayerBit(kGroundLayer) | LayerBit(kObstacleLayer);
@@ -310,6 +355,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     auto* followerComponent = follower->AddComponent<shader>();
     followerComponent->playertaget = runnerObject;
     followerComponent->playerObject = runnerObject;
+    // The runner's blob shadow, on the track's surface above the follower's low height.
+    GameObject* shadow = engine.CreateObject("Shadow", follower);
+    shadow->transform.SetLocalPosition({0.0f, 0.17f, 0.0f});
+    AddLook(shadow, VisualKind::Marker, glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
 
     // Everything that is not a patch but lives on the track moves back with the world, so a shift is invisible.
     for (GameObject* object : {runnerObject, rig, topPoint, startPoint, startFloor, startColliders, startBox,

@@ -6,6 +6,7 @@
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
+#include "platform/Renderable.h"
 #include "world/BusCarMovementDynamic.h"
 #include "world/DestroyEnvironment.h"
 #include "world/DisableBusCarMovement.h"
@@ -26,6 +27,40 @@ GameObject* Child(Engine& engine, GameObject* parent, const char* name, glm::vec
     GameObject* child = engine.CreateObject(name, parent);
     child->transform.SetLocalPosition(localPosition);
     return child;
+}
+
+// What the renderer draws for the object: a kind, a flat colour, a size in the object's own units.
+void AddLook(GameObject* object, VisualKind kind, glm::vec3 color, glm::vec3 size = glm::vec3(1.0f)) {
+    auto* look = object->AddComponent<Renderable>();
+    look->kind = kind;
+    look->color = color;
+    look->size = size;
+}
+
+VisualKind LookOf(ObstacleKind kind) {
+    switch (kind) {
+        case ObstacleKind::Train: return VisualKind::Train;
+        case ObstacleKind::MovingTrain: return VisualKind::MovingTrain;
+        case ObstacleKind::Bus: return VisualKind::Bus;
+        case ObstacleKind::Bush: return VisualKind::Bush;
+        case ObstacleKind::LowBarrier: return VisualKind::LowBarrier;
+        case ObstacleKind::HighBarrier: return VisualKind::HighBarrier;
+        case ObstacleKind::Ramp: return VisualKind::Ramp;
+    }
+    return VisualKind::LowBarrier;
+}
+
+glm::vec3 ColorOf(ObstacleKind kind) {
+    switch (kind) {
+        case ObstacleKind::Train: return {0.74f, 0.17f, 0.15f};
+        case ObstacleKind::MovingTrain: return {0.16f, 0.42f, 0.78f};
+        case ObstacleKind::Bus: return {0.98f, 0.74f, 0.12f};
+        case ObstacleKind::Bush: return {0.24f, 0.58f, 0.2f};
+        case ObstacleKind::LowBarrier: return {0.86f, 0.14f, 0.12f};
+        case ObstacleKind::HighBarrier: return {0.96f, 0.8f, 0.1f};
+        case ObstacleKind::Ramp: return {0.56f, 0.6f, 0.66f};
+    }
+    return glm::vec3(1.0f);
 }
 
 BoxCollider* AddBox(GameObject* object, glm::vec3 size, bool trigger = false) {
@@ -73,6 +108,7 @@ void AddCoinRow(Engine& engine, GameObject* parent, const CoinRowDef& row) {
         }
         GameObject* coin = Child(engine, coins, "Coin", {row.lane, y, row.z + row.spacing * static_cast<float>(i)});
         coin->tag = "Coin";
+        AddLook(coin, VisualKind::Coin, {1.0f, 0.78f, 0.16f}, {0.75f, 0.75f, 0.12f});
     }
 }
 
@@ -94,6 +130,18 @@ void AddScenery(Engine& engine, GameObject* parent, const SceneryDef& def, Obsta
             break;
     }
     piece->tag = "Nothing";
+    // Buildings get one of a few facade colours, picked by where they stand so a patch always looks the same.
+    constexpr glm::vec3 kFacades[] = {
+        {0.8f, 0.71f, 0.6f}, {0.6f, 0.65f, 0.72f}, {0.82f, 0.6f, 0.5f}, {0.68f, 0.74f, 0.64f}, {0.88f, 0.84f, 0.76f}};
+    switch (def.kind) {
+        case SceneryDef::Kind::Building: {
+            const int pick = static_cast<int>(std::abs(def.z * 7.0f + def.side * 3.0f + def.height)) % 5;
+            AddLook(piece, VisualKind::Building, kFacades[pick]);
+            break;
+        }
+        case SceneryDef::Kind::Bridge: AddLook(piece, VisualKind::Bridge, {0.66f, 0.65f, 0.63f}); break;
+        case SceneryDef::Kind::Pole: AddLook(piece, VisualKind::Pole, {0.36f, 0.37f, 0.41f}); break;
+    }
     if (def.hideInJet) manager.hideObjectsInJet.emplace_back(piece);
     if (def.lowEnd) manager.disableEnvThingsForLowEndDev.emplace_back(piece);
 }
@@ -121,6 +169,7 @@ GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch, const Patc
     floor->tag = "Floor";
     floor->layer = kGroundLayer;
     AddBox(floor, {kTrackWidth, kFloorThickness, patch.length});
+    AddLook(floor, VisualKind::Track, {0.55f, 0.5f, 0.46f}, {kTrackWidth, kFloorThickness, patch.length});
 
     GameObject* groups[5] = {};
     const char* groupNames[5] = {"Starting", "Easy", "Medium", "Hard", "Always"};
@@ -136,6 +185,7 @@ GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch, const Patc
             obstacle->layer = kObstacleLayer;
             if (box.pitchDegrees != 0.0f) obstacle->transform.SetLocalEulerDegrees({box.pitchDegrees, 0.0f, 0.0f});
             AddBox(obstacle, box.size);
+            AddLook(obstacle, LookOf(def.kind), ColorOf(def.kind), box.size);
             if (IsVehicle(def.kind)) {
                 BusCarMovementDynamic* movement = AddVehicle(engine, groups[g], obstacle, def, box);
                 if (vehicleLists[g]) vehicleLists[g]->emplace_back(movement);

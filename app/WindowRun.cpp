@@ -1,0 +1,167 @@
+#include "app/WindowRun.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "game/GameController.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/ProfileStore.h"
+#include "platform/Time.h"
+#include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/RenderStats.h"
+#include "platform/sdl/GlWindow.h"
+#include "platform/sdl/SdlEvents.h"
+
+namespace lr {
+namespace {
+
+void PrintRenderStats(glm::ivec2 size) {
+    const RenderStats& stats = RenderStats::Last();
+    std::printf("rendered %llu frames at %dx%d: %.0f us a frame on average (worst %.0f), %d draw calls (worst %d)\n",
+                static_cast<unsigned long long>(stats.frames), size.x, size.y, stats.AverageRenderMicros(),
+                stats.worstRenderMicros, stats.drawCalls, stats.worstDrawCalls);
+}
+
+// Presses the play control once the game scene is up, as --autostart asks.
+struct AutoStart {
+    bool wanted = false;
+    int framesWithScene = 0;
+    void Frame() {
+        if (!wanted || !GameController::manager) return;
+        // One frame after the scene appears, as a player's first tap would come.
+        if (++framesWithScene == 2) {
+            GameController::manager->StartGame();
+            wanted = false;
+        }
+    }
+};
+
+int RunOffscreen(const Options& options, SceneContent content, const std::filesystem::path& folder) {
+    const glm::ivec2 size(options.width, options.height);
+    std::string error;
+    GlWindowConfig windowConfig;
+    windowConfig.size = size;
+    windowConfig.offscreen = true;
+    std::unique_ptr<GlWindow> window = GlWindow::Create(windowConfig, error);
+    if (!window) {
+        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+        return 1;
+    }
+    HeadlessConfig config;
+    config.seed = options.seed;
+    config.frameTime = options.frameTime;
+    config.profileFolder = folder;
+    config.services = true;
+    HeadlessDriver driver(config);
+    if (!driver.profile()) return 1;
+    RenderService render(*window, size);
+    if (!render.Init(error)) {
+        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+        return 1;
+    }
+    const bool screenshot = !options.screenshot.empty();
+    // A screenshot needs only its own frame; --render draws them all.
+    render.SetDrawing(options.render);
+    driver.engine().AddService(&render);
+    std::printf("Lane Runner: headless, drawing offscreen at %dx%d with %s, seed %u\n", size.x, size.y,
+                window->Description().c_str(), options.seed);
+
+    RegisterScenes(driver.engine(), std::make_shared<const SceneContent>(std::move(content)));
+    driver.engine().LoadScene(kBootScene);
+    AutoStart autostart{options.autostart};
+    int code = 0;
+    if (screenshot) {
+        // Game time, so the picture shows the same moment whatever the frame time; real time bounds the wait.
+        const double limit = options.screenshotAt * 4.0 + 30.0;
+        while (Time::Now() + 1e-9 < options.screenshotAt && Time::RealNow() < limit && !driver.engine().QuitRequested()) {
+            driver.Step();
+            autostart.Frame();
+        }
+        render.DrawFrame();
+        if (!render.SaveScreenshot(options.screenshot, error)) {
+            std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+            code = 1;
+        } else {
+            std::printf("screenshot at %.2f s of game time: %s\n", Time::Now(), options.screenshot.c_str());
+        }
+    } else {
+        while (Time::RealNow() + 1e-9 < options.seconds && !driver.engine().QuitRequested()) {
+            driver.Step();
+            autostart.Frame();
+        }
+        std::printf("ran %llu frames, %.1f s of game time\n", static_cast<unsigned long long>(Time::FrameCount()),
+                    Time::Now());
+    }
+    PrintRenderStats(size);
+    driver.engine().RemoveService(&render);
+    return code;
+}
+
+int RunWindow(const Options& options, SceneContent content, const std::filesystem::path& folder) {
+    std::string error;
+    GlWindowConfig windowConfig;
+    windowConfig.size = glm::ivec2(options.width, options.height);
+    windowConfig.fullscreen = options.fullscreen;
+    std::unique_ptr<GlWindow> window = GlWindow::Create(windowConfig, error);
+    if (!window) {
+        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+        return 1;
+    }
+    std::unique_ptr<ProfileStore> store = ProfileStore::Open(folder);
+    if (!store) return 1;
+    std::printf("Lane Runner: %s\nprofile: %s\n", window->Description().c_str(), (folder / "profile.db").c_str());
+
+    // Declared before the engine so they outlive it: components write the profile and leave the physics world as
+    // the engine destroys them.
+    InputFeed input;
+    PhysicsWorld physics;
+    RenderService render(*window, window->DrawableSize());
+    if (!render.Init(error)) {
+        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+        return 1;
+    }
+    {
+        Engine engine(options.seed);
+        engine.SetProfileStore(store.get());
+        engine.AddService(&input);
+        engine.AddService(&physics);
+        engine.AddService(&render);
+        SdlEvents events(*window, engine, input);
+        RegisterScenes(engine, std::make_shared<const SceneContent>(std::move(content)));
+        engine.LoadScene(kBootScene);
+
+        AutoStart autostart{options.autostart};
+        uint64_t last = SDL_GetPerformanceCounter();
+        const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+        while (events.Poll()) {
+            const uint64_t now = SDL_GetPerformanceCounter();
+            const double seconds = static_cast<double>(now - last) * tick;
+            last = now;
+            engine.Frame(seconds);
+            autostart.Frame();
+            // Without vsync (some X servers, software GL) keep to about 120 frames a second.
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick;
+            if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
+        }
+        engine.RemoveService(&render);
+    }
+    PrintRenderStats(window->DrawableSize());
+    return 0;
+}
+
+}  // namespace
+
+int RunWithRenderer(const Options& options, SceneContent content, const std::filesystem::path& profileFolder) {
+    if (options.headless || !options.screenshot.empty()) {
+        return RunOffscreen(options, std::move(content), profileFolder);
+    }
+    return RunWindow(options, std::move(content), profileFolder);
+}
+
+}  // namespace lr

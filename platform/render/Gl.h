@@ -1,0 +1,6 @@
+#pragma once
+// The one place the renderer includes OpenGL: the OpenGL ES 3.0 API. On a desktop core-profile context the same
+// entry points work (the GL dispatch library routes them to the current context), and shaders only change their
+// version line.
+
+#include <GLES3/gl3.h>

@@ -1,0 +1,36 @@
+#pragma once
+// Small OpenGL helpers shared by the renderer's parts: shader programs and offscreen framebuffers.
+
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace lr {
+
+// Compiles and links a program from GLSL bodies; `version` is put first ("#version 300 es"). Returns 0 and sets
+// `error` (naming `name` and the compiler's log) on failure.
+unsigned LinkProgram(const char* version, const char* vertexBody, const char* fragmentBody, const char* name,
+                     std::string& error);
+
+// A framebuffer with an RGBA8 colour and a 24-bit depth renderbuffer.
+class GlFramebuffer {
+public:
+    GlFramebuffer() = default;
+    ~GlFramebuffer();
+    GlFramebuffer(const GlFramebuffer&) = delete;
+    GlFramebuffer& operator=(const GlFramebuffer&) = delete;
+
+    // (Re)creates it at `size` when the size changed; false with `error` if the driver refuses it.
+    bool Ensure(glm::ivec2 size, std::string& error);
+    unsigned Id() const { return framebuffer; }
+    glm::ivec2 Size() const { return size; }
+
+private:
+    void Release();
+    unsigned framebuffer = 0;
+    unsigned color = 0;
+    unsigned depth = 0;
+    glm::ivec2 size{0};
+};
+
+}  // namespace lr

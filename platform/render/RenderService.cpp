@@ -1,0 +1,128 @@
+#include "platform/render/RenderService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <png.h>
+
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/render/Gl.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/render/RenderStats.h"
+#include "platform/sdl/GlWindow.h"
+
+namespace lr {
+
+RenderService::RenderService(GlWindow& glWindow, glm::ivec2 size) : window(glWindow), offscreenSize(size) {}
+
+RenderService::~RenderService() = default;
+
+bool RenderService::Init(std::string& error) {
+    if (window.Offscreen() && !target.Ensure(glm::max(offscreenSize, glm::ivec2(1)), error)) return false;
+    if (!scene.Init(window.GlslVersion(), error)) return false;
+    if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
+    RenderStats::Writable() = RenderStats{};
+    return true;
+}
+
+glm::ivec2 RenderService::ScreenSize() const { return window.Offscreen() ? target.Size() : window.DrawableSize(); }
+
+void RenderService::Render() {
+    if (drawing) DrawFrame();
+}
+
+void RenderService::DrawFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    const glm::ivec2 size = glm::max(ScreenSize(), glm::ivec2(1));
+    const GLuint out = window.Offscreen() ? target.Id() : 0;
+    const RenderQuality& quality = QualitySettings::Current();
+    const float scale = std::clamp(quality.resolutionScale, 0.25f, 1.0f);
+    const glm::ivec2 sceneSize = glm::max(glm::ivec2(glm::round(glm::vec2(size) * scale)), glm::ivec2(1));
+
+    int calls = 0;
+    std::string error;
+    if (sceneSize != size && lowResScene.Ensure(sceneSize, error)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, lowResScene.Id());
+        calls += scene.Draw(sceneSize, quality);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, lowResScene.Id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, out);
+        ++calls;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, out);
+        calls += scene.Draw(size, quality);
+    }
+    glViewport(0, 0, size.x, size.y);
+    const int uiCalls = ui.Draw(size, Time::RealNow());
+    calls += uiCalls;
+    window.Swap();
+
+    const double micros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    RenderStats& stats = RenderStats::Writable();
+    stats.renderMicros = micros;
+    stats.drawCalls = calls;
+    stats.uiDrawCalls = uiCalls;
+    stats.instances = scene.InstanceCount();
+    ++stats.frames;
+    stats.totalRenderMicros += micros;
+    stats.worstRenderMicros = std::max(stats.worstRenderMicros, micros);
+    stats.worstDrawCalls = std::max(stats.worstDrawCalls, calls);
+}
+
+bool RenderService::ReadPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const {
+    if (!window.Offscreen()) return false;
+    size = target.Size();
+    rgba.resize(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Id());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL's rows start at the bottom; pictures start at the top.
+    const size_t stride = static_cast<size_t>(size.x) * 4;
+    std::vector<uint8_t> row(stride);
+    for (int y = 0; y < size.y / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * stride;
+        uint8_t* b = rgba.data() + static_cast<size_t>(size.y - 1 - y) * stride;
+        std::copy(a, a + stride, row.data());
+        std::copy(b, b + stride, a);
+        std::copy(row.data(), row.data() + stride, b);
+    }
+    // The framebuffer's alpha holds what blending left there; a screenshot is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool RenderService::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {
+    std::vector<uint8_t> rgba;
+    glm::ivec2 size;
+    if (!ReadPixels(rgba, size)) {
+        error = "screenshots are taken offscreen only";
+        return false;
+    }
+    return WritePng(file, rgba, size, error);
+}
+
+bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, glm::ivec2 size,
+              std::string& error) {
+    if (size.x <= 0 || size.y <= 0 || rgba.size() < static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4) {
+        error = "no picture to write to " + file.string();
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size.x);
+    image.height = static_cast<png_uint_32>(size.y);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr)) {
+        error = "cannot write " + file.string() + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lr

@@ -1,0 +1,631 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/ParticleEffect.h"
+#include "platform/Renderable.h"
+#include "platform/WorldBending.h"
+#include "platform/render/Gl.h"
+#include "platform/render/GlProgram.h"
+
+namespace lr {
+namespace {
+
+constexpr glm::vec3 kSkyTop{0.30f, 0.53f, 0.86f};
+constexpr glm::vec3 kSkyHorizon{0.80f, 0.87f, 0.95f};
+// Toward the sun: high, behind the camera's left shoulder, so fronts facing the runner and the tops are lit.
+const glm::vec3 kSunDirection = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.4f));
+
+// Attribute locations shared by the program and the vertex array.
+enum Attribute : unsigned {
+    kPosition = 0,
+    kNormal = 1,
+    kColor = 2,
+    kSurface = 3,
+    kRow0 = 4,
+    kRow1 = 5,
+    kRow2 = 6,
+    kTint = 7,
+};
+
+const char* kWorldVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSurface;
+layout(location = 4) in vec4 iRow0;
+layout(location = 5) in vec4 iRow1;
+layout(location = 6) in vec4 iRow2;
+layout(location = 7) in vec4 iTint;
+
+uniform mat4 uViewProj;
+uniform vec3 uBendPivot;
+uniform vec2 uBend;            // (left-right, up-down) bend sizes times the controller's scale
+uniform float _CurveStrength;  // the world's simpler bend: down by this times the squared distance
+uniform float _CurveStrength2; // and sideways by this one
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vColor;
+out float vAlpha;
+out vec3 vUnit;
+flat out vec3 vScale;
+flat out vec3 vUnitNormal;
+flat out float vSurface;
+flat out float vSeed;
+
+void main() {
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    vec3 scale = vec3(length(vec3(iRow0.x, iRow1.x, iRow2.x)), length(vec3(iRow0.y, iRow1.y, iRow2.y)),
+                      length(vec3(iRow0.z, iRow1.z, iRow2.z)));
+    // The inverse transpose of rotation times scale is rotation times the inverse scale.
+    vec3 n = aNormal / max(scale * scale, vec3(1e-8));
+    vNormal = normalize(vec3(dot(iRow0.xyz, n), dot(iRow1.xyz, n), dot(iRow2.xyz, n)));
+    vWorld = world;
+    if (aSurface < 5.5) {
+        float d = max(world.z - uBendPivot.z, 0.0);
+        float d2 = d * d;
+        world.xy += uBend * d2;
+        world.y -= _CurveStrength * d2;
+        world.x += _CurveStrength2 * d2;
+    }
+    gl_Position = uViewProj * vec4(world, 1.0);
+    vColor = aColor.a > 0.5 ? aColor.rgb * iTint.rgb : aColor.rgb;
+    vAlpha = iTint.a;
+    vUnit = aPosition;
+    vScale = scale;
+    vUnitNormal = aNormal;
+    vSurface = aSurface;
+    vSeed = iRow0.w * 0.37 + iRow2.w * 0.11;
+}
+)";
+
+const char* kWorldFragment = R"(
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vColor;
+in float vAlpha;
+in vec3 vUnit;
+flat in vec3 vScale;
+flat in vec3 vUnitNormal;
+flat in float vSurface;
+flat in float vSeed;
+
+uniform vec3 uCamPos;
+uniform vec2 uFog;       // start, end (world units from the camera)
+uniform vec3 uFogColor;
+uniform vec3 uSunDir;
+
+out vec4 fragColor;
+
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+
+void main() {
+    vec3 base = vColor;
+    float dist = length(vWorld - uCamPos);
+    bool side = abs(vUnitNormal.x) > 0.5 || abs(vUnitNormal.z) > 0.5;
+    int surface = int(vSurface + 0.5);
+    float shine = 0.0;
+    if (surface == 1 && side) {
+        // Windows: columns along the face, floors up from the street; far away they melt into the wall.
+        float along = abs(vUnitNormal.x) > 0.5 ? vUnit.z * vScale.z : vUnit.x * vScale.x;
+        float up = (vUnit.y + 0.5) * vScale.y;
+        vec2 cell = vec2(along / 2.6, up / 3.2);
+        vec2 f = fract(cell);
+        bool window = f.x > 0.22 && f.x < 0.78 && f.y > 0.3 && f.y < 0.82 && up > 2.0 && up < vScale.y - 0.8;
+        if (window) {
+            float lit = Hash(floor(cell) + vec2(vSeed, vSeed * 1.7));
+            vec3 glass = lit > 0.82 ? vec3(0.95, 0.84, 0.55) : vec3(0.22, 0.3, 0.42) + 0.1 * lit;
+            base = mix(glass, base * 0.8, clamp(dist / 160.0, 0.0, 0.7));
+            shine = 0.4;
+        }
+    } else if (surface == 2 && abs(vUnitNormal.x) > 0.5) {
+        // A band of windows along the vehicle, with a stripe under it.
+        float along = vUnit.z * vScale.z;
+        float f = fract(along / 2.1);
+        if (vUnit.y > 0.0 && vUnit.y < 0.31 && f > 0.16 && f < 0.84 && abs(vUnit.z) < 0.47) {
+            base = vec3(0.14, 0.2, 0.3);
+            shine = 0.6;
+        } else if (vUnit.y > -0.12 && vUnit.y < -0.06) {
+            base = mix(base, vec3(0.95), 0.75);
+        }
+    } else if (surface == 3) {
+        float s = fract((vUnit.x * vScale.x + vUnit.y * vScale.y + vUnit.z * vScale.z) * 1.4);
+        if (s < 0.5) base = dot(base, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96);
+    }
+    vec3 n = normalize(vNormal);
+    vec3 color;
+    if (surface == 4) {
+        color = base;
+    } else {
+        float diffuse = max(dot(n, uSunDir), 0.0);
+        vec3 ambient = mix(vec3(0.32, 0.3, 0.28), vec3(0.5, 0.56, 0.66), n.y * 0.5 + 0.5);
+        color = base * (ambient + vec3(1.0, 0.96, 0.88) * diffuse * 0.72);
+        if (surface == 5 || shine > 0.0) {
+            vec3 v = normalize(uCamPos - vWorld);
+            float spec = pow(max(dot(reflect(-uSunDir, n), v), 0.0), 12.0);
+            color += vec3(1.0, 0.95, 0.8) * spec * (surface == 5 ? 0.7 : shine);
+        }
+    }
+    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+    if (surface == 6) fog = 0.62;
+    if (surface == 4) fog *= 0.5;
+    fragColor = vec4(mix(color, uFogColor, fog), vAlpha);
+}
+)";
+
+const char* kSkyVertex = R"(
+uniform mat4 uInvViewProj;
+out vec3 vRay;
+void main() {
+    // One triangle over the whole screen, on the far plane so everything drawn stays in front.
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 far = uInvViewProj * vec4(corner, 1.0, 1.0);
+    vec4 near = uInvViewProj * vec4(corner, -1.0, 1.0);
+    vRay = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+precision highp float;
+in vec3 vRay;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSunDir;
+out vec4 fragColor;
+void main() {
+    vec3 ray = normalize(vRay);
+    float up = clamp(ray.y, 0.0, 1.0);
+    vec3 color = mix(uSkyHorizon, uSkyTop, pow(up, 0.6));
+    float sun = max(dot(ray, uSunDir), 0.0);
+    color += vec3(1.0, 0.92, 0.7) * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.12);
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+glm::vec3 Column(const glm::mat4& m, int i) { return glm::vec3(m[i]); }
+
+SceneRenderer::Instance MakeInstance(const glm::mat4& m, glm::vec3 color, float opacity) {
+    SceneRenderer::Instance instance;
+    for (int r = 0; r < 3; ++r) instance.rows[r] = glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+    instance.color = glm::vec4(color, opacity);
+    return instance;
+}
+
+MeshId MeshOf(VisualKind kind) {
+    switch (kind) {
+        case VisualKind::Track: return MeshId::Track;
+        case VisualKind::Building: return MeshId::Building;
+        case VisualKind::Bridge: return MeshId::Bridge;
+        case VisualKind::Pole: return MeshId::Pole;
+        case VisualKind::Train:
+        case VisualKind::MovingTrain: return MeshId::Train;
+        case VisualKind::Bus: return MeshId::Bus;
+        case VisualKind::Bush: return MeshId::Bush;
+        case VisualKind::LowBarrier: return MeshId::LowBarrier;
+        case VisualKind::HighBarrier: return MeshId::HighBarrier;
+        case VisualKind::Ramp: return MeshId::Ramp;
+        case VisualKind::Coin: return MeshId::Coin;
+        case VisualKind::Marker: return MeshId::Disc;
+        case VisualKind::Runner:
+        case VisualKind::Guard: return MeshId::Box;
+    }
+    return MeshId::Box;
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    if (world.id) glDeleteProgram(world.id);
+    if (sky.id) glDeleteProgram(sky.id);
+    const GLuint buffers[] = {vertexBuffer, indexBuffer, instanceBuffer};
+    glDeleteBuffers(3, buffers);
+    const GLuint arrays[] = {vao, skyVao};
+    glDeleteVertexArrays(2, arrays);
+}
+
+glm::vec3 SceneRenderer::HorizonColor() { return kSkyHorizon; }
+
+bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
+    world.id = LinkProgram(glslVersion, kWorldVertex, kWorldFragment, "world", error);
+    if (!world.id) return false;
+    sky.id = LinkProgram(glslVersion, kSkyVertex, kSkyFragment, "sky", error);
+    if (!sky.id) return false;
+    for (Program* program : {&world, &sky}) {
+        const GLuint id = program->id;
+        program->viewProj = glGetUniformLocation(id, "uViewProj");
+        program->camPos = glGetUniformLocation(id, "uCamPos");
+        program->bendPivot = glGetUniformLocation(id, "uBendPivot");
+        program->bend = glGetUniformLocation(id, "uBend");
+        program->fog = glGetUniformLocation(id, "uFog");
+        program->fogColor = glGetUniformLocation(id, "uFogColor");
+        program->sunDir = glGetUniformLocation(id, "uSunDir");
+        program->skyTop = glGetUniformLocation(id, "uSkyTop");
+        program->skyHorizon = glGetUniformLocation(id, "uSkyHorizon");
+        program->invViewProj = glGetUniformLocation(id, "uInvViewProj");
+    }
+
+    meshes = BuildMeshes();
+    glGenVertexArrays(1, &vao);
+    glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &vertexBuffer);
+    glGenBuffers(1, &indexBuffer);
+    glGenBuffers(1, &instanceBuffer);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.vertices.size() * sizeof(MeshVertex)),
+                 meshes.vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(kSurface);
+    glVertexAttribPointer(kSurface, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, surface)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices.size() * sizeof(uint32_t)),
+                 meshes.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    for (unsigned a = kRow0; a <= kTint; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+
+    for (auto& list : solid) list.reserve(512);
+    transparent.reserve(512);
+    upload.reserve(4096);
+    return true;
+}
+
+ViewSetup SceneRenderer::ViewFor(glm::ivec2 size) {
+    ViewSetup setup;
+    const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
+    float fov = 60.0f;
+    float nearClip = 0.3f;
+    glm::vec3 position(0.0f, 4.0f, -6.0f);
+    glm::quat rotation = glm::quat(glm::radians(glm::vec3(15.0f, 0.0f, 0.0f)));
+    if (Engine::HasCurrent()) {
+        if (const Camera* camera = Engine::Current().FindComponent<Camera>(); camera && camera->IsActiveAndEnabled()) {
+            position = camera->transform().Position() + camera->shakeOffset;
+            rotation = camera->transform().Rotation();
+            fov = camera->fieldOfView;
+            nearClip = camera->nearClip;
+            setup.farClip = camera->farClip;
+            setup.hasCamera = true;
+        }
+    }
+    const glm::vec3 right = rotation * glm::vec3(1, 0, 0);
+    const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
+    const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
+    // The world is left-handed (x right, y up, z ahead): eye space takes right, up and backward as its axes.
+    glm::mat4 view(1.0f);
+    for (int i = 0; i < 3; ++i) {
+        view[i][0] = right[i];
+        view[i][1] = up[i];
+        view[i][2] = -forward[i];
+    }
+    view[3][0] = -glm::dot(right, position);
+    view[3][1] = -glm::dot(up, position);
+    view[3][2] = glm::dot(forward, position);
+    setup.view = view;
+    setup.projection = glm::perspective(glm::radians(std::clamp(fov, 1.0f, 179.0f)), aspect,
+                                        std::max(nearClip, 0.01f), std::max(setup.farClip, nearClip + 1.0f));
+    setup.position = position;
+    setup.forward = forward;
+    return setup;
+}
+
+void SceneRenderer::Add(MeshId mesh, const glm::mat4& model, glm::vec3 color, float opacity, const ViewSetup& view) {
+    if (opacity <= 0.0f) return;
+    const Instance instance = MakeInstance(model, color, std::min(opacity, 1.0f));
+    if (opacity < 1.0f) {
+        const float distance = glm::length(glm::vec3(model[3]) - view.position);
+        transparent.push_back({distance, static_cast<uint32_t>(mesh), instance});
+    } else {
+        solid[static_cast<size_t>(mesh)].push_back(instance);
+    }
+}
+
+void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const RenderQuality& quality) {
+    const glm::mat4& m = r.transform().LocalToWorld();
+    const glm::vec3 center(m[3]);
+    // Rough culling by a bounding sphere: too far, or wholly behind the camera.
+    const glm::vec3 extent = r.size * glm::vec3(glm::length(Column(m, 0)), glm::length(Column(m, 1)),
+                                                glm::length(Column(m, 2)));
+    const float radius = glm::length(extent) * 0.5f + 1.0f;
+    const glm::vec3 toward = center - view.position;
+    const float reach = std::min(quality.drawDistance, view.farClip);
+    if (glm::length(toward) - radius > reach || glm::dot(toward, view.forward) < -radius) return;
+
+    const float opacity = r.opacity;
+    switch (r.kind) {
+        case VisualKind::Track: {
+            // The bed is laid in segments of about kTrackSegment, so sleepers keep their spacing on any length.
+            const float length = std::max(r.size.z, 0.01f);
+            const int count = std::max(1, static_cast<int>(std::lround(length / kTrackSegment)));
+            const float piece = length / static_cast<float>(count);
+            for (int i = 0; i < count; ++i) {
+                const float z = -length * 0.5f + piece * (static_cast<float>(i) + 0.5f);
+                const glm::mat4 part = glm::scale(glm::translate(m, {0.0f, 0.0f, z}), {r.size.x, r.size.y, piece});
+                const glm::vec3 partCenter(part[3]);
+                const glm::vec3 to = partCenter - view.position;
+                if (glm::length(to) - piece > reach || glm::dot(to, view.forward) < -piece - r.size.x) continue;
+                Add(MeshId::Track, part, r.color, opacity, view);
+            }
+            return;
+        }
+        case VisualKind::Ramp: {
+            // The content's ramp is the tilted slab the runner climbs; it is drawn as the wedge under it.
+            const glm::vec3 low(m * glm::vec4(0.0f, r.size.y * 0.5f, -r.size.z * 0.5f, 1.0f));
+            const glm::vec3 high(m * glm::vec4(0.0f, r.size.y * 0.5f, r.size.z * 0.5f, 1.0f));
+            const float rise = high.y - low.y;
+            if (rise > 0.05f) {
+                glm::mat4 wedge = glm::translate(glm::mat4(1.0f), {center.x, low.y, (low.z + high.z) * 0.5f});
+                wedge = glm::scale(wedge, {extent.x, rise, std::abs(high.z - low.z)});
+                Add(MeshId::Ramp, wedge, r.color, opacity, view);
+            } else {
+                Add(MeshId::Box, glm::scale(m, r.size), r.color, opacity, view);
+            }
+            return;
+        }
+        case VisualKind::Runner:
+        case VisualKind::Guard: {
+            FigureAction action = FigureAction::Idle;
+            float phase = 0.0f;
+            float seconds = 0.0f;
+            if (const Animator* animator = r.gameObject().GetComponent<Animator>(); animator && animator->Controller()) {
+                action = ActionOfPose(animator->CurrentPose(0));
+                phase = animator->NormalizedTime(0);
+                seconds = animator->StateTime(0);
+            } else {
+                phase = 0.0f;
+            }
+            PoseFigure(r.kind == VisualKind::Guard ? FigureStyle::Guard : FigureStyle::Runner, action, phase, seconds,
+                       r.color, figure);
+            const glm::mat4 base = glm::scale(m, glm::vec3(r.size.y));
+            for (const FigureSegment& segment : figure) Add(MeshId::Box, base * segment.local, segment.color, opacity, view);
+            return;
+        }
+        case VisualKind::Marker:
+            if (!quality.blobShadows) return;
+            Add(MeshId::Disc, glm::scale(m, {r.size.x, 1.0f, r.size.x}), r.color, opacity, view);
+            return;
+        case VisualKind::Bridge:
+            Add(MeshId::Bridge, glm::scale(m, r.size), r.color, opacity, view);
+            if (quality.detail && center.y > 1.0f) {
+                // Piers from the deck down to the street on both sides of the track.
+                const float deckBottom = center.y - extent.y * 0.5f;
+                for (float side : {-1.0f, 1.0f}) {
+                    const glm::vec3 at(center.x + side * (extent.x * 0.5f - 0.8f), deckBottom * 0.5f, center.z);
+                    glm::mat4 pier = glm::translate(glm::mat4(1.0f), at);
+                    pier = glm::scale(pier, {1.2f, deckBottom, std::min(extent.z * 0.6f, 2.0f)});
+                    Add(MeshId::Box, pier, r.color * 0.8f, opacity, view);
+                }
+            }
+            return;
+        case VisualKind::Pole:
+            Add(MeshId::Pole, glm::scale(m, r.size), r.color, opacity, view);
+            if (quality.detail) {
+                // An arm over the nearest lane carries the overhead wire.
+                const glm::vec3 top(m * glm::vec4(0.0f, r.size.y * 0.5f, 0.0f, 1.0f));
+                const float inward = top.x > 0.0f ? -1.0f : 1.0f;
+                glm::mat4 arm = glm::translate(glm::mat4(1.0f), top + glm::vec3(inward * 1.4f, -0.25f, 0.0f));
+                arm = glm::scale(arm, {2.8f, 0.14f, 0.14f});
+                Add(MeshId::Box, arm, r.color * 0.85f, opacity, view);
+            }
+            return;
+        default:
+            Add(MeshOf(r.kind), glm::scale(m, r.size), r.color, opacity, view);
+            return;
+    }
+}
+
+void SceneRenderer::CollectParticles(const ViewSetup& view) {
+    for (const ParticleEffect* effect : ParticleEffect::Drawn()) {
+        const int alive = effect->AliveCount();
+        for (int i = 0; i < alive; ++i) {
+            const ParticleEffect::Particle& p = effect->ParticleAt(i);
+            const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
+            const float size = effect->size * (1.0f - t * 0.67f);
+            glm::mat4 model = glm::translate(glm::mat4(1.0f), effect->WorldPosition(i));
+            // Each spark turns as it flies, so the octahedra glint.
+            model = glm::rotate(model, p.age * 6.0f + static_cast<float>(i), glm::vec3(0.3f, 1.0f, 0.2f));
+            model = glm::scale(model, glm::vec3(size));
+            // Always blended: sparks fade out.
+            const float opacity = std::min(effect->color.a * (1.0f - t), 0.999f);
+            Add(MeshId::Spark, model, glm::vec3(effect->color), opacity, view);
+        }
+    }
+}
+
+void SceneRenderer::Collect(const ViewSetup& view, const RenderQuality& quality) {
+    for (auto& list : solid) list.clear();
+    transparent.clear();
+    // The land and the distant city go with the camera; the land snaps to its stripes so they do not swim.
+    const float snap = 76.0f;
+    const glm::vec3 groundAt(0.0f, kGroundY, std::floor(view.position.z / snap) * snap);
+    Add(MeshId::Ground, glm::translate(glm::mat4(1.0f), groundAt), {0.47f, 0.5f, 0.42f}, 1.0f, view);
+    if (quality.skyline) {
+        Add(MeshId::Skyline, glm::translate(glm::mat4(1.0f), {view.position.x, 0.0f, view.position.z}), glm::vec3(1.0f),
+            1.0f, view);
+    }
+    for (const Renderable* r : Renderable::Drawn()) CollectOne(*r, view, quality);
+    if (quality.particles) CollectParticles(view);
+}
+
+void SceneRenderer::BindParams(Program& program) {
+    // Every global render parameter reaches the uniform of the same name, wherever a shader declares one.
+    const int count = RenderParams::PropertyCount();
+    while (static_cast<int>(program.params.size()) < count) {
+        const std::string_view name = RenderParams::PropertyName(static_cast<int>(program.params.size()));
+        // Names come from std::string storage, so they end in a null.
+        program.params.push_back(glGetUniformLocation(program.id, name.data()));
+    }
+    for (int id = 0; id < count; ++id) {
+        if (program.params[static_cast<size_t>(id)] >= 0) {
+            glUniform1f(program.params[static_cast<size_t>(id)], RenderParams::GetGlobalFloat(id));
+        }
+    }
+}
+
+int SceneRenderer::DrawBatches(const Program& program, size_t instanceOffset) {
+    (void)program;
+    int calls = 0;
+    for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
+        if (batchCount[mesh] == 0) continue;
+        const size_t first = instanceOffset + batchStart[mesh];
+        const GLsizei stride = sizeof(Instance);
+        for (unsigned a = 0; a < 3; ++a) {
+            glVertexAttribPointer(kRow0 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(first * sizeof(Instance) + a * sizeof(glm::vec4)));
+        }
+        glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(first * sizeof(Instance) + offsetof(Instance, color)));
+        const MeshRange& range = meshes.ranges[mesh];
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(static_cast<size_t>(range.firstIndex) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(batchCount[mesh]));
+        ++calls;
+    }
+    return calls;
+}
+
+int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
+    const ViewSetup view = ViewFor(size);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
+    glClearDepthf(1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    lastInstances = 0;
+    if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
+
+    Collect(view, quality);
+
+    // Solid instances grouped by mesh, near to far so early depth tests spare the far pixels; then the see-through
+    // ones far to near.
+    upload.clear();
+    for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
+        std::vector<Instance>& list = solid[mesh];
+        const glm::vec3 eye = view.position;
+        std::sort(list.begin(), list.end(), [&eye](const Instance& a, const Instance& b) {
+            const glm::vec3 pa(a.rows[0].w, a.rows[1].w, a.rows[2].w);
+            const glm::vec3 pb(b.rows[0].w, b.rows[1].w, b.rows[2].w);
+            return glm::dot(pa - eye, pa - eye) < glm::dot(pb - eye, pb - eye);
+        });
+        upload.insert(upload.end(), list.begin(), list.end());
+    }
+    const size_t solidCount = upload.size();
+    std::sort(transparent.begin(), transparent.end(), [](const Transparent& a, const Transparent& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance > b.distance;
+    });
+    for (const Transparent& t : transparent) upload.push_back(t.instance);
+    lastInstances = static_cast<int>(upload.size());
+
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    if (upload.size() > instanceCapacity) {
+        instanceCapacity = std::max(upload.size() * 2, size_t{1024});
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    if (!upload.empty()) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload.size() * sizeof(Instance)),
+                        upload.data());
+    }
+
+    const glm::mat4 viewProj = view.projection * view.view;
+    glm::vec3 pivot(0.0f);
+    glm::vec2 bend(0.0f);
+    if (const WorldBendingController* bending = Engine::Current().FindComponent<WorldBendingController>()) {
+        pivot = bending->PivotPoint();
+        bend = glm::vec2(bending->leftRightSize, bending->upDownSize) * WorldBendingController::kBendScale;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view mirrors handedness (the world is left-handed), so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    glUseProgram(world.id);
+    glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3fv(world.camPos, 1, &view.position[0]);
+    glUniform3fv(world.bendPivot, 1, &pivot[0]);
+    glUniform2fv(world.bend, 1, &bend[0]);
+    const float fogEnd = std::min(quality.fogEnd, view.farClip);
+    glUniform2f(world.fog, std::min(quality.fogStart, fogEnd * 0.5f), fogEnd);
+    glUniform3fv(world.fogColor, 1, &kSkyHorizon[0]);
+    glUniform3fv(world.sunDir, 1, &kSunDirection[0]);
+    BindParams(world);
+
+    int calls = 0;
+    uint32_t offset = 0;
+    for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
+        batchStart[mesh] = offset;
+        batchCount[mesh] = static_cast<uint32_t>(solid[mesh].size());
+        offset += batchCount[mesh];
+    }
+    calls += DrawBatches(world, 0);
+
+    // The sky fills whatever is left, at the far plane.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky.id);
+    const glm::mat4 inverse = glm::inverse(viewProj);
+    glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inverse[0][0]);
+    glUniform3fv(sky.skyTop, 1, &kSkyTop[0]);
+    glUniform3fv(sky.skyHorizon, 1, &kSkyHorizon[0]);
+    glUniform3fv(sky.sunDir, 1, &kSunDirection[0]);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++calls;
+
+    if (!transparent.empty()) {
+        glBindVertexArray(vao);
+        glUseProgram(world.id);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_CULL_FACE);
+        batchStart.fill(0);
+        batchCount.fill(0);
+        uint32_t index = 0;
+        for (const Transparent& t : transparent) {
+            if (batchCount[t.mesh] == 0) batchStart[t.mesh] = index;
+            ++batchCount[t.mesh];
+            ++index;
+        }
+        calls += DrawBatches(world, solidCount);
+        glDisable(GL_BLEND);
+    }
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return calls;
+}
+
+}  // namespace lr

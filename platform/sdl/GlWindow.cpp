@@ -1,0 +1,120 @@
+#include "platform/sdl/GlWindow.h"
+
+#include <SDL.h>
+
+#include "platform/Log.h"
+#include "platform/render/Gl.h"
+
+namespace lr {
+namespace {
+
+void RequestContext(bool es) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+}  // namespace
+
+std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::string& error) {
+    if (config.offscreen) {
+        // Must be chosen before the video subsystem starts; the offscreen driver renders into an EGL pbuffer.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = config.offscreen ? std::string("cannot start offscreen rendering: ") + SDL_GetError()
+                                 : std::string("no display to open a window on (") + SDL_GetError() +
+                                       "); run with --headless to play without a window";
+        return nullptr;
+    }
+    std::unique_ptr<GlWindow> result(new GlWindow());
+    result->offscreen = config.offscreen;
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.offscreen) {
+        flags |= SDL_WINDOW_HIDDEN;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+        if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    result->fullscreen = config.fullscreen && !config.offscreen;
+
+    // OpenGL ES 3.0 first (the phone's API); desktop core 3.3 runs the same shaders with another version line.
+    std::string lastError;
+    for (bool es : {true, false}) {
+        RequestContext(es);
+        result->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          config.size.x, config.size.y, flags);
+        if (!result->window) {
+            lastError = SDL_GetError();
+            continue;
+        }
+        result->context = SDL_GL_CreateContext(result->window);
+        if (result->context) {
+            result->es = es;
+            break;
+        }
+        lastError = SDL_GetError();
+        SDL_DestroyWindow(result->window);
+        result->window = nullptr;
+    }
+    if (!result->context) {
+        error = "no OpenGL ES 3.0 or OpenGL 3.3 driver: " + lastError;
+        return nullptr;  // the destructor shuts the video subsystem down again
+    }
+    SDL_GL_MakeCurrent(result->window, result->context);
+    // Adaptive vsync where offered, else plain vsync; offscreen there is nothing to wait for.
+    if (config.offscreen || !config.vsync) {
+        SDL_GL_SetSwapInterval(0);
+    } else if (SDL_GL_SetSwapInterval(-1) != 0) {
+        SDL_GL_SetSwapInterval(1);
+    }
+    return result;
+}
+
+GlWindow::~GlWindow() {
+    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 GlWindow::DrawableSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 GlWindow::WindowSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return {w, h};
+}
+
+void GlWindow::SetFullscreen(bool on) {
+    if (offscreen || on == fullscreen) return;
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        LogWarning("cannot switch fullscreen %s: %s", on ? "on" : "off", SDL_GetError());
+        return;
+    }
+    fullscreen = on;
+}
+
+void GlWindow::Swap() {
+    if (!offscreen) SDL_GL_SwapWindow(window);
+}
+
+std::string GlWindow::Description() const {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(version ? version : "?") + " (" + (renderer ? renderer : "?") + ")";
+}
+
+}  // namespace lr

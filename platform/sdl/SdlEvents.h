@@ -1,0 +1,56 @@
+#pragma once
+// The window's events, turned into the game's: keys, mouse and touches into the input service (InputFeed), taps
+// and clicks on the interface into Button::Click and input-field focus, typed text into InputField, focus and
+// minimise/background into Engine::SetFocus/SetPaused, and the window's close into a quit.
+//
+// Positions reach the input service in drawable pixels with y up (InputFeed's convention) and the widgets in
+// drawable pixels with y down (UiRect's). Mouse events that SDL makes up from touches are dropped: the touch itself
+// is fed.
+//
+// Keys while an input field has the focus go to the field (Backspace, Return and Escape end or edit it), not to
+// the game, so typing a name does not steer the runner. F11 or Alt+Enter toggles fullscreen.
+
+#include <glm/glm.hpp>
+
+#include "platform/Object.h"
+#include "platform/Widgets.h"
+
+union SDL_Event;
+
+namespace lr {
+
+class Engine;
+class GlWindow;
+class InputFeed;
+
+class SdlEvents {
+public:
+    SdlEvents(GlWindow& window, Engine& engine, InputFeed& input);
+    ~SdlEvents();
+    SdlEvents(const SdlEvents&) = delete;
+    SdlEvents& operator=(const SdlEvents&) = delete;
+
+    // Handles every pending event. False once the player closed the window (or the game asked to quit).
+    bool Poll();
+    // One event; public for tests that push their own.
+    void Handle(const SDL_Event& event);
+    bool QuitRequested() const { return quit; }
+
+private:
+    glm::vec2 ToPixels(int x, int y) const;  // window points -> drawable pixels, y down
+    glm::vec2 FeedPoint(glm::vec2 pixels) const;  // y down -> y up
+    void PointerDown(glm::vec2 pixels);
+    void PointerUp(glm::vec2 pixels);
+    void Focus(InputField* field);
+    void TypeKey(int sym);
+
+    GlWindow& window;
+    Engine& engine;
+    InputFeed& input;
+    Ref<Button> pressed;          // the button under the pointer when it went down
+    Ref<InputField> focusedField;
+    bool quit = false;
+    bool paused = false;
+};
+
+}  // namespace lr

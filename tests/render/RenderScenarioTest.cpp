@@ -1,0 +1,223 @@
+// The game drawn offscreen (Mesa's software renderer in CI, no display needed) and the picture checked for what a
+// player must see: a sky above, the track below, the runner where the camera puts it, the score on the HUD.
+// The checks compare frames with and without one thing drawn, so they hold whatever the exact shading is.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/ProfileStore.h"
+#include "platform/Renderable.h"
+#include "platform/Widgets.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/RenderStats.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/sdl/GlWindow.h"
+#include "support/RunFixture.h"
+#include "ui/UIManager.h"
+
+namespace lr::test {
+namespace {
+
+constexpr glm::ivec2 kScreen{720, 1280};  // the fixture's taps and swipes are laid out for this screen
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    glm::ivec2 size{0};
+    glm::u8vec3 At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+// Where two pictures differ: how many pixels and their bounding box and centre (pixels, y down).
+struct Difference {
+    int count = 0;
+    glm::ivec2 min{1 << 30};
+    glm::ivec2 max{-1};
+    glm::vec2 centre{0.0f};
+};
+
+Difference Compare(const Picture& a, const Picture& b) {
+    Difference d;
+    glm::dvec2 sum(0.0);
+    for (int y = 0; y < a.size.y; ++y) {
+        for (int x = 0; x < a.size.x; ++x) {
+            const glm::ivec3 delta = glm::ivec3(a.At(x, y)) - glm::ivec3(b.At(x, y));
+            if (std::abs(delta.r) + std::abs(delta.g) + std::abs(delta.b) < 24) continue;
+            ++d.count;
+            d.min = glm::min(d.min, glm::ivec2(x, y));
+            d.max = glm::max(d.max, glm::ivec2(x, y));
+            sum += glm::dvec2(x, y);
+        }
+    }
+    if (d.count) d.centre = glm::vec2(sum / static_cast<double>(d.count));
+    return d;
+}
+
+class RenderScenario : public RunFixture {
+protected:
+    void SetUp() override {
+        QualitySettings::SetQualityLevel(QualitySettings::kLevelCount - 1);
+        std::string error;
+        GlWindowConfig config;
+        config.size = kScreen;
+        config.offscreen = true;
+        window = GlWindow::Create(config, error);
+        ASSERT_TRUE(window) << error;
+        render = std::make_unique<RenderService>(*window, kScreen);
+        ASSERT_TRUE(render->Init(error)) << error;
+        // Frames are drawn when the test asks, not by the engine's own render step.
+        render->SetDrawing(false);
+        driver.engine().AddService(render.get());
+    }
+    void TearDown() override {
+        if (render) driver.engine().RemoveService(render.get());
+        render.reset();
+        window.reset();
+    }
+
+    Picture Draw() {
+        render->DrawFrame();
+        Picture picture;
+        EXPECT_TRUE(render->ReadPixels(picture.rgba, picture.size));
+        return picture;
+    }
+
+    // Where a world point lands on the screen, pixels with y down, as the renderer's camera sees it.
+    static glm::vec2 Project(glm::vec3 world) {
+        const ViewSetup view = SceneRenderer::ViewFor(kScreen);
+        const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(kScreen.x),
+                (0.5f - ndc.y * 0.5f) * static_cast<float>(kScreen.y)};
+    }
+
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<RenderService> render;
+};
+
+TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRunnerAndScore) {
+    driver.profile()->SetInt("privacypanel", 1);
+    LoadGame();
+    RunFor(1.0);
+    // Before the start: the main menu is up and draws its play control in the lower part of the screen.
+    ASSERT_TRUE(UIManager::ins && IsShown(UIManager::ins->mainMenuPanel));
+    GameObject& play = UIManager::ins->primaryControls.front()->gameObject();
+    {
+        const Picture with = Draw();
+        play.SetActive(false);
+        const Picture without = Draw();
+        play.SetActive(true);
+        const Difference d = Compare(with, without);
+        EXPECT_GT(d.count, 2000) << "the play control draws nothing";
+        EXPECT_GT(d.min.y, kScreen.y / 2) << "the play control sits in the lower part of the screen";
+    }
+    Press(Key::Return);
+    Step(2);
+    EXPECT_FALSE(IsShown(UIManager::ins->mainMenuPanel));
+    ASSERT_TRUE(RunUntil([&] { return controller().isInGame; }, 8.0)) << "play did not start the run";
+    RunFor(1.5);
+    ASSERT_FALSE(runner().Dead);
+
+    const Picture frame = Draw();
+    EXPECT_LE(RenderStats::Last().drawCalls, 100);
+    EXPECT_GT(RenderStats::Last().instances, 50);
+
+    // Not blank: many colours, a sky above (blue over red) and a darker, warmer track at the bottom.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < kScreen.y; y += 4) {
+        for (int x = 0; x < kScreen.x; x += 4) {
+            const glm::u8vec3 c = frame.At(x, y) / uint8_t(8);
+            colours.insert(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
+        }
+    }
+    EXPECT_GT(colours.size(), 60u);
+    const glm::u8vec3 sky = frame.At(kScreen.x / 2, kScreen.y / 5);
+    EXPECT_GT(sky.b, sky.r) << "no sky at the top";
+    const glm::u8vec3 ground = frame.At(kScreen.x / 8, kScreen.y - 20);
+    EXPECT_LT(ground.b, sky.b) << "no track at the bottom";
+
+    // The runner: hiding its figure changes the picture around where the camera projects it, in the lower half.
+    Renderable* look = runner().gameObject().GetComponent<Renderable>();
+    ASSERT_NE(look, nullptr);
+    look->SetEnabled(false);
+    const Difference runnerPart = Compare(frame, Draw());
+    look->SetEnabled(true);
+    const glm::vec2 expected = Project(runner().transform().Position() + glm::vec3(0.0f, 0.9f, 0.0f));
+    EXPECT_GT(runnerPart.count, 1500) << "the runner is barely drawn";
+    EXPECT_NEAR(runnerPart.centre.x, expected.x, kScreen.x * 0.1f);
+    EXPECT_NEAR(runnerPart.centre.y, expected.y, kScreen.y * 0.1f);
+    EXPECT_GT(runnerPart.centre.y, kScreen.y * 0.5f);
+
+    // The track: every track piece hidden uncovers a large part of the lower screen, and none of the sky.
+    std::vector<Renderable*> track;
+    for (Renderable* r : Renderable::Drawn()) {
+        if (r->kind == VisualKind::Track) track.push_back(r);
+    }
+    ASSERT_FALSE(track.empty());
+    for (Renderable* r : track) r->SetEnabled(false);
+    const Difference trackPart = Compare(frame, Draw());
+    for (Renderable* r : track) r->SetEnabled(true);
+    EXPECT_GT(trackPart.count, kScreen.x * kScreen.y / 10);
+    EXPECT_GT(trackPart.centre.y, kScreen.y * 0.55f);
+
+    // The score: its label draws inside the score panel at the top right, and nowhere else.
+    ASSERT_TRUE(controller().scoreText);
+    GameObject& score = controller().scoreText->gameObject();
+    EXPECT_GT(controller().Score, 0.0f);
+    EXPECT_NE(controller().scoreText->text, "0000000");
+    const UiBox box = score.GetComponent<UiRect>()->ScreenBox(glm::vec2(kScreen));
+    score.SetActive(false);
+    const Difference scorePart = Compare(frame, Draw());
+    score.SetActive(true);
+    EXPECT_GT(scorePart.count, 300) << "the score text draws nothing";
+    EXPECT_GE(static_cast<float>(scorePart.min.x), box.min.x - 2.0f);
+    EXPECT_LE(static_cast<float>(scorePart.max.x), box.max.x + 2.0f);
+    EXPECT_LE(static_cast<float>(scorePart.max.y), box.max.y + 2.0f);
+    EXPECT_GT(box.min.x, kScreen.x * 0.4f);
+    EXPECT_LT(box.max.y, kScreen.y * 0.2f);
+}
+
+TEST_F(RenderScenario, TheSameMomentOfTheSameRunDrawsTheSamePicture) {
+    LoadGame();
+    StartRun();
+    RunFor(2.0);
+    const Picture first = Draw();
+    const Picture again = Draw();
+    EXPECT_EQ(Compare(first, again).count, 0);
+}
+
+TEST_F(RenderScenario, AScreenshotIsAPngOfTheFrame) {
+    LoadGame();
+    RunFor(0.5);
+    const Picture frame = Draw();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("lr_shot_" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(render->SaveScreenshot(file, error)) << error;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+    std::filesystem::remove(file);
+    EXPECT_EQ(static_cast<int>(image.width), kScreen.x);
+    EXPECT_EQ(static_cast<int>(image.height), kScreen.y);
+    EXPECT_EQ(pixels, frame.rgba);
+
+    EXPECT_FALSE(render->SaveScreenshot("/nonexistent-folder/shot.png", error));
+    EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace lr::test
