@@ -17,6 +17,7 @@
 #include "platform/GameObject.h"
 #include "scenes/ContentReader.h"
 #include "ui/ResumeCountdown.h"
+#include "ui/TextCopy.h"
 #include "ui/UIManager.h"
 #include "ui/UiPanel.h"
 
@@ -343,7 +344,7 @@ public:
     UiNodeDef Node(const json& raw, const std::string& path, std::set<std::string>& names) {
         const json node = Resolve(raw, path, 0);
         OnlyKeys(node, path,
-                 {"name", "active", "rect", "image", "text", "button", "input", "animator", "countdown", "bind",
+                 {"name", "active", "rect", "image", "text", "button", "input", "animator", "countdown", "copies", "bind",
                   "children"});
         UiNodeDef def;
         if (!node.contains("name")) throw LayoutError(path, "every object needs a \"name\"");
@@ -367,6 +368,12 @@ public:
             def.countdown = Flag(node["countdown"], Join(def.entry, "countdown"));
             if (def.countdown && !def.text) throw LayoutError(Join(def.entry, "countdown"), "needs a \"text\"");
         }
+        if (node.contains("copies")) {
+            const std::string at = Join(def.entry, "copies");
+            def.copies = String(node["copies"], at);
+            if (!def.text) throw LayoutError(at, "needs a \"text\"");
+            labelSources.emplace_back(at, def.copies);
+        }
         if (node.contains("bind")) Binding(node["bind"], Join(def.entry, "bind"), def);
         if (node.contains("children")) {
             const json& children = node["children"];
@@ -381,6 +388,8 @@ public:
 
     // Actions that show or hide an object name it; they are checked once every name is known.
     std::vector<std::pair<std::string, std::string>> objectArguments;  // entry, name
+    // Labels that copy another object's label name it; checked the same way.
+    std::vector<std::pair<std::string, std::string>> labelSources;  // entry, name
 
 private:
     static void OnlyObjects(const json& value, const std::string& path) {
@@ -630,6 +639,9 @@ std::shared_ptr<MenuLayout> ReadLayout(const json& root) {
     for (const auto& [entry, name] : reader.objectArguments) {
         if (!names.count(name)) throw LayoutError(entry, "no object is called \"" + name + "\"");
     }
+    for (const auto& [entry, name] : reader.labelSources) {
+        if (!names.count(name)) throw LayoutError(entry, "no object is called \"" + name + "\"");
+    }
     return layout;
 }
 
@@ -641,6 +653,16 @@ struct Builder {
     BindTargets targets;
     std::unordered_map<std::string, GameObject*> objects;
     std::vector<std::pair<Button*, const UiButtonDef*>> buttons;
+    std::vector<std::pair<GameObject*, std::string>> copies;  // label, the object it copies
+
+    // A copying label follows its source once every object is built.
+    void WireCopies() {
+        for (auto& [object, sourceName] : copies) {
+            auto* copy = object->AddComponent<TextCopy>();
+            copy->target = object->GetComponent<Text>();
+            copy->source = objects.at(sourceName)->GetComponent<Text>();
+        }
+    }
 
     GameObject* Build(const UiNodeDef& def, GameObject* parent) {
         GameObject* object = engine.CreateObject(def.name, parent);
@@ -684,6 +706,7 @@ struct Builder {
             countdown->label = object->GetComponent<Text>();
             countdown->seconds = targets.controller.waitSeconds.seconds;
         }
+        if (!def.copies.empty()) copies.emplace_back(object, def.copies);
         for (int index : def.binds) {
             const Bind& bind = Binds()[static_cast<size_t>(index)];
             bind.apply(targets, *object);
@@ -763,7 +786,7 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
     ui->mysteryBoxPrizes = layout.mysteryBoxPrizes;
     controller._UIManager = ui;
 
-    Builder builder{engine, layout, BindTargets{*ui, controller, layout}, {}, {}};
+    Builder builder{engine, layout, BindTargets{*ui, controller, layout}, {}, {}, {}};
     for (const UiCanvasDef& canvasDef : layout.canvases) {
         GameObject* root = engine.CreateObject(canvasDef.name);
         auto* canvas = root->AddComponent<Canvas>();
@@ -772,6 +795,7 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
         for (const UiNodeDef& node : canvasDef.children) builder.Build(node, root);
     }
     builder.WireButtons();
+    builder.WireCopies();
     return *ui;
 }
 

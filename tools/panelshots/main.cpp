@@ -1,0 +1,251 @@
+// lr_panelshots: draws every screen of the game's interface offscreen and writes one PNG per screen, for looking
+// at the layouts. Each screen is reached the way a player reaches it (the real scene, its buttons and keys, a
+// crash where a run has to end), on a fresh profile, at a fixed frame time and seed.
+//
+//   lr_panelshots OUT_FOLDER [WIDTHxHEIGHT]     (default 540x960, a phone in portrait)
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/GameController.h"
+#include "game/ProfileKeys.h"
+#include "platform/Input.h"
+#include "platform/ProfileStore.h"
+#include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderService.h"
+#include "platform/sdl/GlWindow.h"
+#include "runner/Character.h"
+#include "scenes/GameScenes.h"
+#include "ui/UIManager.h"
+
+namespace lr {
+namespace {
+
+// One screen's session: a fresh game on its own profile, driven to the screen by `reach`.
+struct Shot {
+    const char* name;
+    bool privacyAccepted;
+    std::function<void(HeadlessDriver&)> reach;
+    float highScore = 25000.0f;  // the stored best; a run of a few seconds stays below it
+    int coins = 320;
+    int keys = 5;
+};
+
+UIManager& Ui() { return *UIManager::ins; }
+GameController& Run() { return *GameController::manager; }
+
+void Press(HeadlessDriver& driver, Key key) {
+    driver.input()->KeyDown(key);
+    driver.Step();
+    driver.input()->KeyUp(key);
+    driver.Step(2);
+}
+
+void Click(HeadlessDriver& driver, Button* button) {
+    if (button) PressButton(*button);
+    driver.Step(2);
+}
+
+// The interface object of that name, on any canvas.
+GameObject* Named(GameObject& root, std::string_view name) {
+    if (root.name == name) return &root;
+    for (GameObject* child : root.Children()) {
+        if (GameObject* found = Named(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+void ClickNamed(HeadlessDriver& driver, std::string_view name) {
+    std::vector<const Canvas*> canvases;
+    ActiveCanvases(canvases);
+    for (const Canvas* canvas : canvases) {
+        if (GameObject* object = Named(canvas->gameObject(), name)) {
+            Click(driver, object->GetComponent<Button>());
+            return;
+        }
+    }
+    std::fprintf(stderr, "lr_panelshots: no control is called %.*s\n", static_cast<int>(name.size()), name.data());
+}
+
+void Menu(HeadlessDriver& driver) { driver.RunFor(1.5); }
+
+void Live(HeadlessDriver& driver) {
+    Menu(driver);
+    Run().StartGame();
+    driver.RunUntil([] { return GameController::manager->isInGame; }, 8.0);
+    driver.RunFor(3.0);
+}
+
+void Offer(HeadlessDriver& driver) {
+    Live(driver);
+    Character::main->DeathPlayer("death_bounce");
+    driver.RunUntil([] { return IsShown(UIManager::ins->revivePanel); }, 3.0);
+    driver.RunFor(2.0);  // the ring a quarter down
+}
+
+// Ends a run below the best score with these pick-ups, on the first end panel.
+void Ended(HeadlessDriver& driver, bool keys, bool box) {
+    Live(driver);
+    Ui().isKeysPickedUp = keys;
+    Ui().isMysteryBoxPickedUp = box;
+    Character::main->DeathPlayer("death_bounce");
+    driver.RunUntil([] { return IsShown(UIManager::ins->revivePanel); }, 3.0);
+    driver.Step();
+    Run().CloseRevivePanel();
+    driver.Step(2);
+}
+
+const std::vector<Shot>& Shots() {
+    static const std::vector<Shot> shots = {
+        {"privacy", false, [](HeadlessDriver& d) { d.RunFor(0.5); }},
+        {"privacy-ticked", false,
+         [](HeadlessDriver& d) {
+             d.RunFor(0.5);
+             Click(d, Ui().showAdTick->Parent()->GetComponent<Button>());
+             Click(d, Ui().personalizeTick->Parent()->GetComponent<Button>());
+         }},
+        {"main-menu", true, Menu},
+        {"characters", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "CharactersTab"); }},
+        {"upgrades", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "UpgradesTab"); }},
+        {"settings", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "SettingsTab"); }},
+        {"settings-off", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "SettingsTab");
+             ClickNamed(d, "MusicSwitchToggle");
+             ClickNamed(d, "SoundSwitchToggle");
+         }},
+        {"shop", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "ShopTab"); }},
+        {"quit", true, [](HeadlessDriver& d) { Menu(d); Press(d, Key::Escape); }},
+        {"free-coins", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "FreeCoinsButton"); }},
+        {"not-enough-coins", true, [](HeadlessDriver& d) { Menu(d); SetShown(Ui().notEnoughCashPanel, true); d.Step(); }},
+        {"not-enough-keys", true, [](HeadlessDriver& d) { Menu(d); SetShown(Ui().notEnoughKeys, true); d.Step(); }},
+        {"buy-hoverboard", true, [](HeadlessDriver& d) { Menu(d); Run().HoverBoardFunction(true); d.Step(); }},
+        {"intro", true, [](HeadlessDriver& d) { Menu(d); Run().StartGame(); d.RunFor(2.0); }},
+        {"gameplay", true, [](HeadlessDriver& d) { Live(d); d.RunFor(1.0); }},
+        {"paused", true, [](HeadlessDriver& d) { Live(d); Run().PauseGameFunction(); d.Step(2); }},
+        {"gameplay-settings", true,
+         [](HeadlessDriver& d) {
+             Live(d);
+             Run().PauseGameFunction();
+             d.Step(2);
+             ClickNamed(d, "PausedSettings");
+         }},
+        {"resume-countdown", true,
+         [](HeadlessDriver& d) {
+             Live(d);
+             Run().PauseGameFunction();
+             d.Step(2);
+             Press(d, Key::Return);
+             d.RunFor(0.8);
+         }},
+        {"screen-crack", true,
+         [](HeadlessDriver& d) {
+             Live(d);
+             Ui().EnableScreenCrack();
+             d.RunFor(0.7);
+         }},
+        {"revive", true, Offer},
+        {"revive-no-keys", true, Offer, 25000.0f, 320, 0},
+        {"high-score", true,
+         [](HeadlessDriver& d) {
+             Live(d);
+             Character::main->DeathPlayer("death_bounce");
+             d.RunUntil([] { return IsShown(UIManager::ins->revivePanel); }, 3.0);
+             d.Step();
+             Run().CloseRevivePanel();
+             d.Step(2);
+         },
+         0.0f},
+        {"opened-key", true, [](HeadlessDriver& d) { Ended(d, true, false); }},
+        {"mystery-box", true, [](HeadlessDriver& d) { Ended(d, false, true); }},
+        {"mystery-box-opened", true,
+         [](HeadlessDriver& d) {
+             Ended(d, false, true);
+             ClickNamed(d, "MysteryOpen");
+             d.RunFor(0.5);
+         },
+         25000.0f, 2000},
+        {"death", true, [](HeadlessDriver& d) { Ended(d, false, false); }},
+        {"loading", true,
+         [](HeadlessDriver& d) {
+             Ended(d, false, false);
+             ClickNamed(d, "DeathHome");
+             d.RunFor(0.5);
+         }},
+    };
+    return shots;
+}
+
+int Main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: lr_panelshots OUT_FOLDER [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    glm::ivec2 size(540, 960);
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &size.x, &size.y) != 2) {
+        std::fprintf(stderr, "lr_panelshots: the size is WIDTHxHEIGHT, like 540x960\n");
+        return 2;
+    }
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    std::string error;
+    std::optional<SceneContent> loaded = LoadSceneContent(error);
+    if (!loaded) {
+        std::fprintf(stderr, "lr_panelshots: bad content: %s\n", error.c_str());
+        return 1;
+    }
+    const auto content = std::make_shared<const SceneContent>(std::move(*loaded));
+    GlWindowConfig windowConfig;
+    windowConfig.size = size;
+    windowConfig.offscreen = true;
+    std::unique_ptr<GlWindow> window = GlWindow::Create(windowConfig, error);
+    if (!window) {
+        std::fprintf(stderr, "lr_panelshots: %s\n", error.c_str());
+        return 1;
+    }
+    int failed = 0;
+    for (const Shot& shot : Shots()) {
+        GameController::isPlayAgain = false;
+        HeadlessConfig config;
+        config.services = true;
+        HeadlessDriver driver(config);
+        if (!driver.profile()) return 1;
+        driver.profile()->SetInt(keys::kTutorialPlayed, 1);
+        // An established profile, so the first-start defaults stay out.
+        driver.profile()->SetInt(keys::kTotalKeys, shot.keys);
+        driver.profile()->SetInt(keys::kCoins, shot.coins);
+        driver.profile()->SetFloat(keys::kHighScore, shot.highScore);
+        if (shot.privacyAccepted) driver.profile()->SetInt(keys::kPrivacyPanel, 1);
+        RenderService render(*window, size);
+        if (!render.Init(error)) {
+            std::fprintf(stderr, "lr_panelshots: %s\n", error.c_str());
+            return 1;
+        }
+        render.SetDrawing(false);
+        driver.engine().AddService(&render);
+        RegisterScenes(driver.engine(), content);
+        driver.engine().LoadScene(kGameSceneIndex);
+        driver.Step();
+        shot.reach(driver);
+        render.DrawFrame();
+        const std::filesystem::path file = out / (std::string(shot.name) + ".png");
+        if (!render.SaveScreenshot(file, error)) {
+            std::fprintf(stderr, "lr_panelshots: %s\n", error.c_str());
+            ++failed;
+        } else {
+            std::printf("%s\n", file.c_str());
+        }
+        driver.engine().RemoveService(&render);
+    }
+    return failed ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace lr
+
+int main(int argc, char** argv) { return lr::Main(argc, argv); }
