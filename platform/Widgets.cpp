@@ -82,7 +82,9 @@ void Canvas::OnDeactivate() {
 
 float Canvas::Scale(glm::vec2 screen) const {
     if (referenceSize.x <= 0.0f || referenceSize.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f) return 1.0f;
-    return std::sqrt((screen.x / referenceSize.x) * (screen.y / referenceSize.y));
+    const glm::vec2 ratio = screen / referenceSize;
+    if (scaleMode == CanvasScale::Fit) return std::min(ratio.x, ratio.y);
+    return std::sqrt(ratio.x * ratio.y);
 }
 
 void ActiveCanvases(std::vector<const Canvas*>& out) {

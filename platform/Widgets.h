@@ -31,21 +31,30 @@ struct UiBox {
     bool Contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
 };
 
+// How a canvas scales its reference size to the screen.
+enum class CanvasScale : uint8_t {
+    Blend,  // the geometric mean of the width and height ratios (see Canvas::Scale)
+    Fit,    // the smaller ratio: the whole reference rectangle is always on screen, centred content never overlaps
+};
+
 // The root of a user-interface tree. Higher `order` draws on top and is picked first.
 class Canvas final : public Component {
 public:
     glm::vec2 referenceSize{1080.0f, 1920.0f};
     int order = 0;
+    CanvasScale scaleMode = CanvasScale::Blend;
 
     Canvas() = default;
     // A clone has the fields, never the original's place in the list of active canvases.
-    Canvas(const Canvas& other) : Component(other), referenceSize(other.referenceSize), order(other.order) {}
+    Canvas(const Canvas& other)
+        : Component(other), referenceSize(other.referenceSize), order(other.order), scaleMode(other.scaleMode) {}
     ~Canvas() override;
     void OnActivate() override;
     void OnDeactivate() override;
 
-    // Screen pixels per reference pixel for a screen of `screen` pixels: the geometric mean of the width and
-    // height ratios, so a portrait layout keeps its proportions on a wider desktop window without shrinking away.
+    // Screen pixels per reference pixel for a screen of `screen` pixels. Blend: the geometric mean of the width
+    // and height ratios, so a portrait layout keeps its proportions on a wider desktop window without shrinking
+    // away. Fit: the smaller ratio, so a portrait screen laid out top to bottom still fits a landscape window.
     float Scale(glm::vec2 screen) const;
     // The canvas size in reference pixels on that screen.
     glm::vec2 Size(glm::vec2 screen) const { return screen / Scale(screen); }

@@ -589,12 +589,22 @@ MysteryBoxPrize Prize(const json& value, const std::string& path) {
 }
 
 std::shared_ptr<MenuLayout> ReadLayout(const json& root) {
-    OnlyKeys(root, "", {"referenceSize", "styles", "mysteryBox", "canvases"});
+    OnlyKeys(root, "", {"referenceSize", "scale", "styles", "mysteryBox", "canvases"});
     auto layout = std::make_shared<MenuLayout>();
     if (root.contains("referenceSize")) {
         layout->referenceSize = Vec2(root["referenceSize"], "referenceSize");
         if (layout->referenceSize.x <= 0.0f || layout->referenceSize.y <= 0.0f) {
             throw LayoutError("referenceSize", "must be above 0");
+        }
+    }
+    if (root.contains("scale")) {
+        const std::string mode = String(root["scale"], "scale");
+        if (mode == "fit") {
+            layout->scaleMode = CanvasScale::Fit;
+        } else if (mode == "blend") {
+            layout->scaleMode = CanvasScale::Blend;
+        } else {
+            throw LayoutError("scale", "expected \"fit\" or \"blend\"");
         }
     }
     if (root.contains("mysteryBox")) {
@@ -791,6 +801,7 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
         GameObject* root = engine.CreateObject(canvasDef.name);
         auto* canvas = root->AddComponent<Canvas>();
         canvas->referenceSize = layout.referenceSize;
+        canvas->scaleMode = layout.scaleMode;
         canvas->order = canvasDef.order;
         for (const UiNodeDef& node : canvasDef.children) builder.Build(node, root);
     }

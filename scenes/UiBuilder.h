@@ -87,6 +87,7 @@ struct UiCanvasDef {
 
 struct MenuLayout {
     glm::vec2 referenceSize{1080.0f, 1920.0f};
+    CanvasScale scaleMode = CanvasScale::Fit;  // the screens are laid out top to bottom for a portrait phone
     std::vector<UiCanvasDef> canvases;
     int32_t mysteryBoxPrice = 500;
     std::vector<MysteryBoxPrize> mysteryBoxPrizes;

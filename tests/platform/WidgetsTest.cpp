@@ -1,4 +1,5 @@
 // Widgets: rich text spans, layout against the canvas, picking the button under a tap, input field limits.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,28 @@ protected:
         return object;
     }
 };
+
+TEST_F(WidgetsTest, AFitCanvasKeepsItsWholeReferenceOnEveryScreenABlendOneKeepsItsProportions) {
+    canvas->referenceSize = {1080.0f, 1920.0f};
+    struct Case {
+        glm::vec2 screen;
+        float blend, fit;
+    };
+    const Case cases[] = {
+        {{540.0f, 960.0f}, 0.5f, 0.5f},                       // a phone of the reference's shape: the same
+        {{1280.0f, 800.0f}, std::sqrt(1280.0f / 1080.0f * 800.0f / 1920.0f), 800.0f / 1920.0f},  // landscape
+        {{1080.0f, 2400.0f}, std::sqrt(2400.0f / 1920.0f), 1.0f},  // a taller phone
+    };
+    for (const Case& c : cases) {
+        canvas->scaleMode = CanvasScale::Blend;
+        EXPECT_FLOAT_EQ(canvas->Scale(c.screen), c.blend);
+        canvas->scaleMode = CanvasScale::Fit;
+        EXPECT_FLOAT_EQ(canvas->Scale(c.screen), c.fit);
+        const glm::vec2 size = canvas->Size(c.screen);
+        EXPECT_GE(size.x + 1e-3f, 1080.0f);
+        EXPECT_GE(size.y + 1e-3f, 1920.0f);
+    }
+}
 
 TEST_F(WidgetsTest, RectsResolveThroughAnchorsPivotsAndStretchingParents) {
     canvas->referenceSize = {1000.0f, 2000.0f};
