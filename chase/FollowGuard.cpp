@@ -71,8 +71,10 @@ void FollowGuard::Follow(const glm::vec3& pos, float speed) {
         guard.SetPosition(glm::mix(guard.Position(), target, t));
     }
     if (curDis > kSolidDistance && !isMaterialChanged) {
+        if (materialManager) materialManager->ChangeMaterial(false);
         isMaterialChanged = true;
     } else if (curDis <= kSolidDistance && isMaterialChanged) {
+        if (materialManager) materialManager->ChangeMaterial(true);
         isMaterialChanged = false;
     }
 }

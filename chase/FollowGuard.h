@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "chase/ChangeGuardMaterial.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
@@ -23,6 +24,7 @@ public:
     Ref<GameObject> Guard;  // the object moved along the track
     float curDis = 0.0f;    // chase distance, world units, copied from the runner every frame
     bool Dead = false;      // the catch happened: delayed moves play nothing more
+    Ref<ChangeGuardMaterial> materialManager;
     bool isMaterialChanged = false;  // the see-through look is on (drawn so while the guard is far behind)
     bool shouldFollow = false;       // following has begun (2 s after the first start of a run)
 

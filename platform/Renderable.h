@@ -37,6 +37,12 @@ enum class VisualKind : uint8_t {
     Marker,
 };
 
+// A look that can be swapped onto a renderable as a whole: its colour and how opaque it is.
+struct RenderMaterial {
+    glm::vec3 color{1.0f};  // linear RGB, 0..1
+    float opacity = 1.0f;
+};
+
 class Renderable final : public Component {
 public:
     VisualKind kind = VisualKind::Marker;
@@ -53,6 +59,11 @@ public:
     static const std::vector<Renderable*>& Drawn();
     // Makes room for `count` drawn objects up front, so activations in play do not reach the heap.
     static void Reserve(size_t count);
+
+    void SetMaterial(const RenderMaterial& material) {
+        color = material.color;
+        opacity = material.opacity;
+    }
 
     void OnActivate() override;
     void OnDeactivate() override;

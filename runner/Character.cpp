@@ -239,6 +239,7 @@ void Character::OnPhysicsStep() {
         if (Animator* own = gameObject().GetComponent<Animator>()) own->SetSpeed(0.0f);
         return;
     }
+    if (!_haveJet && !InJump && IsGrounded()) ClimbGround();
     if (rigid) rigid->MovePosition(pos);
     if (Animator* own = gameObject().GetComponent<Animator>()) own->SetSpeed(1.0f);
 
@@ -249,6 +250,26 @@ void Character::OnPhysicsStep() {
         if (InJump) rigid->AddForce({0.0f, -gravity / 3.0f, 0.0f});
     } else {
         rigid->AddForce({0.0f, -gravity, 0.0f});
+    }
+}
+
+// The solver alone lets a fast runner sink a few tenths into a slope before it pushes it out, enough for its feet to
+// meet a train roof's front edge at the top of a ramp. On the ground and not jumping, the runner stands on the
+// surface under its next position instead; only ever lifted, by at most a step's worth of climb.
+void Character::ClimbGround() {
+    constexpr float kCastStart = 0.75f;
+    constexpr float kMaxClimb = 0.5f;
+    const glm::vec3 up = transform().Up();
+    RaycastHit hit;
+    if (!Physics::SphereCast(pos + up * kCastStart, 0.1f, -up, kCastStart, &hit, GroundLayer, true, rigid.Get())) {
+        return;
+    }
+    const float rise = hit.point.y - pos.y;
+    if (rise <= 0.0f || rise > kMaxClimb) return;
+    pos.y = hit.point.y;
+    if (rigid) {
+        glm::vec3 velocity = rigid->Velocity();
+        if (velocity.y < 0.0f) rigid->SetVelocity({velocity.x, 0.0f, velocity.z});
     }
 }
 

@@ -96,6 +96,7 @@ public:
     void PlayAnimation(std::string_view _anim);
     void InputHandle();
     void CheckGround();
+    void ClimbGround();
     Routine RollForce();
 
     // Contacts: where a contact lies on the obstacle (x) and on the runner's hit volume (y, z), from the world

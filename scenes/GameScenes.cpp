@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chase/CameraFollow.h"
+#include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
@@ -19,6 +20,7 @@
 #include "scenes/PatchBuilder.h"
 #include "platform/WorldBending.h"
 #include "world/CurveBehaviour.h"
+#include "world/DisableThingsOnDeviceCaliber.h"
 #include "world/EnvironmentGenerator.h"
 #include "world/shader.h"
 
@@ -206,6 +208,24 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     guard->guardAnimator = guardAnimator;
     guard->Guard = guardObject;
     runner->guard = guard;
+    // Its figure and shoes, solid when close behind and see-through when it drops back.
+    auto* guardLook = guardObject->AddComponent<ChangeGuardMaterial>();
+    guardLook->normalMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 1.0f};
+    guardLook->transparentMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 0.35f};
+    auto* guardBody = guardObject->AddComponent<Renderable>();
+    guardBody->kind = VisualKind::Guard;
+    guardBody->size = {0.9f, 2.0f, 0.6f};
+    guardLook->FollowerRenderer = guardBody;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* shoe = engine.CreateObject(i == 0 ? "Shoe1" : "Shoe2", guardObject);
+        shoe->transform.SetLocalPosition({i == 0 ? -0.18f : 0.18f, 0.07f, 0.05f});
+        auto* look = shoe->AddComponent<Renderable>();
+        look->kind = VisualKind::Pole;
+        look->size = {0.22f, 0.14f, 0.38f};
+        (i == 0 ? guardLook->shoes1 : guardLook->shoes2) = look;
+    }
+    guardLook->headStars = runner->headStars;
+    guard->materialManager = guardLook;
 
     // The camera rig and its child camera.
     const GameSceneSettings::Camera& c = game.camera;
@@ -227,6 +247,24 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     follow->NormalY = c.NormalY;
     follow->Speedfollow = c.Speedfollow;
     follow->childLerpSpeed = c.childLerpSpeed;
+    // A distant skyline that travels with the rig, beyond the patches' own scenery; low-end phones drop it and
+    // draw less far.
+    GameObject* skyline = engine.CreateObject("Skyline", rig);
+    constexpr float kSkyline[][3] = {  // x, width, height
+        {-70, 18, 46}, {-52, 14, 30}, {-38, 12, 58}, {-24, 16, 38}, {24, 14, 44},
+        {38, 18, 62},  {54, 12, 34},  {70, 16, 50},  {-86, 20, 40}, {86, 20, 36},
+    };
+    for (const auto& b : kSkyline) {
+        GameObject* tower = engine.CreateObject("Tower", skyline);
+        tower->transform.SetLocalPosition({b[0], -8.0f, 120.0f + 0.2f * b[2]});
+        auto* look = tower->AddComponent<Renderable>();
+        look->kind = VisualKind::Building;
+        look->size = {b[1], b[2], b[1]};
+        look->color = {0.55f, 0.6f, 0.7f};
+    }
+    auto* trim = engine.CreateObject("LowEndTrim")->AddComponent<DisableThingsOnDeviceCaliber>();
+    trim->disableForLowEndDevice.emplace_back(skyline);
+    trim->setCameraValues = camera;
     auto* introCamera = engine.CreateObject("IntroCamera")->AddComponent<Animator>();
     introCamera->SetController(game.introAnimation);
 

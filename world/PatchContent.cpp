@@ -241,7 +241,9 @@ KindShape ShapeOf(ObstacleKind kind) {
         case ObstacleKind::Bush: return {2.4f, 0.7f, 1.2f, 0.0f};
         case ObstacleKind::LowBarrier: return {2.6f, 1.0f, 0.4f, 0.0f};
         case ObstacleKind::HighBarrier: return {2.6f, 1.2f, 0.4f, 1.2f};
-        case ObstacleKind::Ramp: return {2.6f, 3.2f, 8.0f, 0.0f};
+        // A ramp rises a little above a train roof, so that the runner's front clears the roof's edge when it
+        // reaches the train: a ramp that ended level with the roof would put the feet into the train's front face.
+        case ObstacleKind::Ramp: return {2.6f, 3.6f, 8.0f, 0.0f};
     }
     return {2.6f, 1.0f, 1.0f, 0.0f};
 }
