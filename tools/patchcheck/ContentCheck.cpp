@@ -369,7 +369,8 @@ RunnerModel LoadRunnerModel(const std::string& sceneFile, std::string& error) {
         }
         if (auto hit = runner->find("hitVolume"); hit != runner->end() && hit->is_object()) {
             ok = number(*hit, "radius", "runner.hitVolume.", read.halfSize) &&
-                 number(*hit, "height", "runner.hitVolume.", read.height);
+                 number(*hit, "height", "runner.hitVolume.", read.height) &&
+                 number(*hit, "centerY", "runner.hitVolume.", read.centreY);
         }
     }
     if (!ok) {

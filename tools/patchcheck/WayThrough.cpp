@@ -310,7 +310,10 @@ private:
     // Whether the hit volume of state s touches an obstacle at step k.
     bool Hits(const State& s, int k) const {
         const float zc = Z(k);
-        const float height = s.roll > 0 ? runner.height * 0.5f : runner.height;
+        // The hit volume's span above the feet; a roll halves its centre and its height, as the runner does.
+        const float scale = s.roll > 0 ? 0.5f : 1.0f;
+        const float centre = runner.centreY * scale, halfHeight = runner.height * scale * 0.5f;
+        const float bottom = s.y + centre - halfHeight, top = s.y + centre + halfHeight;
         for (int n = nearStart[static_cast<size_t>(k)]; n < nearStart[static_cast<size_t>(k) + 1]; ++n) {
             const Near& at = nears[static_cast<size_t>(n)];
             const Solid& solid = solids[static_cast<size_t>(at.solid)];
@@ -320,7 +323,7 @@ private:
                 if (s.y < RampHeight(solid, at, zc + runner.halfSize) - kStandTolerance) return true;
                 continue;
             }
-            if (s.y < solid.top && s.y + height > solid.bottom) return true;
+            if (bottom < solid.top && top > solid.bottom) return true;
         }
         return false;
     }

@@ -22,7 +22,9 @@ namespace lr {
 struct RunnerModel {
     float step = 0.02f;          // physics step, seconds
     float halfSize = 0.45f;      // hit volume radius: half its size across and along the track
-    float height = 1.9f;         // hit volume height when standing; a roll halves it
+    float height = 1.75f;        // hit volume height when standing
+    float centreY = 1.025f;      // hit volume centre above the feet when standing: its bottom is 0.15 up
+                                 // (a roll halves both centre and height: 0.075 to 0.95 above the feet)
     float startSpeed = 7.0f;     // forward speed at the start of a run (FwdSpeed)
     float speedDodge = 10.0f;    // lane-change rate at the start of a run, per second
     float jumpPower = 7.0f;      // upward speed of a jump
