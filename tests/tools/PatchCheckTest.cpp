@@ -148,6 +148,12 @@ const FaultCase kFaultCases[] = {
          c.patches["e"]["coins"].push_back(json::parse(R"({"lane": 3, "z": 22, "count": 10, "group": "hard"})"));
      },
      "patches/e.json: coins[1]: coin 0 (z 22.0, height 0.8) is inside the train of groups.hard[0]"},
+    {"SceneryBothHiddenInJetAndLowEnd",
+     [](ContentSet& c) {
+         c.patches["e"]["scenery"] = json::parse(
+             R"([{"kind": "pole", "side": "left", "z": 5, "length": 1, "height": 9, "hideInJet": true, "lowEnd": true}])");
+     },
+     "patches/e.json: scenery[0]: both hideInJet and lowEnd"},
     {"BareGroupInARunPatch", [](ContentSet& c) { c.patches["e"]["groups"]["medium"] = json::array(); },
      "patches/e.json: groups.medium: no obstacles; when the patch shows this group its track is bare"},
     {"ObstaclePastThePatchEnd", [](ContentSet& c) { c.patches["e"]["groups"]["hard"][0]["z"] = 45; },

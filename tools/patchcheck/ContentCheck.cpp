@@ -323,9 +323,22 @@ std::string Relative(std::string text, const std::string& folder) {
 
 }  // namespace
 
+// Scenery hidden for a jet flight is shown again after it, whatever hid it before: a piece also dropped on low-end
+// phones would come back on them after the first flight.
+void CheckScenery(const PatchDef& patch, std::vector<std::string>& faults) {
+    for (const SceneryDef& piece : patch.scenery) {
+        if (piece.hideInJet && piece.lowEnd) {
+            faults.push_back(patch.source + ": " + piece.entry +
+                             ": both hideInJet and lowEnd; the landing after a jet flight shows it again on low-end "
+                             "phones, so drop one");
+        }
+    }
+}
+
 void CheckPatch(const PatchDef& patch, const RunnerModel& runner, std::vector<std::string>& faults) {
     CheckObstacles(patch, faults);
     CheckCoins(patch, faults);
+    CheckScenery(patch, faults);
     CheckWaysThrough(patch, runner, faults);
 }
 
