@@ -42,6 +42,27 @@ struct AutoStart {
     }
 };
 
+// Whether the machine can play sound. Without a sound card (or with no audio server) the game plays silent: one
+// clear line, never a failure.
+void CheckAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "lanerunner: no audio (%s); playing without sound\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
+        std::fprintf(stderr, "lanerunner: no audio device (%s); playing without sound\n", SDL_GetError());
+    } else {
+        SDL_CloseAudioDevice(device);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 int RunOffscreen(const Options& options, SceneContent content, const std::filesystem::path& folder) {
     const glm::ivec2 size(options.width, options.height);
     std::string error;
@@ -113,6 +134,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 1;
     }
+    CheckAudio();
     std::unique_ptr<ProfileStore> store = ProfileStore::Open(folder);
     if (!store) return 1;
     std::printf("Lane Runner: %s\nprofile: %s\n", window->Description().c_str(), (folder / "profile.db").c_str());

@@ -92,7 +92,14 @@ void ActiveCanvases(std::vector<const Canvas*>& out) {
     for (const Canvas* canvas : CanvasList()) {
         if (canvas->IsActiveAndEnabled()) out.push_back(canvas);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->order < b->order; });
+    // An insertion sort: stable like std::stable_sort, but it never asks the heap for a buffer, and there are
+    // only a handful of canvases, drawn every frame.
+    for (size_t i = 1; i < out.size(); ++i) {
+        const Canvas* canvas = out[i];
+        size_t j = i;
+        for (; j > 0 && out[j - 1]->order > canvas->order; --j) out[j] = out[j - 1];
+        out[j] = canvas;
+    }
 }
 
 void UiRect::Stretch(float inset) {

@@ -73,6 +73,8 @@ void RenderService::DrawFrame() {
     stats.worstDrawCalls = std::max(stats.worstDrawCalls, calls);
 }
 
+void RenderService::Finish() const { glFinish(); }
+
 bool RenderService::ReadPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const {
     if (!window.Offscreen()) return false;
     size = target.Size();

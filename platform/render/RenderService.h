@@ -36,6 +36,9 @@ public:
     // Draws one frame now, outside the engine's frame (a screenshot at a chosen moment).
     void DrawFrame();
     void SetDrawing(bool on) { drawing = on; }
+    // Waits until the GPU (or Mesa's software rasteriser) has finished every frame recorded so far, so a timing
+    // covers the drawing itself and not only its recording.
+    void Finish() const;
 
     // Pixels of what is drawn into: the window's drawable size, or the offscreen size.
     glm::ivec2 ScreenSize() const;

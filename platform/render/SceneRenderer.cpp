@@ -51,9 +51,15 @@ uniform vec3 uBendPivot;
 uniform vec2 uBend;            // (left-right, up-down) bend sizes times the controller's scale
 uniform float _CurveStrength;  // the world's simpler bend: down by this times the squared distance
 uniform float _CurveStrength2; // and sideways by this one
+uniform vec3 uCamPos;
+uniform vec2 uFog;             // start, end (world units from the camera)
+uniform vec3 uSunDir;
 
-out vec3 vWorld;
-out vec3 vNormal;
+// Light and fog are worked out per vertex: the faces are flat, so per pixel they would come out the same, and a
+// software rasteriser spends most of a frame in the fragment shader.
+out vec3 vLight;   // what the surface colour is multiplied by: ambient and sun
+out vec3 vSpec;    // the sun's highlight, added
+out float vFog;    // 0 clear .. 1 all fog
 out vec3 vColor;
 out float vAlpha;
 out vec3 vUnit;
@@ -69,8 +75,24 @@ void main() {
                       length(vec3(iRow0.z, iRow1.z, iRow2.z)));
     // The inverse transpose of rotation times scale is rotation times the inverse scale.
     vec3 n = aNormal / max(scale * scale, vec3(1e-8));
-    vNormal = normalize(vec3(dot(iRow0.xyz, n), dot(iRow1.xyz, n), dot(iRow2.xyz, n)));
-    vWorld = world;
+    vec3 normal = normalize(vec3(dot(iRow0.xyz, n), dot(iRow1.xyz, n), dot(iRow2.xyz, n)));
+    int surface = int(aSurface + 0.5);
+    float dist = length(world - uCamPos);
+    if (surface == 4) {
+        vLight = vec3(1.0);
+        vSpec = vec3(0.0);
+    } else {
+        float diffuse = max(dot(normal, uSunDir), 0.0);
+        vec3 ambient = mix(vec3(0.32, 0.3, 0.28), vec3(0.5, 0.56, 0.66), normal.y * 0.5 + 0.5);
+        vLight = ambient + vec3(1.0, 0.96, 0.88) * diffuse * 0.72;
+        vec3 v = normalize(uCamPos - world);
+        float spec = pow(max(dot(reflect(-uSunDir, normal), v), 0.0), 12.0);
+        vSpec = vec3(1.0, 0.95, 0.8) * spec;
+    }
+    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+    if (surface == 6) fog = 0.62;
+    if (surface == 4) fog *= 0.5;
+    vFog = fog;
     if (aSurface < 5.5) {
         float d = max(world.z - uBendPivot.z, 0.0);
         float d2 = d * d;
@@ -91,8 +113,9 @@ void main() {
 
 const char* kWorldFragment = R"(
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
+in vec3 vLight;
+in vec3 vSpec;
+in float vFog;
 in vec3 vColor;
 in float vAlpha;
 in vec3 vUnit;
@@ -101,10 +124,7 @@ flat in vec3 vUnitNormal;
 flat in float vSurface;
 flat in float vSeed;
 
-uniform vec3 uCamPos;
-uniform vec2 uFog;       // start, end (world units from the camera)
 uniform vec3 uFogColor;
-uniform vec3 uSunDir;
 
 out vec4 fragColor;
 
@@ -112,10 +132,9 @@ float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.545
 
 void main() {
     vec3 base = vColor;
-    float dist = length(vWorld - uCamPos);
     bool side = abs(vUnitNormal.x) > 0.5 || abs(vUnitNormal.z) > 0.5;
     int surface = int(vSurface + 0.5);
-    float shine = 0.0;
+    float shine = surface == 5 ? 0.7 : 0.0;
     if (surface == 1 && side) {
         // Windows: columns along the face, floors up from the street; far away they melt into the wall.
         float along = abs(vUnitNormal.x) > 0.5 ? vUnit.z * vScale.z : vUnit.x * vScale.x;
@@ -126,7 +145,7 @@ void main() {
         if (window) {
             float lit = Hash(floor(cell) + vec2(vSeed, vSeed * 1.7));
             vec3 glass = lit > 0.82 ? vec3(0.95, 0.84, 0.55) : vec3(0.22, 0.3, 0.42) + 0.1 * lit;
-            base = mix(glass, base * 0.8, clamp(dist / 160.0, 0.0, 0.7));
+            base = mix(glass, base * 0.8, clamp(vFog * 1.4, 0.0, 0.7));
             shine = 0.4;
         }
     } else if (surface == 2 && abs(vUnitNormal.x) > 0.5) {
@@ -143,55 +162,47 @@ void main() {
         float s = fract((vUnit.x * vScale.x + vUnit.y * vScale.y + vUnit.z * vScale.z) * 1.4);
         if (s < 0.5) base = dot(base, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96);
     }
-    vec3 n = normalize(vNormal);
-    vec3 color;
-    if (surface == 4) {
-        color = base;
-    } else {
-        float diffuse = max(dot(n, uSunDir), 0.0);
-        vec3 ambient = mix(vec3(0.32, 0.3, 0.28), vec3(0.5, 0.56, 0.66), n.y * 0.5 + 0.5);
-        color = base * (ambient + vec3(1.0, 0.96, 0.88) * diffuse * 0.72);
-        if (surface == 5 || shine > 0.0) {
-            vec3 v = normalize(uCamPos - vWorld);
-            float spec = pow(max(dot(reflect(-uSunDir, n), v), 0.0), 12.0);
-            color += vec3(1.0, 0.95, 0.8) * spec * (surface == 5 ? 0.7 : shine);
-        }
-    }
-    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-    if (surface == 6) fog = 0.62;
-    if (surface == 4) fog *= 0.5;
-    fragColor = vec4(mix(color, uFogColor, fog), vAlpha);
+    vec3 color = base * vLight + vSpec * shine;
+    fragColor = vec4(mix(color, uFogColor, vFog), vAlpha);
 }
 )";
 
+// The sky is a grid over the screen with its colour worked out at the grid's corners: the gradient is smooth, so
+// the rasteriser only interpolates, which matters when a software renderer fills two million pixels a frame.
+constexpr int kSkyColumns = 8;
+constexpr int kSkyRows = 32;
+
 const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
-out vec3 vRay;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSunDir;
+out vec3 vColor;
+const int kColumns = 8;
+const int kRows = 32;
 void main() {
-    // One triangle over the whole screen, on the far plane so everything drawn stays in front.
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vec4 far = uInvViewProj * vec4(corner, 1.0, 1.0);
-    vec4 near = uInvViewProj * vec4(corner, -1.0, 1.0);
-    vRay = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(corner, 1.0, 1.0);
+    // Six vertices a cell, cells row by row; the grid lies on the far plane so everything drawn stays in front.
+    int cell = gl_VertexID / 6;
+    int corner = gl_VertexID - cell * 6;
+    int cx = cell - (cell / kColumns) * kColumns + ((corner == 1 || corner == 2 || corner == 4) ? 1 : 0);
+    int cy = cell / kColumns + ((corner == 2 || corner == 4 || corner == 5) ? 1 : 0);
+    vec2 ndc = vec2(float(cx) / float(kColumns), float(cy) / float(kRows)) * 2.0 - 1.0;
+    vec4 far = uInvViewProj * vec4(ndc, 1.0, 1.0);
+    vec4 near = uInvViewProj * vec4(ndc, -1.0, 1.0);
+    vec3 ray = normalize(far.xyz / far.w - near.xyz / near.w);
+    float up = clamp(ray.y, 0.0, 1.0);
+    vec3 color = mix(uSkyHorizon, uSkyTop, pow(up, 0.6));
+    float sun = max(dot(ray, uSunDir), 0.0);
+    vColor = color + vec3(1.0, 0.92, 0.7) * pow(sun, 12.0) * 0.12;
+    gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-precision highp float;
-in vec3 vRay;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform vec3 uSunDir;
+precision mediump float;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-    vec3 ray = normalize(vRay);
-    float up = clamp(ray.y, 0.0, 1.0);
-    vec3 color = mix(uSkyHorizon, uSkyTop, pow(up, 0.6));
-    float sun = max(dot(ray, uSunDir), 0.0);
-    color += vec3(1.0, 0.92, 0.7) * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.12);
-    fragColor = vec4(color, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 glm::vec3 Column(const glm::mat4& m, int i) { return glm::vec3(m[i]); }
@@ -602,7 +613,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     glUniform3fv(sky.skyHorizon, 1, &kSkyHorizon[0]);
     glUniform3fv(sky.sunDir, 1, &kSunDirection[0]);
     glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     ++calls;
 
     if (!transparent.empty()) {

@@ -33,6 +33,18 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
                                        "); run with --headless to play without a window";
         return nullptr;
     }
+    if (!config.offscreen) {
+        // With no X11 or Wayland display SDL falls back to a driver that shows nothing; a player would see the
+        // game run invisibly, so that is the same as no display.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            error = "no display to open a window on (SDL video driver '" + name +
+                    "'); set DISPLAY or WAYLAND_DISPLAY, or run with --headless";
+            return nullptr;
+        }
+    }
     std::unique_ptr<GlWindow> result(new GlWindow());
     result->offscreen = config.offscreen;
 

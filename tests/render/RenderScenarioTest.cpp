@@ -141,10 +141,21 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
         }
     }
     EXPECT_GT(colours.size(), 60u);
-    const glm::u8vec3 sky = frame.At(kScreen.x / 2, kScreen.y / 5);
-    EXPECT_GT(sky.b, sky.r) << "no sky at the top";
-    const glm::u8vec3 ground = frame.At(kScreen.x / 8, kScreen.y - 20);
-    EXPECT_LT(ground.b, sky.b) << "no track at the bottom";
+    // Sky-blue pixels show between the scenery at the top and none at the bottom, where the track is.
+    auto skyShare = [&frame](int fromY, int toY) {
+        int sky = 0;
+        int all = 0;
+        for (int y = fromY; y < toY; y += 2) {
+            for (int x = 0; x < kScreen.x; x += 2) {
+                const glm::ivec3 c(frame.At(x, y));
+                sky += c.b > 170 && c.b > c.r + 40 ? 1 : 0;
+                ++all;
+            }
+        }
+        return static_cast<float>(sky) / static_cast<float>(all);
+    };
+    EXPECT_GT(skyShare(0, kScreen.y / 3), 0.02f) << "no sky at the top";
+    EXPECT_LT(skyShare(kScreen.y * 4 / 5, kScreen.y), 0.01f) << "sky where the track should be";
 
     // The runner: hiding its figure changes the picture around where the camera projects it, in the lower half.
     Renderable* look = runner().gameObject().GetComponent<Renderable>();

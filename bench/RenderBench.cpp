@@ -1,0 +1,94 @@
+// The renderer on a live run: one frame of the game scene drawn offscreen at 1080x1920 (the phone's screen), with
+// Mesa's software renderer where there is no GPU. Reports the frame's time with the drawing finished, the draw
+// calls and instances per frame, and the heap allocations of steady frames. For the 2-core figure:
+//   taskset -c 0,1 build/release/bench/bench_render
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <benchmark/benchmark.h>
+
+#include "game/GameController.h"
+#include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/RenderStats.h"
+#include "platform/sdl/GlWindow.h"
+#include "scenes/GameScenes.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+namespace {
+
+void BM_RenderFrame(benchmark::State& state) {
+    const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    lr::QualitySettings::SetQualityLevel(static_cast<int>(state.range(2)));
+    std::string error;
+    std::optional<lr::SceneContent> content = lr::LoadSceneContent(error);
+    if (!content) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    lr::GlWindowConfig windowConfig;
+    windowConfig.size = size;
+    windowConfig.offscreen = true;
+    std::unique_ptr<lr::GlWindow> window = lr::GlWindow::Create(windowConfig, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    lr::HeadlessConfig config;
+    config.services = true;
+    config.systemMemoryMB = 4096;
+    lr::HeadlessDriver driver(config);
+    lr::RenderService render(*window, size);
+    if (!render.Init(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    driver.engine().AddService(&render);
+    lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
+    driver.engine().LoadScene(lr::kGameSceneIndex);
+    driver.Step();
+    lr::GameController::manager->StartGame();
+    driver.RunUntil([] { return lr::GameController::manager->isInGame; }, 10.0);
+    driver.RunFor(1.0);  // past the run's first frames and the renderer's first uploads
+    render.Finish();
+    const uint64_t framesBefore = lr::RenderStats::Last().frames;
+    const long before = allocations.load();
+    int worstCalls = 0;
+    for (auto _ : state) {
+        driver.Step();  // simulates and draws the frame
+        render.Finish();
+        worstCalls = std::max(worstCalls, lr::RenderStats::Last().drawCalls);
+    }
+    const lr::RenderStats& stats = lr::RenderStats::Last();
+    const double frames = static_cast<double>(stats.frames - framesBefore);
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["draw_calls_worst"] = worstCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load() - before) / frames;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    driver.engine().RemoveService(&render);
+}
+// Width, height, quality level: the richest level and the one a weak phone gets.
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"width", "height", "quality"})
+    ->Args({1080, 1920, 5})
+    ->Args({1080, 1920, 2})
+    ->Args({1080, 1920, 0})->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
