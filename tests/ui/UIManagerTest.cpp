@@ -98,6 +98,31 @@ TEST_F(FirstStartTest, LinksOpenOnlyWhenTheyAreWebLinks) {
 
 class MenuTest : public MenuFixture {};
 
+TEST_F(MenuTest, EveryPanelMarkAndControlTheGameSwitchesIsInTheScene) {
+    LoadMenus();
+    UIManager& u = ui();
+    const Ref<GameObject>* objects[] = {
+        &u.revivePanel, &u.deathPanel, &u.pausedPanel, &u.afterPausedWaitPanel, &u.loadingGamePanel,
+        &u.settingsPanel, &u.mainMenuPanel, &u.gamePlayPanel, &u.notEnoughCashPanel, &u.shopPanel, &u.upgradePanel,
+        &u.notEnoughKeys, &u.buyHoverBoardPanel, &u.gameplaySettingPanel, &u.characterSelectionPanel,
+        &u.highScorePanel, &u.openMysteryBoxPanel, &u.openKeyPanel, &u.quitPanel, &u.ClaimFreeReward,
+        &u.privacyPolicyPanel, &u.showAdTick, &u.personalizeTick, &u.bottomPanel, &u.homeSelected,
+        &u.characterSelected, &u.upgradeSelected, &u.settingsSelected, &u.shopSelected, &u.screenCrack,
+        &u.garageCharacters, &u.musicOnOffButtons[0], &u.musicOnOffButtons[1], &u.musicOnOffButtonsGamePlay[0],
+        &u.musicOnOffButtonsGamePlay[1], &u.soundOnOffButtons[0], &u.soundOnOffButtons[1],
+        &u.soundOnOffButtonsGamePlay[0], &u.soundOnOffButtonsGamePlay[1]};
+    for (const Ref<GameObject>* object : objects) EXPECT_TRUE(*object) << object - &u.revivePanel;
+    EXPECT_TRUE(u.okayButtonOnPrivacy && u.claimButton && u.pauseControl && u.nameTxtField && u.ageTxtField);
+    EXPECT_TRUE(u.mysteryBoxAnimator && u.openKeyAnimator && u.mainCameraa && u.versionNumber && u.versionNumber1);
+    GameController& run = controller();
+    EXPECT_TRUE(run.watchAdButtonRevive && run.ReviveCloseButton && run.RunButtonRevive && run.timerImageReset);
+    EXPECT_TRUE(run.scoreText && run.coinsTextGameplay && run.highScoreText && run.endScore &&
+                run.scoreRemainingFromHighScoreTxt);
+    EXPECT_FALSE(run.CoinText.empty());
+    EXPECT_FALSE(run.keyTexts.empty());
+    EXPECT_FALSE(run.hoverBoardText.empty());
+}
+
 TEST_F(MenuTest, TheBackKeyOpensTheQuitPanelOnlyFromTheMenu) {
     LoadMenus();
     Press(Key::Escape);  // the scene's first second is still its start
