@@ -8,6 +8,7 @@
 #include "game/ProfileKeys.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/EventLog.h"
 #include "platform/GameObject.h"
 #include "platform/Profile.h"
 #include "platform/Random.h"
@@ -122,6 +123,8 @@ void GameController::OnFirstFrame() {
         if (Animator* own = _char->gameObject().GetComponent<Animator>()) own->SetRealTimeUpdate(true);
     }
     if (Profile::GetInt(keys::kTutorialPlayed) == 1) canInputSwipe = true;
+    // A play-again reload goes straight into the intro; any other load shows the menu first.
+    if (!isPlayAgain) EventLog::Emit("phase", {{"name", "Menu"}});
 }
 
 void GameController::AfterFewSec() {
@@ -151,10 +154,12 @@ void GameController::StartGame() {
         // A run already began in this scene: this start is a revive.
         if (_char) _char->StartGame();
         isInGame = true;
+        EventLog::Emit("phase", {{"name", "Running"}});
         Invoke("FewSecLater", 3.0f);
         return;
     }
     onlyOnce = true;
+    EventLog::Emit("phase", {{"name", "Intro"}});
     StartRoutine(StartingCutScene());
 }
 
@@ -183,6 +188,7 @@ Routine GameController::StartingCutScene() {
     DisableThings();
     co_await setGameStart;
     isInGame = true;
+    EventLog::Emit("phase", {{"name", "Running"}});
 }
 
 // The menu panels these two switch belong to the menu controller; with no menus in the scene there is nothing to
@@ -208,11 +214,16 @@ void GameController::OnFrame() {
             }
             if (Score >= highScore) highScore = Score;
         }
+        // The score once a second of game time, on the second, in whole points as the live label shows it.
+        if (std::floor(Time::Now()) > std::floor(Time::Now() - dt)) {
+            EventLog::Emit("score", {{"value", static_cast<int64_t>(std::trunc(Score))}});
+        }
         if (canIncreaseGameSpeed) {
             speedUPTime -= dt;
             if (speedUPTime < 0.0f && GameSpeed < kSpeedRampCeiling) {
                 speedUPTime = static_cast<float>(Random::Range(12, 30));
                 GameSpeed += 0.8f;
+                EventLog::Emit("speed", {{"value", GameSpeed}});
                 if (_char) {
                     if (_char->anim && _char->anim->Speed() <= 2.0f) _char->anim->SetSpeed(_char->anim->Speed() + 0.01f);
                     if (_char->SpeedDodge <= 16.0f) {
@@ -291,6 +302,7 @@ void GameController::GameOverFunction() {
     }
     isDied = isDiedOnce = isGameEnd = true;
     isInGame = false;
+    EventLog::Emit("phase", {{"name", "GameOver"}});
     SetInteractable(watchAdButtonRevive, true);
     UpdateCoinsText();
 }
@@ -298,6 +310,7 @@ void GameController::GameOverFunction() {
 // --- Leaving ---------------------------------------------------------------------------------------------------
 
 void GameController::HomeFunction() {
+    EventLog::Emit("phase", {{"name", "Reloading"}});
     StartRoutine(LoadScene());
     Time::SetScale(1.0f);
 }
