@@ -78,7 +78,7 @@ public:
         return true;
     }
     bool Fail(const std::string& key, const std::string& problem) {
-        if (error.empty()) error = (key.empty() ? path : path + "." + key) + ": " + problem;
+        if (error.empty()) error = (key.empty() ? path : path.empty() ? key : path + "." + key) + ": " + problem;
         return false;
     }
     std::string Entry(const std::string& key) const { return path.empty() ? key : path + "." + key; }

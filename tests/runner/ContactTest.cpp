@@ -5,6 +5,8 @@
 #include "platform/Haptics.h"
 #include "platform/Physics.h"
 #include "support/RunFixture.h"
+#include "world/BusCarMovementDynamic.h"
+#include "world/EnvironmentGenerator.h"
 #include "world/PatchContent.h"
 
 namespace lr::test {
@@ -256,6 +258,102 @@ TEST_F(NoGuardContactTest, WithoutAGuardOnlyAStumbleInTheFirstSixAndAHalfSeconds
     runner().Stumble("stumble_low", 0);
     runner().Stumble("stumble_low", 0);
     EXPECT_FALSE(runner().Dead);
+}
+
+}  // namespace
+}  // namespace lr::test
+
+namespace lr::test {
+namespace {
+
+// A whole run on the generated track, steered by the keys into the first standing train ahead: the death, then
+// the revive offer 1.9 s later. The steering keeps to the lane whose next obstacle is furthest, and takes the
+// train's lane once the runner has passed everything else in that lane before it.
+class RealTrackDeathTest : public RunFixture {
+protected:
+    struct Obstacle {
+        const Collider* collider;
+        float lane;
+        Bounds box;
+    };
+
+    // The solid obstacles of the laid patches' shown groups, where they are now (the world shift moves them).
+    std::vector<Obstacle> ShownObstacles() const {
+        std::vector<Obstacle> found;
+        for (const Ref<GameObject>& patch : EnvironmentGenerator::ins->activeEnvironments) {
+            std::vector<BoxCollider*> colliders;
+            patch->GetComponentsInChildren(colliders);
+            for (const BoxCollider* collider : colliders) {
+                const GameObject& object = collider->gameObject();
+                if (collider->IsTrigger() || object.CompareTag("Floor") || object.CompareTag("Nothing")) continue;
+                const Bounds box = collider->WorldBounds();
+                found.push_back({collider, 3.0f * std::round((box.min.x + box.max.x) / 6.0f), box});
+            }
+        }
+        return found;
+    }
+
+    static bool IsStandingTrain(const Collider& collider) {
+        return collider.gameObject().CompareTag("Train") &&
+               !collider.gameObject().GetComponent<BusCarMovementDynamic>();  // buses share the tag, and drive
+    }
+};
+
+TEST_F(RealTrackDeathTest, SteeredIntoATrainTheRunnerDiesAndTheReviveOfferFollows) {
+    LoadGame();
+    StartRun();
+    runner().curDistance = 5.0f;  // far enough that a stumble on the way is survived
+    const float startZ = runner().transform().Position().z;
+    const Obstacle* first = nullptr;
+    const std::vector<Obstacle> atStart = ShownObstacles();
+    for (const Obstacle& o : atStart) {
+        if (IsStandingTrain(*o.collider) && o.box.min.z > startZ + 15.0f && (!first || o.box.min.z < first->box.min.z)) {
+            first = &o;
+        }
+    }
+    ASSERT_NE(first, nullptr) << "no standing train on the opening track";
+    const Collider* train = first->collider;
+    const float trainLane = first->lane;
+
+    double lastPress = -1.0;
+    const double limit = Time::Now() + 120.0;
+    while (!runner().Dead && Time::Now() < limit) {
+        const float z = runner().transform().Position().z;
+        const Bounds trainBox = train->WorldBounds();
+        // The train's lane is open once everything before the train in it lies behind the runner.
+        bool laneOpen = true;
+        float nextIn[3] = {1e9f, 1e9f, 1e9f};
+        for (const Obstacle& o : ShownObstacles()) {
+            const size_t lane = static_cast<size_t>(o.lane / 3.0f + 1.0f);
+            if (lane > 2 || o.box.max.z < z - 0.5f) continue;
+            nextIn[lane] = std::min(nextIn[lane], o.box.min.z);
+            if (o.collider != train && o.lane == trainLane && o.box.min.z < trainBox.min.z) laneOpen = false;
+        }
+        const float heading = static_cast<float>(runner().m_Side);
+        float target = trainLane;
+        if (!laneOpen) {
+            // Until then keep to the lane with the most open track before its next obstacle.
+            auto next = [&](float lane) { return nextIn[static_cast<size_t>(lane / 3.0f + 1.0f)]; };
+            target = heading;
+            for (float lane : {-3.0f, 0.0f, 3.0f}) {
+                if (next(lane) > next(target) + 1.0f) target = lane;
+            }
+        }
+        if (target != heading && Time::Now() - lastPress > 0.3) {
+            Press(target < heading ? Key::A : Key::D);  // a key press, as the window feeds it; one frame
+            lastPress = Time::Now();
+        } else {
+            Step();
+        }
+    }
+    const bool died = runner().Dead;
+    ASSERT_TRUE(died);
+    EXPECT_EQ(runner().LastCollision(), train);
+    EXPECT_NEAR(runner().transform().Position().x, trainLane, 0.5f);
+    EXPECT_EQ(runner().anim->CurrentStateName().substr(0, 6), "death_");
+    const double diedAt = Time::Now();
+    ASSERT_TRUE(RunUntil([&] { return controller().isGameEnd; }, 3.0));
+    EXPECT_NEAR(Time::Now() - diedAt, 1.9, 0.05);
 }
 
 }  // namespace

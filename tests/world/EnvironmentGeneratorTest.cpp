@@ -2,6 +2,7 @@
 // the jet-flight scenery.
 #include <array>
 
+#include "ads/_ads_manager.h"
 #include "game/ProfileKeys.h"
 #include "platform/ProfileStore.h"
 #include "scenes/GameScenes.h"
@@ -159,6 +160,52 @@ TEST_F(EnvironmentGeneratorTest, JetFlightHidesSceneryEverywhereAndLandingClears
     for (const Ref<GameObject>* group : {&current.easyObstacles, &current.mediumObstacles, &current.hardObstacles}) {
         EXPECT_FALSE((*group)->ActiveSelf());
     }
+}
+
+TEST_F(EnvironmentGeneratorTest, ALowEndPhoneDropsTheSkylineAndThePatchDecorationAndDrawsLessFar) {
+    for (const bool capable : {true, false}) {
+        SCOPED_TRACE(capable);
+        _ads_manager::deviceRamCapability = capable;
+        LoadGame();
+        Step();
+        const GameObject* skyline = nullptr;
+        for (const GameObject* child : camera().gameObject().Children()) {
+            if (child->name == "Skyline") skyline = child;
+        }
+        ASSERT_NE(skyline, nullptr);
+        EXPECT_EQ(skyline->ActiveSelf(), capable);
+        const Camera& view = *camera().childCameraObject;
+        EXPECT_EQ(view.farClip == 100.0f && view.fieldOfView == 70.0f, !capable);
+        size_t decoration = 0;
+        for (const Ref<ObstacleManager>& manager : generator().obstacleManagerOnPatch) {
+            for (const Ref<GameObject>& object : manager->disableEnvThingsForLowEndDev) {
+                ++decoration;
+                EXPECT_EQ(object->ActiveSelf(), capable);
+            }
+        }
+        EXPECT_GT(decoration, 0u);
+    }
+    _ads_manager::deviceRamCapability = true;
+}
+
+TEST_F(EnvironmentGeneratorTest, OnALowEndPhoneTheDroppedDecorationStaysDroppedAfterAJetFlight) {
+    _ads_manager::deviceRamCapability = false;
+    LoadGame();
+    StartRun();
+    generator().HideObjectsOnJet(true);
+    generator().CallOnLanding();
+    RunFor(1.3);
+    size_t decoration = 0;
+    for (const Ref<ObstacleManager>& manager : generator().obstacleManagerOnPatch) {
+        for (const Ref<GameObject>& object : manager->disableEnvThingsForLowEndDev) {
+            ++decoration;
+            EXPECT_FALSE(object->ActiveSelf()) << object->name;
+        }
+        // What a flight hides it shows again; none of that is low-end decoration.
+        for (const Ref<GameObject>& object : manager->hideObjectsInJet) EXPECT_TRUE(object->ActiveSelf());
+    }
+    _ads_manager::deviceRamCapability = true;
+    EXPECT_GT(decoration, 0u);
 }
 
 class TutorialTrackTest : public RunFixture {

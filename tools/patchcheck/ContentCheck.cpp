@@ -19,9 +19,19 @@ constexpr float kTouch = 1e-3f;
 // A coin's radius, for the test that it is clear of obstacles.
 constexpr float kCoinRadius = 0.3f;
 constexpr int kCoinsPerRow = 10;
+// Open track kept at both ends of every patch, so any two patches laid end to end leave twice this between their
+// obstacles: at the top speed over a second, in which the runner lands from a jump or a roof's end and can choose
+// its next move whatever the patch before asked of it.
+constexpr float kOpenEnd = 10.0f;
+// A recycle trigger retires the oldest active patch: the one the runner is leaving as it enters this one. It fires
+// when the runner's hit volume (0.45 ahead of its middle) reaches the trigger's front (0.25 before its z); from 1
+// into the patch the runner's feet are on this patch's floor by then, not on the one that vanishes.
+constexpr float kRecycleFrom = 1.0f;
+// Start triggers and recycle triggers are volumes this deep along z.
+constexpr float kTriggerDepth = 0.5f;
 
 std::string Format(const char* format, double a, double b = 0.0, double c = 0.0) {
-    char text[160];
+    char text[512];
     std::snprintf(text, sizeof text, format, a, b, c);
     return text;
 }
@@ -86,6 +96,11 @@ std::string Describe(const ObstacleDef& def) { return std::string("the ") + Kind
 
 void CheckObstacles(const PatchDef& patch, std::vector<std::string>& faults) {
     const std::string file = patch.source + ": ";
+    if (patch.recycleTriggerZ < kRecycleFrom - kTouch) {
+        faults.push_back(file + Format("recycleTriggerZ: at z %.1f the trigger fires while the runner still stands on "
+                                       "the patch before, which it retires; put it at %.1f or beyond",
+                                       patch.recycleTriggerZ, kRecycleFrom));
+    }
     for (size_t g = 0; g < patch.groups.size(); ++g) {
         for (const ObstacleDef& def : patch.groups[g]) {
             const float end = def.z + def.length;
@@ -93,12 +108,29 @@ void CheckObstacles(const PatchDef& patch, std::vector<std::string>& faults) {
                 faults.push_back(file + def.entry + Format(": runs past the patch's end (to z %.1f of %.1f); the next "
                                                           "patch is drawn at random and may have anything there",
                                                           end, patch.length));
+            } else if (end > patch.length - kOpenEnd + kTouch) {
+                faults.push_back(file + def.entry +
+                                 Format(": ends at z %.1f, within %.0f of the patch's end (%.1f); keep the end open, "
+                                        "the next patch may begin with anything",
+                                        end, kOpenEnd, patch.length));
+            }
+            if (def.z < kOpenEnd - kTouch) {
+                faults.push_back(file + def.entry +
+                                 Format(": begins at z %.1f, within %.0f of the patch's start; keep the start open, "
+                                        "the runner may still be landing from the patch before",
+                                        def.z, kOpenEnd));
             }
             if (!IsVehicle(def.kind)) continue;
             if (g == static_cast<size_t>(PatchGroup::Starting) || g == static_cast<size_t>(PatchGroup::Always)) {
                 faults.push_back(file + def.entry +
                                  ": a moving vehicle here is never put back when the patch is reused; moving vehicles "
                                  "belong in easy, medium or hard");
+            }
+            if (def.triggerZ - patch.recycleTriggerZ < kTriggerDepth - kTouch) {
+                faults.push_back(file + def.entry +
+                                 Format(": its start trigger (z %.1f) is not beyond the recycle trigger (z %.1f), "
+                                        "which puts the patch's vehicles back and stops them as the runner enters",
+                                        def.triggerZ, patch.recycleTriggerZ));
             }
             if (def.triggerZ > def.z + kTouch) {
                 faults.push_back(file + def.entry +
@@ -131,6 +163,17 @@ void CheckCoins(const PatchDef& patch, std::vector<std::string>& faults) {
         if (row.count != kCoinsPerRow) {
             faults.push_back(file + row.entry + ": a coin row has " + std::to_string(kCoinsPerRow) +
                              " coins; this one has " + std::to_string(row.count));
+        }
+        const size_t rowGroup = static_cast<size_t>(row.group);
+        if (rowGroup != always && patch.groups[rowGroup].empty()) {
+            faults.push_back(file + row.entry + ": belongs to " + GroupEntry(rowGroup) +
+                             ", which this patch does not have");
+        }
+        const float last = row.z + row.spacing * static_cast<float>(std::max(row.count - 1, 0));
+        if (row.z < 0.0f || last > patch.length + kTouch) {
+            faults.push_back(file + row.entry +
+                             Format(": runs from z %.1f to %.1f, outside the patch (0 to %.1f)", row.z, last,
+                                    patch.length));
         }
         // A row of the always group shows with every group; a row of one group shows with it and always.
         const size_t group = static_cast<size_t>(row.group);
@@ -206,6 +249,69 @@ void CheckWaysThrough(const PatchDef& patch, const RunnerModel& runner, std::vec
     }
 }
 
+// What the catalogue does with each patch.
+struct CatalogueUse {
+    std::set<std::string> named;     // every patch it names
+    std::set<std::string> laid;      // patches of the opening list and the pool: laid in runs with their groups
+    std::string first;               // the first opening patch, where every run starts
+};
+
+CatalogueUse ReadCatalogueUse(const std::string& path) {
+    CatalogueUse use;
+    std::ifstream in(path);
+    const json catalogue = in ? json::parse(in, nullptr, false) : json();
+    if (!catalogue.is_object()) return use;
+    for (const char* key : {"opening", "pool"}) {
+        auto list = catalogue.find(key);
+        if (list == catalogue.end() || !list->is_array()) continue;
+        for (const json& name : *list) {
+            if (!name.is_string()) continue;
+            if (use.laid.empty() && std::string(key) == "opening") use.first = name.get<std::string>();
+            use.laid.insert(name.get<std::string>());
+            use.named.insert(name.get<std::string>());
+        }
+    }
+    if (auto tutorial = catalogue.find("tutorial"); tutorial != catalogue.end() && tutorial->is_string()) {
+        use.named.insert(tutorial->get<std::string>());
+    }
+    return use;
+}
+
+// The faults that depend on how the catalogue uses a patch.
+void CheckUse(const PatchDef& patch, const CatalogueUse& use, const RunnerModel& runner,
+              std::vector<std::string>& faults) {
+    const std::string file = patch.source + ": ";
+    if (!use.named.empty() && !use.named.count(patch.name)) {
+        faults.push_back(file + "not named by patches/catalogue.json, so the game never lays it");
+    }
+    constexpr size_t always = static_cast<size_t>(PatchGroup::Always);
+    if (use.laid.count(patch.name)) {
+        // A patch of a run shows one of its four groups each time it is laid; an empty one is a stretch of bare
+        // track that the score's difficulty never reaches.
+        for (size_t g = 0; g < always; ++g) {
+            if (patch.groups[g].empty()) {
+                faults.push_back(file + GroupEntry(g) + ": no obstacles; when the patch shows this group its track "
+                                                        "is bare");
+            }
+        }
+    }
+    if (patch.name == use.first &&
+        patch.recycleTriggerZ + kTriggerDepth * 0.5f > runner.spawnZ - runner.halfSize - kTouch) {
+        // Every trigger after this one fires as the runner enters its patch; this patch's own would fire under the
+        // runner on its first laying and retire it, floor and all.
+        faults.push_back(file + Format("recycleTriggerZ: every run starts on this patch (catalogue opening[0]) at z "
+                                       "%.1f, and a trigger at %.1f is still ahead of the runner; the first one "
+                                       "crossed must be the next patch's",
+                                       runner.spawnZ, patch.recycleTriggerZ));
+    }
+    if (patch.name == use.first && !patch.groups[always].empty()) {
+        faults.push_back(file + patch.groups[always].front().entry + ": the " +
+                         KindName(patch.groups[always].front().kind) +
+                         " stands where every run starts (catalogue opening[0]); that patch is laid with its groups "
+                         "hidden, and its always group would still show");
+    }
+}
+
 std::string Relative(std::string text, const std::string& folder) {
     // The loader names files by their full path; the checker names them from the assets folder.
     const std::string prefix = folder + "/";
@@ -217,9 +323,22 @@ std::string Relative(std::string text, const std::string& folder) {
 
 }  // namespace
 
+// Scenery hidden for a jet flight is shown again after it, whatever hid it before: a piece also dropped on low-end
+// phones would come back on them after the first flight.
+void CheckScenery(const PatchDef& patch, std::vector<std::string>& faults) {
+    for (const SceneryDef& piece : patch.scenery) {
+        if (piece.hideInJet && piece.lowEnd) {
+            faults.push_back(patch.source + ": " + piece.entry +
+                             ": both hideInJet and lowEnd; the landing after a jet flight shows it again on low-end "
+                             "phones, so drop one");
+        }
+    }
+}
+
 void CheckPatch(const PatchDef& patch, const RunnerModel& runner, std::vector<std::string>& faults) {
     CheckObstacles(patch, faults);
     CheckCoins(patch, faults);
+    CheckScenery(patch, faults);
     CheckWaysThrough(patch, runner, faults);
 }
 
@@ -254,9 +373,17 @@ RunnerModel LoadRunnerModel(const std::string& sceneFile, std::string& error) {
               number(*runner, "JumpPower", "runner.", read.jumpPower) &&
               number(*runner, "gravityMultiplayer", "runner.", gravityMultiplayer);
     if (ok) {
+        if (auto position = runner->find("position"); position != runner->end()) {
+            if (!position->is_array() || position->size() != 3 || !(*position)[2].is_number()) {
+                error = sceneFile + ": runner.position: expected [x, y, z]";
+                return model;
+            }
+            read.spawnZ = (*position)[2].get<float>();
+        }
         if (auto hit = runner->find("hitVolume"); hit != runner->end() && hit->is_object()) {
             ok = number(*hit, "radius", "runner.hitVolume.", read.halfSize) &&
-                 number(*hit, "height", "runner.hitVolume.", read.height);
+                 number(*hit, "height", "runner.hitVolume.", read.height) &&
+                 number(*hit, "centerY", "runner.hitVolume.", read.centreY);
         }
     }
     if (!ok) {
@@ -289,23 +416,7 @@ ContentReport CheckContent(const std::string& assetsDir) {
     }
     std::sort(files.begin(), files.end());
 
-    std::set<std::string> named;  // patch names the catalogue uses
-    {
-        std::ifstream in(folder + "/catalogue.json");
-        const json catalogue = in ? json::parse(in, nullptr, false) : json();
-        if (catalogue.is_object()) {
-            for (const char* key : {"opening", "pool"}) {
-                auto list = catalogue.find(key);
-                if (list == catalogue.end() || !list->is_array()) continue;
-                for (const json& name : *list) {
-                    if (name.is_string()) named.insert(name.get<std::string>());
-                }
-            }
-            if (auto tutorial = catalogue.find("tutorial"); tutorial != catalogue.end() && tutorial->is_string()) {
-                named.insert(tutorial->get<std::string>());
-            }
-        }
-    }
+    const CatalogueUse use = ReadCatalogueUse(folder + "/catalogue.json");
 
     for (const fs::path& path : files) {
         const std::string source = "patches/" + path.filename().string();
@@ -322,9 +433,7 @@ ContentReport CheckContent(const std::string& assetsDir) {
             continue;
         }
         ++report.patches;
-        if (!named.empty() && !named.count(patch->name)) {
-            report.faults.push_back(source + ": not named by patches/catalogue.json, so the game never lays it");
-        }
+        CheckUse(*patch, use, runner, report.faults);
         CheckPatch(*patch, runner, report.faults);
         for (size_t g = 0; g < static_cast<size_t>(PatchGroup::Always); ++g) {
             if (!patch->groups[g].empty() || !patch->groups[static_cast<size_t>(PatchGroup::Always)].empty()) {

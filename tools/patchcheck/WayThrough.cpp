@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 namespace lr {
 namespace {
@@ -132,7 +131,8 @@ public:
         : runner(model),
           advance(speed.forward * model.step),
           dodge(std::clamp(model.step * speed.dodge, 0.0f, 1.0f)),
-          rollSteps(std::max(1, static_cast<int>(std::floor(model.rollTime / model.step + 1e-4f)))) {
+          rollSteps(std::max(1, static_cast<int>(std::floor(model.rollTime / model.step + 1e-4f)))),
+          moveSteps(std::max(1, static_cast<int>(std::lround(model.moveInterval / model.step)))) {
         for (const ObstacleDef& def : obstacles) solids.push_back(SolidOf(def));
         for (size_t i = 0; i < solids.size(); ++i) {
             if (solids[i].moving) PlanVehicle(obstacles[i], solids[i]);
@@ -167,14 +167,16 @@ public:
             }
             if (Fold(current, k)) continue;
             next.Clear();
+            // Moves are tried at every moveSteps-th step only; between those the runner carries on.
+            const size_t moves = k % moveSteps == 0 ? std::size(kMoves) : 1;
             for (const State& s : current.states) {
-                for (Move move : kMoves) {
+                for (size_t m = 0; m < moves; ++m) {
+                    const Move move = kMoves[m];
                     State n;
                     if (Advance(s, move, k, n)) next.Insert(n);
                 }
             }
             std::swap(current, next);
-            if (getenv("LR_TRACE")) fprintf(stderr, "k %d z %.2f states %zu\n", k, Z(k), current.states.size());
             ++k;
         }
         int through = 0;
@@ -308,7 +310,10 @@ private:
     // Whether the hit volume of state s touches an obstacle at step k.
     bool Hits(const State& s, int k) const {
         const float zc = Z(k);
-        const float height = s.roll > 0 ? runner.height * 0.5f : runner.height;
+        // The hit volume's span above the feet; a roll halves its centre and its height, as the runner does.
+        const float scale = s.roll > 0 ? 0.5f : 1.0f;
+        const float centre = runner.centreY * scale, halfHeight = runner.height * scale * 0.5f;
+        const float bottom = s.y + centre - halfHeight, top = s.y + centre + halfHeight;
         for (int n = nearStart[static_cast<size_t>(k)]; n < nearStart[static_cast<size_t>(k) + 1]; ++n) {
             const Near& at = nears[static_cast<size_t>(n)];
             const Solid& solid = solids[static_cast<size_t>(at.solid)];
@@ -318,7 +323,7 @@ private:
                 if (s.y < RampHeight(solid, at, zc + runner.halfSize) - kStandTolerance) return true;
                 continue;
             }
-            if (s.y < solid.top && s.y + height > solid.bottom) return true;
+            if (bottom < solid.top && top > solid.bottom) return true;
         }
         return false;
     }
@@ -434,6 +439,7 @@ private:
     float advance;  // forward distance of one step
     float dodge;    // share of the distance to the lane covered in one step
     int rollSteps;
+    int moveSteps;
     int jumpSteps = 0;
     int lateralSteps = 0;
     int endStep = 0;  // by this step the runner has passed every obstacle
