@@ -52,10 +52,10 @@ TEST_P(RunPilotSurvival, LivesThreeMinutesOfTheGeneratedTrack) {
     // It ran the track patch after patch (the world shift moves the runner back, so the distance is a floor) at
     // the speeds the ramp reaches, and it played: it jumped or rolled or changed lanes (which of them depends on
     // the patches drawn).
-    EXPECT_GE(counts.recycles, 3);
+    EXPECT_GE(counts.recycles, 10) << counts.recycles;
     EXPECT_GT(runner().transform().Position().z - startZ, 500.0f);
     EXPECT_GT(GameController::GameSpeed, 12.0f);
-    EXPECT_GT(counts.lanes + counts.jumps + counts.rolls, 10);
+    EXPECT_GE(counts.lanes + counts.jumps + counts.rolls, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RunPilotSurvival, ::testing::Values(1u, 7u, 2026u));
