@@ -4,6 +4,7 @@
 
 #include "game/autoplay/RunPilot.h"
 #include "platform/EventLog.h"
+#include "world/ObstacleManager.h"
 #include "support/RunFixture.h"
 
 namespace lr::test {
@@ -59,6 +60,28 @@ TEST_P(RunPilotSurvival, LivesThreeMinutesOfTheGeneratedTrack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RunPilotSurvival, ::testing::Values(1u, 7u, 2026u));
+
+// Past the starting score every patch laid draws its easy, medium or hard obstacles: trains in every lane,
+// ramps onto roofs, oncoming trains and barriers to roll under.
+class RunPilotHardTrack : public RunPilotSurvival {};
+
+TEST_P(RunPilotHardTrack, LivesThreeMinutesOfTheHarderGroups) {
+    Counts counts;
+    EventLog::OpenSink(Count, &counts);
+    RunPilot pilot(driver.engine(), input());
+    LoadGame();
+    StartRun();
+    controller().Score = ObstacleManager::kStartingScoreLimit + 1.0f;
+    const double start = Time::Now();
+    RunUntil([&] { return runner().Dead || Time::Now() - start >= 180.0; }, 200.0);
+    EXPECT_FALSE(runner().Dead) << "died after " << Time::Now() - start << " s at speed "
+                                << GameController::GameSpeed << ", last stumble " << counts.lastStumble;
+    EXPECT_GE(counts.recycles, 10) << counts.recycles;
+    EXPECT_GE(counts.lanes, 3) << counts.lanes;
+    EXPECT_GE(counts.jumps + counts.rolls, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RunPilotHardTrack, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
 
 }  // namespace
 }  // namespace lr::test
