@@ -168,7 +168,7 @@ ReplayPlayer::ReplayPlayer(Engine& owner, InputFeed& input, std::vector<ReplayAc
     // Enough for every gesture of a dense script to overlap; playing never grows it.
     gestures.reserve(64);
     engine.AddService(this);
-    while (next < actions.size() && actions[next].at <= Time::Now()) Feed(actions[next++]);
+    while (next < actions.size() && actions[next].at <= Time::RealNow()) Feed(actions[next++]);
 }
 
 ReplayPlayer::~ReplayPlayer() { engine.RemoveService(this); }
@@ -177,8 +177,9 @@ bool ReplayPlayer::Finished() const { return next == actions.size() && gestures.
 
 void ReplayPlayer::EndFrame() {
     Advance();
-    // A small allowance for the rounding of a clock that adds up frame times.
-    const double now = Time::Now() + 1e-9;
+    // The frame clock, which runs on while the game is paused, so a script can pause the game and resume it. A
+    // small allowance for the rounding of a clock that adds up frame times.
+    const double now = Time::RealNow() + 1e-9;
     while (next < actions.size() && actions[next].at <= now) Feed(actions[next++]);
 }
 

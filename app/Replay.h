@@ -10,7 +10,9 @@
 // A script is read whole before the run starts; the first malformed line refuses it, naming the line and the
 // reason. While the game runs, ReplayPlayer feeds each action to the input service exactly as the window feeds
 // a player's events (taps and clicks reach the interface's buttons the same way), so a script drives the real
-// game. Times are seconds of game time; positions are window pixels, y down from the top-left corner.
+// game. Times are seconds since the game started on the frame clock (Time::RealNow, the event log's `rt`), which
+// runs on while the game is paused or slowed: a script that pauses the game can resume it. Until the first pause
+// or slow-down it equals the game time. Positions are window pixels, y down from the top-left corner.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +34,7 @@ struct ReplayAction {
     enum class Phase : uint8_t { Down, Move, Up };
     enum class Direction : uint8_t { Left, Right, Up, Down };
 
-    double at = 0.0;  // game seconds
+    double at = 0.0;  // seconds on the frame clock
     Kind kind = Kind::Quit;
     Key key = Key::A;                       // Key, KeyDown, KeyUp
     Direction direction = Direction::Left;  // Swipe
@@ -49,7 +51,7 @@ std::optional<std::vector<ReplayAction>> ParseReplay(std::string_view text, std:
 std::optional<std::vector<ReplayAction>> LoadReplay(const std::filesystem::path& path, std::string& error);
 
 // Plays a parsed script into the engine's input service. An engine service: add it after the input feed. At the
-// end of each frame it feeds every action whose time the game clock has reached, so the next frame sees it (an
+// end of each frame it feeds every action whose time the frame clock has reached, so the next frame sees it (an
 // action at 0 s is fed before the first frame). Gestures that span frames go on by themselves: a key press is
 // down for one frame, a tap lifts in the next frame, a swipe drags 150 pixels over three frames and lifts in the
 // fourth. Playing never allocates.

@@ -214,8 +214,9 @@ void GameController::OnFrame() {
             }
             if (Score >= highScore) highScore = Score;
         }
-        // The score once a second of game time, on the second, in whole points as the live label shows it.
-        if (std::floor(Time::Now()) > std::floor(Time::Now() - dt)) {
+        // The score once a second of game time, on the second, in whole points as the live label shows it; not
+        // once the runner is down, when it no longer counts.
+        if (!runnerDead && std::floor(Time::Now()) > std::floor(Time::Now() - dt)) {
             EventLog::Emit("score", {{"value", static_cast<int64_t>(std::trunc(Score))}});
         }
         if (canIncreaseGameSpeed) {

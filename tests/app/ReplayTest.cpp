@@ -111,7 +111,7 @@ protected:
 TEST_F(ReplayRun, KeysAndSwipesReachTheRunner) {
     LoadGame();
     StartRun();
-    const double t = Time::Now();
+    const double t = Time::RealNow();
     char text[256];
     std::snprintf(text, sizeof text, "%.3f key Left\n%.3f swipe right\n%.3f swipe right\n%.3f key Up\n%.3f quit\n",
                   t + 0.2, t + 1.0, t + 1.8, t + 2.6, t + 4.0);
@@ -120,16 +120,38 @@ TEST_F(ReplayRun, KeysAndSwipesReachTheRunner) {
     ASSERT_TRUE(actions) << error;
     ReplayPlayer player(driver.engine(), input(), std::move(*actions), {540.0f, 960.0f});
     ASSERT_TRUE(RunUntil([&] { return runner().m_Side == Character::SIDE::Left; }, 1.0));
-    EXPECT_GE(Time::Now(), t + 0.2);
-    ASSERT_TRUE(RunUntil([&] { return Time::Now() > t + 1.5; }, 2.0));
+    EXPECT_GE(Time::RealNow(), t + 0.2);
+    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 1.5; }, 2.0));
     EXPECT_EQ(runner().m_Side, Character::SIDE::Mid);
-    ASSERT_TRUE(RunUntil([&] { return Time::Now() > t + 2.3; }, 2.0));
+    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 2.3; }, 2.0));
     EXPECT_EQ(runner().m_Side, Character::SIDE::Right);
     ASSERT_TRUE(RunUntil([&] { return runner().InJump; }, 1.5));
     EXPECT_FALSE(RunUntil([] { return false; }, 3.0));  // stops at the quit
     EXPECT_TRUE(driver.engine().QuitRequested());
     EXPECT_TRUE(player.Finished());
-    EXPECT_LT(Time::Now(), t + 4.2);
+    EXPECT_LT(Time::RealNow(), t + 4.2);
+}
+
+// The script's clock runs on while the game's stands still (a pause sets the time scale to 0), so a script can
+// resume a game it paused.
+TEST_F(ReplayRun, ActionsArriveWhileTheGameClockStandsStill) {
+    LoadGame();
+    StartRun();
+    Time::SetScale(0.0f);
+    const double gameTime = Time::Now();
+    const double t = Time::RealNow();
+    char text[128];
+    std::snprintf(text, sizeof text, "%.3f keydown Escape\n%.3f keyup Escape\n", t + 0.5, t + 1.0);
+    std::string error;
+    auto actions = ParseReplay(text, error);
+    ASSERT_TRUE(actions) << error;
+    ReplayPlayer player(driver.engine(), input(), std::move(*actions), {540.0f, 960.0f});
+    ASSERT_TRUE(RunUntil([] { return Input::GetKey(Key::Escape); }, 1.0));
+    EXPECT_NEAR(Time::RealNow(), t + 0.5, 0.05);
+    ASSERT_TRUE(RunUntil([] { return !Input::GetKey(Key::Escape); }, 1.0));
+    EXPECT_TRUE(player.Finished());
+    EXPECT_EQ(Time::Now(), gameTime);
+    Time::SetScale(1.0f);
 }
 
 }  // namespace
