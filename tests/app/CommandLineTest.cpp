@@ -203,5 +203,22 @@ TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
     EXPECT_GT(report["score"].get<double>(), 100.0);
 }
 
+// The simulated phone's memory reaches the game: the speed ramp runs only on phones with more than 1200 MB.
+TEST_F(CommandLineTest, TheSimulatedMemoryDecidesTheSpeedRamp) {
+    const std::pair<const char*, bool> cases[] = {{"1024", false}, {"1200", false}, {"4096", true}};
+    int run = 0;
+    for (const auto& [megabytes, ramps] : cases) {
+        const std::filesystem::path events = folder / ("events" + std::to_string(run) + ".jsonl");
+        const Result result = Run(std::string("--seconds 20 --autostart --pref TutorialPlayed=1 --device-memory ") +
+                                      megabytes + " --device-model 'Test Phone' --offline --events '" +
+                                      events.string() + "'",
+                                  "profile" + std::to_string(run++));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string log = Read(events);
+        EXPECT_NE(log.find("\"name\":\"Running\""), std::string::npos) << megabytes;
+        EXPECT_EQ(log.find("\"type\":\"speed\"") != std::string::npos, ramps) << megabytes << " MB";
+    }
+}
+
 }  // namespace
 }  // namespace lr::test
