@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -68,7 +69,91 @@ int ParseRenderOption(int argc, char** argv, int& i, Options& options, std::stri
     return 1;
 }
 
+// The testing options. Returns 1 when `argv[i]` was one of them (advancing `i` past its value), 0 when it is not,
+// -1 on a bad value (with `error` set).
+int ParseTestOption(int argc, char** argv, int& i, Options& options, std::string& error) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view& out) {
+        if (i + 1 >= argc) {
+            error = std::string(arg) + " needs a value";
+            return false;
+        }
+        out = argv[++i];
+        return true;
+    };
+    auto path = [&](std::string& out) {
+        std::string_view text;
+        if (!value(text)) return false;
+        if (text.empty()) {
+            error = std::string(arg) + " needs a file name";
+            return false;
+        }
+        out = text;
+        return true;
+    };
+    std::string_view text;
+    if (arg == "--frames") {
+        if (!value(text)) return -1;
+        if (!ParseNumber(text, options.frames) || options.frames < 0) {
+            error = "--frames needs a whole number of frames, not '" + std::string(text) + "'";
+            return -1;
+        }
+    } else if (arg == "--autoplay") {
+        options.autoplay = true;
+    } else if (arg == "--replay") {
+        if (!path(options.replay)) return -1;
+    } else if (arg == "--events") {
+        if (!path(options.events)) return -1;
+    } else if (arg == "--report") {
+        options.report = true;
+    } else if (arg == "--device-memory") {
+        if (!value(text)) return -1;
+        if (!ParseNumber(text, options.deviceMemoryMB) || options.deviceMemoryMB <= 0) {
+            error = "--device-memory needs a positive number of megabytes, not '" + std::string(text) + "'";
+            return -1;
+        }
+    } else if (arg == "--device-model") {
+        if (!value(text)) return -1;
+        if (text.empty()) {
+            error = "--device-model needs a model name";
+            return -1;
+        }
+        options.deviceModel = text;
+    } else if (arg == "--offline") {
+        options.offline = true;
+    } else if (arg == "--pref") {
+        if (!value(text)) return -1;
+        Options::Pref pref;
+        if (!ParsePref(text, pref, error)) return -1;
+        options.prefs.push_back(std::move(pref));
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
+
+bool ParsePref(std::string_view text, Options::Pref& out, std::string& error) {
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0) {
+        error = "--pref needs KEY=VALUE, not '" + std::string(text) + "'";
+        return false;
+    }
+    out.key = text.substr(0, equals);
+    const std::string_view value = text.substr(equals + 1);
+    if (!value.empty() && ParseNumber(value, out.i)) {
+        out.kind = Options::Pref::Kind::Int;
+    } else if (!value.empty() && value.find_first_of(".eE") != std::string_view::npos &&
+               value.find_first_not_of("0123456789+-.eE") == std::string_view::npos && ParseNumber(value, out.f) &&
+               std::isfinite(out.f)) {
+        out.kind = Options::Pref::Kind::Float;
+    } else {
+        out.kind = Options::Pref::Kind::String;
+        out.s = value;
+    }
+    return true;
+}
 
 const char* UsageText() {
     return "usage: lanerunner [options]\n"
@@ -77,12 +162,21 @@ const char* UsageText() {
            "  --frame-time T       headless: seconds per frame (default 1/60)\n"
            "  --seed N             seed of the random source (default 1)\n"
            "  --profile-dir DIR    keep the player's profile in DIR (also: $LANERUNNER_PROFILE_DIR)\n"
-           "  --autostart          start a run as soon as the game scene is up (no menus yet)\n"
+           "  --autostart          start a run as soon as the game scene is up, past the menus\n"
            "  --render             headless: draw every frame offscreen as well\n"
            "  --size WxH           window size (default 540x960), or the offscreen picture's\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles it)\n"
            "  --screenshot FILE    draw offscreen and write the frame at --at as a PNG, then stop\n"
            "  --at S               seconds of game time of the screenshot (default 0)\n"
+           "  --frames N           headless: stop after N frames\n"
+           "  --autoplay           the built-in player takes the menus and plays run after run\n"
+           "  --replay FILE        play a timed input script (docs/testing.md)\n"
+           "  --events FILE        write the event log, one JSON object a line (docs/events.md)\n"
+           "  --report             print one JSON line about the run at exit\n"
+           "  --device-memory MB   pretend the phone has MB megabytes of memory\n"
+           "  --device-model NAME  pretend to be this phone model\n"
+           "  --offline            pretend the network is down\n"
+           "  --pref KEY=VALUE     write a profile value before the game starts (repeatable)\n"
            "  --help               show this text\n";
 }
 
@@ -98,6 +192,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             out = argv[++i];
             return true;
         };
+        if (const int taken = ParseTestOption(argc, argv, i, options, error); taken != 0) {
+            if (taken < 0) return std::nullopt;
+            continue;
+        }
         if (const int taken = ParseRenderOption(argc, argv, i, options, error); taken != 0) {
             if (taken < 0) return std::nullopt;
             continue;

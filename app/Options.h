@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
+#include <vector>
 
 namespace lr {
 
@@ -23,12 +25,37 @@ struct Options {
     bool fullscreen = false;
     std::string screenshot;           // offscreen: write a PNG of the frame at `screenshotAt` and stop
     double screenshotAt = 0.0;        // seconds of game time
+
+    // Testing and benchmarking.
+    int64_t frames = -1;        // headless: stop after this many frames (-1: no limit)
+    bool autoplay = false;      // the built-in players take the menus and play run after run
+    std::string replay;         // a timed input script to play (docs/testing.md)
+    std::string events;         // write the event log here, one JSON object a line
+    bool report = false;        // print one JSON line about the run at exit
+    int deviceMemoryMB = 0;     // pretend the phone has this much memory (0: the real amount)
+    std::string deviceModel;    // pretend to be this phone model (empty: the real one)
+    bool offline = false;       // pretend the network is down
+
+    // A profile value to write before the game starts (`--pref KEY=VALUE`).
+    struct Pref {
+        enum class Kind { Int, Float, String };
+        std::string key;
+        Kind kind = Kind::String;
+        int32_t i = 0;
+        float f = 0.0f;
+        std::string s;
+    };
+    std::vector<Pref> prefs;
 };
 
 // Whether the options ask for the renderer: a window, or offscreen drawing.
 inline bool WantsRenderer(const Options& options) {
     return !options.headless || options.render || !options.screenshot.empty();
 }
+
+// Reads `KEY=VALUE`: a whole number is an int, a number with a point or an exponent a float, anything else a
+// string. Returns false with `error` set when there is no key.
+bool ParsePref(std::string_view text, Options::Pref& out, std::string& error);
 
 // Parses argv; on a bad option returns nothing and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);

@@ -28,20 +28,6 @@ void PrintRenderStats(glm::ivec2 size) {
                 stats.worstRenderMicros, stats.drawCalls, stats.worstDrawCalls);
 }
 
-// Presses the play control once the game scene is up, as --autostart asks.
-struct AutoStart {
-    bool wanted = false;
-    int framesWithScene = 0;
-    void Frame() {
-        if (!wanted || !GameController::manager) return;
-        // One frame after the scene appears, as a player's first tap would come.
-        if (++framesWithScene == 2) {
-            GameController::manager->StartGame();
-            wanted = false;
-        }
-    }
-};
-
 // Whether the machine can play sound. Without a sound card (or with no audio server) the game plays silent: one
 // clear line, never a failure.
 void CheckAudio() {
@@ -63,7 +49,8 @@ void CheckAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int RunOffscreen(const Options& options, SceneContent content, const std::filesystem::path& folder) {
+int RunOffscreen(const Options& options, SceneContent content, const std::filesystem::path& folder,
+                 RunSession& session) {
     const glm::ivec2 size(options.width, options.height);
     std::string error;
     GlWindowConfig windowConfig;
@@ -93,16 +80,16 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     std::printf("Lane Runner: headless, drawing offscreen at %dx%d with %s, seed %u\n", size.x, size.y,
                 window->Description().c_str(), options.seed);
 
+    session.Begin(driver.engine(), *driver.input(), glm::vec2(size));
     RegisterScenes(driver.engine(), std::make_shared<const SceneContent>(std::move(content)));
     driver.engine().LoadScene(kBootScene);
-    AutoStart autostart{options.autostart};
     int code = 0;
     if (screenshot) {
         // Game time, so the picture shows the same moment whatever the frame time; real time bounds the wait.
         const double limit = options.screenshotAt * 4.0 + 30.0;
-        while (Time::Now() + 1e-9 < options.screenshotAt && Time::RealNow() < limit && !driver.engine().QuitRequested()) {
+        while (Time::Now() + 1e-9 < options.screenshotAt && Time::RealNow() < limit) {
             driver.Step();
-            autostart.Frame();
+            if (!session.AfterFrame(0.0)) break;
         }
         render.DrawFrame();
         if (!render.SaveScreenshot(options.screenshot, error)) {
@@ -112,19 +99,24 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
             std::printf("screenshot at %.2f s of game time: %s\n", Time::Now(), options.screenshot.c_str());
         }
     } else {
-        while (Time::RealNow() + 1e-9 < options.seconds && !driver.engine().QuitRequested()) {
+        while (Time::RealNow() + 1e-9 < options.seconds) {
+            const uint64_t start = SDL_GetPerformanceCounter();
             driver.Step();
-            autostart.Frame();
+            const double micros = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e6 /
+                                  static_cast<double>(SDL_GetPerformanceFrequency());
+            if (!session.AfterFrame(micros)) break;
         }
         std::printf("ran %llu frames, %.1f s of game time\n", static_cast<unsigned long long>(Time::FrameCount()),
                     Time::Now());
     }
     PrintRenderStats(size);
+    session.Finish();  // its services leave the engine before the engine goes
     driver.engine().RemoveService(&render);
     return code;
 }
 
-int RunWindow(const Options& options, SceneContent content, const std::filesystem::path& folder) {
+int RunWindow(const Options& options, SceneContent content, const std::filesystem::path& folder,
+              RunSession& session) {
     std::string error;
     GlWindowConfig windowConfig;
     windowConfig.size = glm::ivec2(options.width, options.height);
@@ -155,10 +147,10 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         engine.AddService(&physics);
         engine.AddService(&render);
         SdlEvents events(*window, engine, input);
+        session.Begin(engine, input, glm::vec2(window->DrawableSize()));
         RegisterScenes(engine, std::make_shared<const SceneContent>(std::move(content)));
         engine.LoadScene(kBootScene);
 
-        AutoStart autostart{options.autostart};
         uint64_t last = SDL_GetPerformanceCounter();
         const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
         while (events.Poll()) {
@@ -166,11 +158,13 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
             const double seconds = static_cast<double>(now - last) * tick;
             last = now;
             engine.Frame(seconds);
-            autostart.Frame();
+            const double micros = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick * 1e6;
+            if (!session.AfterFrame(micros)) break;
             // Without vsync (some X servers, software GL) keep to about 120 frames a second.
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick;
             if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
         }
+        session.Finish();  // its services leave the engine before the engine goes
         engine.RemoveService(&render);
     }
     PrintRenderStats(window->DrawableSize());
@@ -179,11 +173,12 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
 
 }  // namespace
 
-int RunWithRenderer(const Options& options, SceneContent content, const std::filesystem::path& profileFolder) {
+int RunWithRenderer(const Options& options, SceneContent content, const std::filesystem::path& profileFolder,
+                    RunSession& session) {
     if (options.headless || !options.screenshot.empty()) {
-        return RunOffscreen(options, std::move(content), profileFolder);
+        return RunOffscreen(options, std::move(content), profileFolder, session);
     }
-    return RunWindow(options, std::move(content), profileFolder);
+    return RunWindow(options, std::move(content), profileFolder, session);
 }
 
 }  // namespace lr

@@ -5,11 +5,15 @@
 #include <filesystem>
 
 #include "app/Options.h"
+#include "app/RunSession.h"
 #include "scenes/GameScenes.h"
 
 namespace lr {
 
 // Runs until the player quits (window) or the run's time is up; returns the process exit code.
-int RunWithRenderer(const Options& options, SceneContent content, const std::filesystem::path& profileFolder);
+// `session` carries the command line's additions (the event log, a replay, the built-in players, the report): it
+// has been prepared, and is begun and told of every frame here.
+int RunWithRenderer(const Options& options, SceneContent content, const std::filesystem::path& profileFolder,
+                    RunSession& session);
 
 }  // namespace lr

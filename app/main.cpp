@@ -1,9 +1,11 @@
 // Lane Runner: the app. Parses the command line, reads the content, opens the profile and runs the game.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/Options.h"
+#include "app/RunSession.h"
 #include "app/WindowRun.h"
 #include "game/GameController.h"
 #include "platform/DataFolder.h"
@@ -15,8 +17,11 @@
 
 namespace {
 
+// The picture size replays address in the headless game (the window's default portrait size).
+constexpr glm::vec2 kHeadlessScreen{540.0f, 960.0f};
+
 // One line about the run, printed at the end of a headless run.
-void Report(lr::HeadlessDriver& driver) {
+void Summary(lr::HeadlessDriver& driver) {
     const lr::GameController* controller = lr::GameController::manager;
     const lr::Character* runner = lr::Character::main;
     std::printf("ran %llu frames, %llu physics steps, %.1f s of game time\n",
@@ -53,28 +58,44 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = lr::ProfileFolder(options->profileDir);
     if (folder.empty()) return 1;
-    if (lr::WantsRenderer(*options)) return lr::RunWithRenderer(*options, std::move(*content), folder);
 
-    std::printf("Lane Runner: running headless, %.0f s at %.4f s a frame, seed %u\n",
-                options->seconds, options->frameTime, options->seed);
-    std::printf("profile: %s\n", (folder / "profile.db").c_str());
+    lr::RunSession session(*options);
+    if (!session.Prepare(error)) {
+        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+        return 2;
+    }
+    if (lr::WantsRenderer(*options)) {
+        const int code = lr::RunWithRenderer(*options, std::move(*content), folder, session);
+        session.Finish();
+        return code;
+    }
+    // With --report the one line on standard output is the report's; the rest goes to the error stream.
+    std::FILE* talk = options->report ? stderr : stdout;
+    std::fprintf(talk, "Lane Runner: running headless, %.0f s at %.4f s a frame, seed %u\n", options->seconds,
+                 options->frameTime, options->seed);
+    std::fprintf(talk, "profile: %s\n", (folder / "profile.db").c_str());
 
     lr::HeadlessConfig config;
     config.seed = options->seed;
     config.frameTime = options->frameTime;
     config.profileFolder = folder;
     config.services = true;
+    config.systemMemoryMB = options->deviceMemoryMB;
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
+    session.Begin(driver.engine(), *driver.input(), kHeadlessScreen);
     lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
     driver.engine().LoadScene(lr::kBootScene);
 
-    if (options->autostart) {
-        driver.RunUntil([] { return lr::GameController::manager != nullptr; }, options->seconds);
+    const double end = options->seconds - 1e-9;
+    while (lr::Time::RealNow() < end) {
+        const auto start = std::chrono::steady_clock::now();
         driver.Step();
-        if (lr::GameController::manager) lr::GameController::manager->StartGame();
+        const double micros =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        if (!session.AfterFrame(micros)) break;
     }
-    driver.RunFor(options->seconds - lr::Time::RealNow());
-    Report(driver);
+    if (!options->report) Summary(driver);
+    session.Finish();
     return 0;
 }

@@ -136,6 +136,8 @@ void GameController::OnFirstFrame() {
         if (Animator* own = _char->gameObject().GetComponent<Animator>()) own->SetRealTimeUpdate(true);
     }
     if (Profile::GetInt(keys::kTutorialPlayed) == 1) canInputSwipe = true;
+    // A play-again reload goes straight into the intro; any other load shows the menu first.
+    if (!isPlayAgain) EventLog::Emit("phase", {{"name", "Menu"}});
 }
 
 void GameController::AfterFewSec() {
@@ -175,10 +177,12 @@ void GameController::StartGame() {
         // A run already began in this scene: this start is a revive.
         if (_char) _char->StartGame();
         isInGame = true;
+        EventLog::Emit("phase", {{"name", "Running"}});
         Invoke("FewSecLater", 3.0f);
         return;
     }
     onlyOnce = true;
+    EventLog::Emit("phase", {{"name", "Intro"}});
     StartRoutine(StartingCutScene());
 }
 
@@ -211,6 +215,7 @@ Routine GameController::StartingCutScene() {
     SetMainCamera(true);
     co_await setGameStart;
     isInGame = true;
+    EventLog::Emit("phase", {{"name", "Running"}});
 }
 
 void GameController::FewSecLater() {
@@ -237,11 +242,17 @@ void GameController::OnFrame() {
             }
             if (Score >= highScore) highScore = Score;
         }
+        // The score once a second of game time, on the second, in whole points as the live label shows it; not
+        // once the runner is down, when it no longer counts.
+        if (!runnerDead && std::floor(Time::Now()) > std::floor(Time::Now() - dt)) {
+            EventLog::Emit("score", {{"value", static_cast<int64_t>(std::trunc(Score))}});
+        }
         if (canIncreaseGameSpeed) {
             speedUPTime -= dt;
             if (speedUPTime < 0.0f && GameSpeed < kSpeedRampCeiling) {
                 speedUPTime = static_cast<float>(Random::Range(12, 30));
                 GameSpeed += 0.8f;
+                EventLog::Emit("speed", {{"value", GameSpeed}});
                 if (_char) {
                     if (_char->anim && _char->anim->Speed() <= 2.0f) _char->anim->SetSpeed(_char->anim->Speed() + 0.01f);
                     if (_char->SpeedDodge <= 16.0f) {
@@ -336,9 +347,9 @@ void GameController::GameOverFunction() {
         // the scene and "musicsetting" is 1.
         adShown = true;
     }
-    EventLog::Emit("phase", {{"name", "GameOver"}});
     isDied = isDiedOnce = isGameEnd = true;
     isInGame = false;
+    EventLog::Emit("phase", {{"name", "GameOver"}});
     SetInteractable(watchAdButtonRevive, true);
     UpdateCoinsText();
 }
@@ -352,6 +363,7 @@ void GameController::GameOverPanelAfterPickup() {
 // --- Leaving ---------------------------------------------------------------------------------------------------
 
 void GameController::HomeFunction() {
+    EventLog::Emit("phase", {{"name", "Reloading"}});
     StartRoutine(LoadScene());
     Time::SetScale(1.0f);
     SetMainCamera(false);

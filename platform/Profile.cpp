@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include "platform/Engine.h"
+#include "platform/EventLog.h"
 #include "platform/Log.h"
 #include "platform/ProfileStore.h"
 
@@ -39,15 +40,19 @@ std::string Profile::GetString(std::string_view key) {
     return store ? store->GetString(key) : std::string();
 }
 
+// Every write is logged as it is made, whether or not a store is open: the log shows what the game asked for.
 void Profile::SetInt(std::string_view key, int32_t value) {
+    EventLog::Emit("prefs", {{"key", key}, {"value", value}});
     if (ProfileStore* store = Store()) store->SetInt(key, value);
 }
 
 void Profile::SetFloat(std::string_view key, float value) {
+    EventLog::Emit("prefs", {{"key", key}, {"value", value}});
     if (ProfileStore* store = Store()) store->SetFloat(key, value);
 }
 
 void Profile::SetString(std::string_view key, std::string_view value) {
+    EventLog::Emit("prefs", {{"key", key}, {"value", value}});
     if (ProfileStore* store = Store()) store->SetString(key, value);
 }
 

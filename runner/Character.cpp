@@ -10,6 +10,7 @@
 #include "input/SwipeControl.h"
 #include "ads/_ads_manager.h"
 #include "platform/Engine.h"
+#include "platform/EventLog.h"
 #include "platform/GameObject.h"
 #include "platform/Haptics.h"
 #include "platform/Input.h"
@@ -281,6 +282,7 @@ void Character::JumpUp(bool v) {
     if (_haveJet || (m_state != State::Run && m_state != State::Roll) || !IsGrounded() || !v || InJump) return;
     m_state = State::Jump;
     InJump = true;
+    EventLog::Emit("jump");
     PlayAnimation("Jump");
     StopAllState = true;
     timer = anim ? anim->CurrentStateLength(0) : 0.0f;
@@ -307,6 +309,7 @@ void Character::RollDown(bool v) {
     if (!v || _haveJet || m_state == State::Roll || InRoll) return;
     InJump = false;
     InRoll = true;
+    EventLog::Emit("roll");
     if (_col) {
         _col->SetCenter({0.0f, ColCenterY * 0.5f, 0.0f});
         _col->SetHeight(ColHeight * 0.5f);
@@ -358,6 +361,7 @@ void Character::ResetRollColl() {
 
 void Character::GroundChangeDelegte(bool v) {
     if (v) {
+        EventLog::Emit("land");
         InJump = false;
         m_state = State::Run;
         if (_control) _control->isCanPlayNextAnimation = true;
@@ -370,6 +374,15 @@ void Character::GroundChangeDelegte(bool v) {
 }
 
 // --- Lane changes ----------------------------------------------------------------------------------------------
+
+void Character::SetSide(SIDE side) {
+    if (side == m_Side) return;
+    m_Side = side;
+    if (EventLog::IsOpen()) {
+        const char* name = side == SIDE::Left ? "Left" : side == SIDE::Right ? "Right" : "Mid";
+        EventLog::Emit("lane", {{"side", name}});
+    }
+}
 
 void Character::Nudge(float direction) { transform().Translate({direction * 50.0f * Time::Delta(), 0.0f, 0.0f}); }
 
@@ -394,11 +407,11 @@ void Character::SwipeLeftDelegate(bool swipe) {
             // From the right lane the nudge shows even in the air.
             Nudge(-1.0f);
             LastSide = SIDE::Right;
-            m_Side = SIDE::Mid;
+            SetSide(SIDE::Mid);
             if (onGround) DodgeFeedback(true);
             break;
         case SIDE::Mid:
-            m_Side = SIDE::Left;
+            SetSide(SIDE::Left);
             if (onGround) {
                 Nudge(-1.0f);
                 DodgeFeedback(true);
@@ -420,7 +433,7 @@ void Character::SwipeRightDelegate(bool swipe) {
     switch (m_Side) {
         case SIDE::Left:
             LastSide = SIDE::Left;
-            m_Side = SIDE::Mid;
+            SetSide(SIDE::Mid);
             if (onGround) {
                 Nudge(1.0f);
                 DodgeFeedback(false);
@@ -428,7 +441,7 @@ void Character::SwipeRightDelegate(bool swipe) {
             break;
         case SIDE::Mid:
             LastSide = SIDE::Mid;
-            m_Side = SIDE::Right;
+            SetSide(SIDE::Right);
             if (onGround) {
                 Nudge(1.0f);
                 DodgeFeedback(false);
@@ -581,10 +594,10 @@ void Character::OnCollision(Collider& col) {
                 stars();
             }
         } else if (hitX == HitX::Left) {
-            m_Side = LastSide;
+            SetSide(LastSide);
             Stumble("stumbleSideLeft", 0);
         } else if (hitX == HitX::Right) {
-            m_Side = LastSide;
+            SetSide(LastSide);
             Stumble("stumbleSideRight", 0);
         }
         return;
@@ -610,6 +623,7 @@ void Character::EndRoll() {
 }
 
 void Character::Stumble(std::string_view _anim, int layer) {
+    EventLog::Emit("stumble", {{"anim", _anim}});
     StopAllState = true;
     _timer = 0.0f;
     if (anim) anim->Play(_anim);
@@ -653,6 +667,8 @@ void Character::DeathPlayer(std::string_view _anim) {
         }
         return;
     }
+    EventLog::Emit("death", {{"anim", _anim}});
+    EventLog::Emit("phase", {{"name", "Dying"}});
     if (_control) _control->isCanPlayNextAnimation = false;
     Haptics::Pulse(kDeathPulseMilliseconds);
     Dead = true;

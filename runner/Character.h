@@ -150,6 +150,8 @@ private:
         if (event.HasHandlers()) event.Invoke(value);
     }
     bool RunHalted() const;
+    // Heads for `side`; a change is logged as a lane event.
+    void SetSide(SIDE side);
     void Nudge(float direction);
     void DodgeFeedback(bool left);
     void SetLayerOneWeight(float weight);

@@ -6,7 +6,6 @@
 #include "game/ProfileKeys.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
-#include "platform/EventLog.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Profile.h"
@@ -106,7 +105,6 @@ void UIManager::EnableMainMenuPanel() {
             SetShown(mainMenuPanel, true);
             SetShown(bottomPanel, true);
             SetShown(homeSelected, true);
-            EventLog::Emit("phase", {{"name", "Menu"}});
         } else {
             SetShown(privacyPolicyPanel, true);
             CameraOff();
@@ -357,7 +355,6 @@ void UIManager::DisablePrivacyPanel() {
     SetShown(bottomPanel, true);
     SetShown(homeSelected, true);
     SetShown(mainMenuPanel, true);
-    EventLog::Emit("phase", {{"name", "Menu"}});
     // The menu music starts here once the sound components are in the scene.
     SetSoundEffectValues();
 }

@@ -6,6 +6,7 @@
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
 #include "platform/Engine.h"
+#include "platform/EventLog.h"
 #include "platform/GameObject.h"
 #include "platform/Profile.h"
 #include "platform/Random.h"
@@ -84,6 +85,7 @@ void EnvironmentGenerator::OnFirstFrame() {
 void EnvironmentGenerator::DestoryPreviousEnvironment() {
     AddOnDisableList();
     GenerateEvnOnDemand();
+    EventLog::Emit("recycle", {{"active", static_cast<int>(activeEnvironments.size())}});
     Invoke("ResetEnvironmentTrigger", 0.2f);
 }
 

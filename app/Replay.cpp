@@ -1,0 +1,274 @@
+#include "app/Replay.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace lr {
+namespace {
+
+constexpr float kSwipeLength = 150.0f;  // pixels; well past the swipe threshold
+constexpr int kSwipeFrames = 3;
+
+struct KeyName {
+    std::string_view name;
+    Key key;
+};
+constexpr KeyName kKeys[] = {
+    {"Return", Key::Return}, {"Space", Key::Space}, {"Escape", Key::Escape}, {"Left", Key::Left},
+    {"Right", Key::Right},   {"Up", Key::Up},       {"Down", Key::Down},     {"A", Key::A},
+    {"D", Key::D},           {"W", Key::W},         {"S", Key::S},           {"P", Key::P},
+    {"F11", Key::F11},
+};
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool Number(std::string_view text, double& out) {
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos) return false;
+    try {
+        size_t used = 0;
+        out = std::stod(std::string(text), &used);
+        return used == text.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Parses one non-empty line into `action`; returns the reason it cannot, or an empty string.
+std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& action) {
+    if (!Number(words[0], action.at)) return "'" + std::string(words[0]) + "' is not a time in seconds";
+    if (action.at < 0.0) return "the time " + std::string(words[0]) + " is negative";
+    if (words.size() < 2) return "an action must follow the time";
+    const std::string_view verb = words[1];
+    const size_t arguments = words.size() - 2;
+    auto count = [&](size_t wanted, const char* shape) -> std::string {
+        if (arguments == wanted) return {};
+        return std::string(verb) + " takes " + shape + ", got " + std::to_string(arguments) + " argument" +
+               (arguments == 1 ? "" : "s");
+    };
+    auto position = [&](size_t first) -> std::string {
+        double x = 0.0, y = 0.0;
+        if (!Number(words[first], x) || !Number(words[first + 1], y)) {
+            return "'" + std::string(words[first]) + " " + std::string(words[first + 1]) +
+                   "' is not a position in pixels";
+        }
+        if (x < 0.0 || y < 0.0) return "a position in pixels cannot be negative";
+        action.position = {static_cast<float>(x), static_cast<float>(y)};
+        return {};
+    };
+    auto phase = [&](std::string_view word) -> std::string {
+        if (word == "down") action.phase = ReplayAction::Phase::Down;
+        else if (word == "move") action.phase = ReplayAction::Phase::Move;
+        else if (word == "up") action.phase = ReplayAction::Phase::Up;
+        else return std::string(verb) + " takes down, move or up, not '" + std::string(word) + "'";
+        return {};
+    };
+    std::string problem;
+    if (verb == "key" || verb == "keydown" || verb == "keyup") {
+        action.kind = verb == "key" ? ReplayAction::Kind::Key
+                    : verb == "keydown" ? ReplayAction::Kind::KeyDown : ReplayAction::Kind::KeyUp;
+        if (!(problem = count(1, "a key name")).empty()) return problem;
+        const auto found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                        [&](const KeyName& k) { return k.name == words[2]; });
+        if (found == std::end(kKeys)) {
+            return "unknown key '" + std::string(words[2]) +
+                   "' (keys: Return Space Escape Left Right Up Down A D W S P F11)";
+        }
+        action.key = found->key;
+    } else if (verb == "swipe") {
+        action.kind = ReplayAction::Kind::Swipe;
+        if (!(problem = count(1, "a direction")).empty()) return problem;
+        const std::string_view d = words[2];
+        if (d == "left") action.direction = ReplayAction::Direction::Left;
+        else if (d == "right") action.direction = ReplayAction::Direction::Right;
+        else if (d == "up") action.direction = ReplayAction::Direction::Up;
+        else if (d == "down") action.direction = ReplayAction::Direction::Down;
+        else return "swipe takes left, right, up or down, not '" + std::string(d) + "'";
+    } else if (verb == "tap") {
+        action.kind = ReplayAction::Kind::Tap;
+        if (!(problem = count(2, "X Y")).empty()) return problem;
+        return position(2);
+    } else if (verb == "touch" || verb == "mouse") {
+        action.kind = verb == "touch" ? ReplayAction::Kind::Touch : ReplayAction::Kind::Mouse;
+        if (!(problem = count(3, "down|move|up X Y")).empty()) return problem;
+        if (!(problem = phase(words[2])).empty()) return problem;
+        return position(3);
+    } else if (verb == "focus") {
+        action.kind = ReplayAction::Kind::Focus;
+        if (!(problem = count(1, "lost or gained")).empty()) return problem;
+        if (words[2] == "lost") action.gained = false;
+        else if (words[2] == "gained") action.gained = true;
+        else return "focus takes lost or gained, not '" + std::string(words[2]) + "'";
+    } else if (verb == "quit") {
+        action.kind = ReplayAction::Kind::Quit;
+        return count(0, "no arguments");
+    } else {
+        return "unknown action '" + std::string(verb) + "'";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::vector<ReplayAction>> ParseReplay(std::string_view text, std::string& error) {
+    std::vector<ReplayAction> actions;
+    int lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        ++lineNumber;
+        start = end + 1;
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        const std::vector<std::string_view> words = Words(line);
+        if (words.empty()) continue;
+        ReplayAction action;
+        action.line = lineNumber;
+        if (std::string problem = ParseLine(words, action); !problem.empty()) {
+            error = "line " + std::to_string(lineNumber) + ": " + problem;
+            return std::nullopt;
+        }
+        actions.push_back(action);
+    }
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const ReplayAction& a, const ReplayAction& b) { return a.at < b.at; });
+    return actions;
+}
+
+std::optional<std::vector<ReplayAction>> LoadReplay(const std::filesystem::path& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the replay " + path.string();
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::optional<std::vector<ReplayAction>> actions = ParseReplay(text.str(), error);
+    if (!actions) error = path.string() + ": " + error;
+    return actions;
+}
+
+// --- Playing ---------------------------------------------------------------------------------------------------
+
+ReplayPlayer::ReplayPlayer(Engine& owner, InputFeed& input, std::vector<ReplayAction> script, glm::vec2 size)
+    : engine(owner), feed(input), actions(std::move(script)), screen(size) {
+    // Enough for every gesture of a dense script to overlap; playing never grows it.
+    gestures.reserve(64);
+    engine.AddService(this);
+    while (next < actions.size() && actions[next].at <= Time::RealNow()) Feed(actions[next++]);
+}
+
+ReplayPlayer::~ReplayPlayer() { engine.RemoveService(this); }
+
+bool ReplayPlayer::Finished() const { return next == actions.size() && gestures.empty(); }
+
+void ReplayPlayer::EndFrame() {
+    Advance();
+    // The frame clock, which runs on while the game is paused, so a script can pause the game and resume it. A
+    // small allowance for the rounding of a clock that adds up frame times.
+    const double now = Time::RealNow() + 1e-9;
+    while (next < actions.size() && actions[next].at <= now) Feed(actions[next++]);
+}
+
+void ReplayPlayer::Advance() {
+    for (size_t i = 0; i < gestures.size();) {
+        Gesture& g = gestures[i];
+        bool done = true;
+        switch (g.kind) {
+            case Gesture::Kind::KeyUp: feed.KeyUp(g.key); break;
+            case Gesture::Kind::TouchUp:
+                feed.TouchUp(0, g.to);
+                pointer.Release({g.to.x, screen.y - g.to.y}, screen);
+                break;
+            case Gesture::Kind::SwipeMove:
+                ++g.step;
+                if (g.step <= kSwipeFrames) {
+                    feed.TouchMove(0, g.from + (g.to - g.from) * (static_cast<float>(g.step) / kSwipeFrames));
+                    done = false;
+                } else {
+                    feed.TouchUp(0, g.to);
+                    pointer.Cancel();
+                }
+                break;
+        }
+        if (done) {
+            gestures[i] = gestures.back();
+            gestures.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void ReplayPlayer::Feed(const ReplayAction& action) {
+    auto later = [&](Gesture g) {
+        if (gestures.size() < gestures.capacity()) gestures.push_back(g);
+    };
+    const glm::vec2 at = ToFeed(action.position);
+    switch (action.kind) {
+        case ReplayAction::Kind::Key:
+            feed.KeyDown(action.key);
+            later({Gesture::Kind::KeyUp, action.key, {}, {}, 0});
+            break;
+        case ReplayAction::Kind::KeyDown: feed.KeyDown(action.key); break;
+        case ReplayAction::Kind::KeyUp: feed.KeyUp(action.key); break;
+        case ReplayAction::Kind::Swipe: {
+            const glm::vec2 from = screen * 0.5f;
+            glm::vec2 delta(0.0f);
+            switch (action.direction) {
+                case ReplayAction::Direction::Left: delta = {-kSwipeLength, 0.0f}; break;
+                case ReplayAction::Direction::Right: delta = {kSwipeLength, 0.0f}; break;
+                case ReplayAction::Direction::Up: delta = {0.0f, kSwipeLength}; break;  // feed y grows upward
+                case ReplayAction::Direction::Down: delta = {0.0f, -kSwipeLength}; break;
+            }
+            feed.TouchDown(0, from);
+            pointer.Press({from.x, screen.y - from.y}, screen);
+            later({Gesture::Kind::SwipeMove, Key::A, from, from + delta, 0});
+            break;
+        }
+        case ReplayAction::Kind::Tap:
+            feed.TouchDown(0, at);
+            pointer.Press(action.position, screen);
+            later({Gesture::Kind::TouchUp, Key::A, at, at, 0});
+            break;
+        case ReplayAction::Kind::Touch:
+        case ReplayAction::Kind::Mouse: {
+            const bool touch = action.kind == ReplayAction::Kind::Touch;
+            switch (action.phase) {
+                case ReplayAction::Phase::Down:
+                    touch ? feed.TouchDown(0, at) : feed.MouseDown(at);
+                    pointer.Press(action.position, screen);
+                    break;
+                case ReplayAction::Phase::Move: touch ? feed.TouchMove(0, at) : feed.MouseMove(at); break;
+                case ReplayAction::Phase::Up:
+                    touch ? feed.TouchUp(0, at) : feed.MouseUp(at);
+                    pointer.Release(action.position, screen);
+                    break;
+            }
+            break;
+        }
+        case ReplayAction::Kind::Focus:
+            if (!action.gained) {
+                feed.ReleaseAll();
+                pointer.Cancel();
+            }
+            engine.SetFocus(action.gained);
+            break;
+        case ReplayAction::Kind::Quit: engine.Quit(); break;
+    }
+}
+
+}  // namespace lr

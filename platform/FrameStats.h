@@ -1,0 +1,36 @@
+#pragma once
+// Frame timings of the process, for the run report: how long the simulation took in each frame, and what the
+// renderer recorded for each frame it drew (its time and its draw calls).
+//
+// The app loop closes every engine frame with EndFrame(its wall time); a renderer calls RecordRender once for each
+// frame it draws, while that frame runs. The simulation's share of a frame is the frame's time minus what the
+// renderer recorded in it. Percentiles come from fixed histograms with bins 1% wide, so recording never allocates
+// and a long run costs the same memory as a short one.
+//
+// One process-wide table, like the event log; only the main thread records. Units: microseconds.
+
+#include <cstdint>
+#include <optional>
+
+namespace lr {
+
+class FrameStats {
+public:
+    // The renderer's part of the current frame. May be called more than once a frame (it adds up).
+    static void RecordRender(double microseconds, int drawCalls);
+    // Closes a frame that took `frameMicroseconds` of wall time in all.
+    static void EndFrame(double frameMicroseconds);
+    // Forgets everything (a new run in the same process, tests).
+    static void Reset();
+
+    static uint64_t Frames();
+    static uint64_t RenderedFrames();
+    // The p-th percentile (0 < p ≤ 100) of the simulation's time per frame; nothing before the first frame.
+    static std::optional<double> SimulationPercentile(double p);
+    // The same over rendered frames; nothing when nothing was rendered.
+    static std::optional<double> RenderPercentile(double p);
+    // Draw calls per rendered frame, on average; nothing when nothing was rendered.
+    static std::optional<double> DrawCallsPerFrame();
+};
+
+}  // namespace lr

@@ -1,0 +1,224 @@
+// The game's command line end to end: whole headless runs of the real binary, as testers and QA scripts run it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ProfileStore.h"
+
+namespace lr::test {
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string Read(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    CommandLineTest() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lanerunner-cli-XXXXXX").string();
+        folder = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~CommandLineTest() override {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Runs the game with `arguments` (already quoted where needed), its profile in `profile` under the folder.
+    Result Run(const std::string& arguments, const std::string& profile = "profile") {
+        const std::filesystem::path out = folder / "out.txt", err = folder / "err.txt";
+        const std::string command = std::string("'") + LANERUNNER_BINARY + "' --headless --profile-dir '" +
+                                    (folder / profile).string() + "' " + arguments + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "'";
+        Result result;
+        const int status = std::system(command.c_str());
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = Read(out);
+        result.err = Read(err);
+        return result;
+    }
+    std::filesystem::path Write(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(CommandLineTest, TheReportIsOneJsonLineWithEveryFigure) {
+    const Result run = Run("--frames 240 --report");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    const nlohmann::json report = nlohmann::json::parse(lines[0]);
+    const std::vector<std::string> keys = {"frames",        "game_seconds",  "sim_us_p50",  "sim_us_p99",
+                                           "render_us_p50", "render_us_p99", "draw_calls",  "peak_rss_mb",
+                                           "allocs_per_frame", "startup_ms", "score"};
+    std::vector<std::string> found;
+    for (const auto& [key, value] : report.items()) found.push_back(key);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> wanted = keys;
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(found, wanted) << lines[0];
+    EXPECT_EQ(report["frames"], 240);
+    EXPECT_NEAR(report["game_seconds"].get<double>(), 4.0, 0.02);
+    EXPECT_GT(report["sim_us_p50"].get<double>(), 0.0);
+    EXPECT_GE(report["sim_us_p99"].get<double>(), report["sim_us_p50"].get<double>());
+    // Nothing is drawn headless.
+    EXPECT_TRUE(report["render_us_p50"].is_null());
+    EXPECT_TRUE(report["render_us_p99"].is_null());
+    EXPECT_TRUE(report["draw_calls"].is_null());
+    EXPECT_GT(report["peak_rss_mb"].get<double>(), 1.0);
+    EXPECT_TRUE(report["allocs_per_frame"].is_number()) << lines[0];
+    EXPECT_GT(report["startup_ms"].get<double>(), 0.0);
+    EXPECT_TRUE(report["score"].is_number());
+}
+
+TEST_F(CommandLineTest, PrefsAreWrittenBeforeTheGameStartsEachOfItsKind) {
+    const std::filesystem::path events = folder / "events.jsonl";
+    const Result run = Run("--frames 3 --events '" + events.string() +
+                           "' --pref TutorialPlayed=1 --pref TestVolume=0.75 --pref 'TestName=Ada L'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto store = ProfileStore::Open(folder / "profile");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("TutorialPlayed"), 1);
+    EXPECT_FLOAT_EQ(store->GetFloat("TestVolume"), 0.75f);
+    EXPECT_EQ(store->GetString("TestName"), "Ada L");
+    // Each write is in the event log, before the first frame.
+    std::vector<nlohmann::json> prefs;
+    for (const std::string& line : Lines(Read(events))) {
+        const nlohmann::json event = nlohmann::json::parse(line);
+        if (event["type"] == "prefs") prefs.push_back(event);
+    }
+    ASSERT_GE(prefs.size(), 3u);
+    EXPECT_EQ(prefs[0]["key"], "TutorialPlayed");
+    EXPECT_EQ(prefs[0]["value"], 1);
+    EXPECT_EQ(prefs[0]["frame"], 0);
+    EXPECT_EQ(prefs[1]["key"], "TestVolume");
+    EXPECT_DOUBLE_EQ(prefs[1]["value"].get<double>(), 0.75);
+    EXPECT_EQ(prefs[2]["key"], "TestName");
+    EXPECT_EQ(prefs[2]["value"], "Ada L");
+}
+
+TEST_F(CommandLineTest, AMalformedReplayIsRefusedBeforeTheRun) {
+    const auto script = Write("bad.replay", "# dodge\n1.0 key Left\n2.0 swipe sideways\n");
+    const Result run = Run("--seconds 5 --replay '" + script.string() + "'");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("bad.replay: line 3: swipe takes left, right, up or down, not 'sideways'"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("running"), std::string::npos) << run.out;
+}
+
+// Strips the real-time clock, the one field that may differ between two runs of the same script.
+std::vector<std::string> WithoutRealTime(const std::string& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(log)) {
+        nlohmann::json event = nlohmann::json::parse(line);
+        event.erase("rt");
+        lines.push_back(event.dump());
+    }
+    return lines;
+}
+
+TEST_F(CommandLineTest, AReplayOfARealRunGivesTheSameEventLogTwice) {
+    // The run starts itself (there are no menus yet); the script then plays it with keys and swipes until it quits.
+    const auto script = Write("run.replay",
+                              "# lanes, jumps and rolls with keys and swipes\n"
+                              "7.0 key Left\n"
+                              "8.5 swipe right\n"
+                              "9.0 key Up\n"
+                              "10.5 swipe down\n"
+                              "12.0 key Right\n"
+                              "13.0 swipe up\n"
+                              "14.0 tap 270 480\n"
+                              "15.0 keydown Left\n"
+                              "15.1 keyup Left\n"
+                              "16.0 focus lost\n"
+                              "16.5 focus gained\n"
+                              "18.0 key Right\n"
+                              "20.0 key Down\n"
+                              "22.0 swipe left\n"
+                              "24.0 key Up\n"
+                              "30.0 quit\n");
+    std::vector<std::string> logs[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::filesystem::path events = folder / ("events" + std::to_string(i) + ".jsonl");
+        const Result run = Run("--seconds 60 --seed 5 --autostart --pref TutorialPlayed=1 --events '" +
+                                   events.string() + "' --replay '" + script.string() + "'",
+                               "profile" + std::to_string(i));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        logs[i] = WithoutRealTime(Read(events));
+    }
+    ASSERT_FALSE(logs[0].empty());
+    EXPECT_EQ(logs[0], logs[1]);
+    // A real run: it went live, the script's moves reached the runner, the score and the track moved on, and
+    // the quit ended it near its time.
+    std::string all;
+    for (const std::string& line : logs[0]) all += line + "\n";
+    for (const char* wanted : {"\"name\":\"Intro\"", "\"name\":\"Running\"", "\"type\":\"lane\"",
+                               "\"type\":\"jump\"", "\"type\":\"roll\"", "\"type\":\"land\"", "\"type\":\"score\""}) {
+        EXPECT_NE(all.find(wanted), std::string::npos) << wanted << " missing from\n" << all;
+    }
+    const nlohmann::json last = nlohmann::json::parse(logs[0].back());
+    EXPECT_LT(last["t"].get<double>(), 30.1);
+}
+
+TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
+    const std::filesystem::path events = folder / "events.jsonl";
+    const Result run = Run("--seconds 40 --seed 3 --autoplay --report --pref TutorialPlayed=1 --events '" +
+                           events.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string log = Read(events);
+    EXPECT_NE(log.find("\"name\":\"Running\""), std::string::npos);
+    // It played the run with keys: which moves depends on the patches drawn.
+    EXPECT_TRUE(log.find("\"type\":\"lane\"") != std::string::npos ||
+                log.find("\"type\":\"jump\"") != std::string::npos ||
+                log.find("\"type\":\"roll\"") != std::string::npos);
+    EXPECT_EQ(log.find("\"type\":\"death\""), std::string::npos) << log;
+    const nlohmann::json report = nlohmann::json::parse(Lines(run.out).back());
+    EXPECT_GT(report["score"].get<double>(), 100.0);
+}
+
+// The simulated phone's memory reaches the game: the speed ramp runs only on phones with more than 1200 MB.
+TEST_F(CommandLineTest, TheSimulatedMemoryDecidesTheSpeedRamp) {
+    const std::pair<const char*, bool> cases[] = {{"1024", false}, {"1200", false}, {"4096", true}};
+    int run = 0;
+    for (const auto& [megabytes, ramps] : cases) {
+        const std::filesystem::path events = folder / ("events" + std::to_string(run) + ".jsonl");
+        const Result result = Run(std::string("--seconds 20 --autostart --pref TutorialPlayed=1 --device-memory ") +
+                                      megabytes + " --device-model 'Test Phone' --offline --events '" +
+                                      events.string() + "'",
+                                  "profile" + std::to_string(run++));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string log = Read(events);
+        EXPECT_NE(log.find("\"name\":\"Running\""), std::string::npos) << megabytes;
+        EXPECT_EQ(log.find("\"type\":\"speed\"") != std::string::npos, ramps) << megabytes << " MB";
+    }
+}
+
+}  // namespace
+}  // namespace lr::test

@@ -1,0 +1,200 @@
+// Replay scripts: the parser's table of good and malformed lines, and a script fed into the real game.
+#include <gtest/gtest.h>
+
+#include "app/Replay.h"
+#include "platform/EventLog.h"
+#include "platform/Widgets.h"
+#include "support/RunFixture.h"
+
+namespace lr::test {
+namespace {
+
+using Kind = ReplayAction::Kind;
+
+TEST(ReplayParse, ReadsEveryActionWithItsArguments) {
+    const char* script =
+        "# a comment line\n"
+        "\n"
+        "0.5 key Return   # trailing comment\n"
+        "1 keydown Left\n"
+        "1.25 keyup Left\n"
+        "2 swipe up\n"
+        "3 tap 270 480\n"
+        "4 touch down 10 20\n"
+        "4.1 touch move 30.5 20\n"
+        "4.2 touch up 50 20\n"
+        "5 mouse down 1 2\n"
+        "6 focus lost\n"
+        "6.5 focus gained\n"
+        "\t7\tquit\r\n";
+    std::string error;
+    const auto actions = ParseReplay(script, error);
+    ASSERT_TRUE(actions) << error;
+    ASSERT_EQ(actions->size(), 12u);
+    const auto& a = *actions;
+    EXPECT_EQ(a[0].kind, Kind::Key);
+    EXPECT_EQ(a[0].key, Key::Return);
+    EXPECT_DOUBLE_EQ(a[0].at, 0.5);
+    EXPECT_EQ(a[0].line, 3);
+    EXPECT_EQ(a[1].kind, Kind::KeyDown);
+    EXPECT_EQ(a[1].key, Key::Left);
+    EXPECT_EQ(a[2].kind, Kind::KeyUp);
+    EXPECT_EQ(a[3].kind, Kind::Swipe);
+    EXPECT_EQ(a[3].direction, ReplayAction::Direction::Up);
+    EXPECT_EQ(a[4].kind, Kind::Tap);
+    EXPECT_EQ(a[4].position, glm::vec2(270, 480));
+    EXPECT_EQ(a[5].kind, Kind::Touch);
+    EXPECT_EQ(a[5].phase, ReplayAction::Phase::Down);
+    EXPECT_EQ(a[6].phase, ReplayAction::Phase::Move);
+    EXPECT_EQ(a[6].position, glm::vec2(30.5f, 20));
+    EXPECT_EQ(a[7].phase, ReplayAction::Phase::Up);
+    EXPECT_EQ(a[8].kind, Kind::Mouse);
+    EXPECT_EQ(a[9].kind, Kind::Focus);
+    EXPECT_FALSE(a[9].gained);
+    EXPECT_TRUE(a[10].gained);
+    EXPECT_EQ(a[11].kind, Kind::Quit);
+    EXPECT_EQ(a[11].line, 14);
+}
+
+TEST(ReplayParse, OrdersByTimeKeepingTheOrderOfEqualTimes) {
+    std::string error;
+    const auto actions = ParseReplay("2 key A\n1 key D\n1 key W\n0 key S\n", error);
+    ASSERT_TRUE(actions) << error;
+    ASSERT_EQ(actions->size(), 4u);
+    EXPECT_EQ((*actions)[0].key, Key::S);
+    EXPECT_EQ((*actions)[1].key, Key::D);
+    EXPECT_EQ((*actions)[2].key, Key::W);
+    EXPECT_EQ((*actions)[3].key, Key::A);
+}
+
+TEST(ReplayParse, RefusesAMalformedLineWithItsNumberAndTheReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0 key Return\nsoon key Return\n", "line 2: 'soon' is not a time in seconds"},
+        {"-1 key Return\n", "line 1: the time -1 is negative"},
+        {"1\n", "line 1: an action must follow the time"},
+        {"# c\n1 jump\n", "line 2: unknown action 'jump'"},
+        {"1 key\n", "line 1: key takes a key name, got 0 arguments"},
+        {"1 key Return Space\n", "line 1: key takes a key name, got 2 arguments"},
+        {"1 key Enter\n", "line 1: unknown key 'Enter'"},
+        {"1 key return\n", "line 1: unknown key 'return'"},
+        {"1 keydown\n", "line 1: keydown takes a key name"},
+        {"1 swipe sideways\n", "line 1: swipe takes left, right, up or down, not 'sideways'"},
+        {"1 swipe\n", "line 1: swipe takes a direction, got 0 arguments"},
+        {"1 tap 10\n", "line 1: tap takes X Y, got 1 argument"},
+        {"1 tap ten 10\n", "line 1: 'ten 10' is not a position in pixels"},
+        {"1 tap -5 10\n", "line 1: a position in pixels cannot be negative"},
+        {"1 touch press 1 2\n", "line 1: touch takes down, move or up, not 'press'"},
+        {"1 mouse down 1\n", "line 1: mouse takes down|move|up X Y, got 2 arguments"},
+        {"1 focus away\n", "line 1: focus takes lost or gained, not 'away'"},
+        {"1 quit now\n", "line 1: quit takes no arguments, got 1 argument"},
+        {"1e400 quit\n", "line 1: '1e400' is not a time in seconds"},
+        {"nan quit\n", "line 1: 'nan' is not a time in seconds"},
+    };
+    for (const auto& [script, reason] : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseReplay(script, error)) << script;
+        EXPECT_NE(error.find(reason), std::string::npos) << "script: " << script << "got: " << error;
+    }
+}
+
+TEST(ReplayParse, AMissingFileIsRefusedByName) {
+    std::string error;
+    EXPECT_FALSE(LoadReplay("/nonexistent/run.replay", error));
+    EXPECT_NE(error.find("/nonexistent/run.replay"), std::string::npos) << error;
+}
+
+// A script on the real game scene: its keys and swipes move the runner as a player's would.
+class ReplayRun : public RunFixture {
+protected:
+    ~ReplayRun() override { EventLog::Close(); }
+};
+
+TEST_F(ReplayRun, KeysAndSwipesReachTheRunner) {
+    LoadGame();
+    StartRun();
+    const double t = Time::RealNow();
+    char text[256];
+    std::snprintf(text, sizeof text, "%.3f key Left\n%.3f swipe right\n%.3f swipe right\n%.3f key Up\n%.3f quit\n",
+                  t + 0.2, t + 1.0, t + 1.8, t + 2.6, t + 4.0);
+    std::string error;
+    auto actions = ParseReplay(text, error);
+    ASSERT_TRUE(actions) << error;
+    ReplayPlayer player(driver.engine(), input(), std::move(*actions), {540.0f, 960.0f});
+    ASSERT_TRUE(RunUntil([&] { return runner().m_Side == Character::SIDE::Left; }, 1.0));
+    EXPECT_GE(Time::RealNow(), t + 0.2);
+    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 1.5; }, 2.0));
+    EXPECT_EQ(runner().m_Side, Character::SIDE::Mid);
+    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 2.3; }, 2.0));
+    EXPECT_EQ(runner().m_Side, Character::SIDE::Right);
+    ASSERT_TRUE(RunUntil([&] { return runner().InJump; }, 1.5));
+    EXPECT_FALSE(RunUntil([] { return false; }, 3.0));  // stops at the quit
+    EXPECT_TRUE(driver.engine().QuitRequested());
+    EXPECT_TRUE(player.Finished());
+    EXPECT_LT(Time::RealNow(), t + 4.2);
+}
+
+// The script's clock runs on while the game's stands still (a pause sets the time scale to 0), so a script can
+// resume a game it paused.
+TEST_F(ReplayRun, ActionsArriveWhileTheGameClockStandsStill) {
+    LoadGame();
+    StartRun();
+    Time::SetScale(0.0f);
+    const double gameTime = Time::Now();
+    const double t = Time::RealNow();
+    char text[128];
+    std::snprintf(text, sizeof text, "%.3f keydown Escape\n%.3f keyup Escape\n", t + 0.5, t + 1.0);
+    std::string error;
+    auto actions = ParseReplay(text, error);
+    ASSERT_TRUE(actions) << error;
+    ReplayPlayer player(driver.engine(), input(), std::move(*actions), {540.0f, 960.0f});
+    ASSERT_TRUE(RunUntil([] { return Input::GetKey(Key::Escape); }, 1.0));
+    EXPECT_NEAR(Time::RealNow(), t + 0.5, 0.05);
+    ASSERT_TRUE(RunUntil([] { return !Input::GetKey(Key::Escape); }, 1.0));
+    EXPECT_TRUE(player.Finished());
+    EXPECT_EQ(Time::Now(), gameTime);
+    Time::SetScale(1.0f);
+}
+
+// Taps and clicks reach the interface's buttons as a player's do: a press and a release over the same button
+// click it; a release elsewhere clicks nothing.
+TEST_F(ReplayRun, TapsAndClicksPressTheButtonUnderThem) {
+    GameObject* canvasObject = driver.engine().CreateObject("Canvas");
+    canvasObject->AddComponent<Canvas>()->referenceSize = {540.0f, 960.0f};
+    canvasObject->AddComponent<UiRect>()->Stretch();
+    GameObject* play = driver.engine().CreateObject("Play", canvasObject);
+    // 200 x 100 pixels in the upper part of a 540 x 960 window (y down): a tap at the mirrored height misses it.
+    play->AddComponent<UiRect>()->Place({0.5f, 0.5f}, {0.0f, -240.0f}, {200.0f, 100.0f});
+    int clicks = 0;
+    play->AddComponent<Button>()->onClick = [&] { ++clicks; };
+    Step();
+    const UiBox box = play->GetComponent<UiRect>()->ScreenBox({540.0f, 960.0f});
+    ASSERT_TRUE(box.Contains({270.0f, 240.0f}));
+    ASSERT_FALSE(box.Contains({270.0f, 720.0f}));
+    const double t = Time::RealNow();
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%.3f tap 270 240\n"           // on the button
+                  "%.3f tap 270 720\n"           // below it
+                  "%.3f mouse down 300 250\n"
+                  "%.3f mouse up 310 255\n"      // a click: down and up on the button
+                  "%.3f touch down 270 240\n"
+                  "%.3f touch move 270 800\n"
+                  "%.3f touch up 270 800\n",     // dragged off before lifting: no click
+                  t + 0.1, t + 0.3, t + 0.5, t + 0.6, t + 0.8, t + 0.9, t + 1.0);
+    std::string error;
+    auto actions = ParseReplay(text, error);
+    ASSERT_TRUE(actions) << error;
+    ReplayPlayer player(driver.engine(), input(), std::move(*actions), {540.0f, 960.0f});
+    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 0.25; }, 1.0));
+    EXPECT_EQ(clicks, 1);
+    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 0.45; }, 1.0));
+    EXPECT_EQ(clicks, 1);
+    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 0.7; }, 1.0));
+    EXPECT_EQ(clicks, 2);
+    ASSERT_TRUE(RunUntil([&] { return player.Finished(); }, 2.0));
+    Step(2);
+    EXPECT_EQ(clicks, 2);
+}
+
+}  // namespace
+}  // namespace lr::test
