@@ -540,6 +540,7 @@ Routine GameController::ResumeGameUnPausedFunction() {
     if (UIManager* ui = _UIManager.Get()) ui->SetSoundEffectValues();
     Time::SetScale(1.0f);
     isPaused = false;
+    EventLog::Emit("phase", {{"name", "Running"}});
     if (_char) _char->ResetRunningState(true);
     co_await waitSeconds2;
     Show(&UIManager::gamePlayPanel, true);

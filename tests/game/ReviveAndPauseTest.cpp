@@ -1,6 +1,10 @@
 // The revive offer, the revives by key and by advert, pause and the resume countdown, on the real game scene with
 // its interface, pressed as a player presses them.
+#include <string>
+#include <vector>
+
 #include "game/ProfileKeys.h"
+#include "platform/EventLog.h"
 #include "platform/ProfileStore.h"
 #include "support/MenuFixture.h"
 
@@ -108,6 +112,12 @@ TEST_F(ReviveTest, AnAdvertReviveKeepsTheKeysAndALateRewardRevivesNothing) {
 class PauseTest : public MenuFixture {};
 
 TEST_F(PauseTest, ResumeRunsOnAfterExactlyThreeSecondsAndTheScaleIsOneBy3Point1) {
+    std::vector<std::string> phases;
+    EventLog::OpenSink([](std::string_view line, void* out) {
+        if (line.find("\"type\":\"phase\"") != std::string_view::npos) {
+            static_cast<std::vector<std::string>*>(out)->emplace_back(line.substr(line.find("\"name\"")));
+        }
+    }, &phases);
     LoadMenus();
     StartRun();
     RunFor(1.0);
@@ -139,6 +149,11 @@ TEST_F(PauseTest, ResumeRunsOnAfterExactlyThreeSecondsAndTheScaleIsOneBy3Point1)
     EXPECT_FALSE(IsShown(ui().gamePlayPanel));
     ASSERT_TRUE(RunUntil([&] { return IsShown(ui().gamePlayPanel); }, 4.0));
     EXPECT_NEAR(Time::RealNow() - pressed, 6.5, 1.5 * driver.FrameTime());
+    EventLog::Close();
+    const std::vector<std::string> expected = {"\"name\":\"Intro\"}", "\"name\":\"Running\"}",
+                                               "\"name\":\"Paused\"}", "\"name\":\"Running\"}"};
+    ASSERT_GE(phases.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(phases.end() - 4, phases.end()), expected);
 }
 
 TEST_F(PauseTest, PausingADeadRunnerIsIgnored) {
