@@ -86,6 +86,7 @@ void BM_RenderFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"width", "height", "quality"})
     ->Args({1080, 1920, 5})
+    ->Args({540, 960, 5})
     ->Args({1080, 1920, 2})
     ->Args({1080, 1920, 0})->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
