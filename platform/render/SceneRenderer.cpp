@@ -402,15 +402,20 @@ void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const
             FigureAction action = FigureAction::Idle;
             float phase = 0.0f;
             float seconds = 0.0f;
-            if (const Animator* animator = r.gameObject().GetComponent<Animator>(); animator && animator->Controller()) {
+            const Animator* animator = nullptr;
+            for (const GameObject* o = &r.gameObject(); o && !animator; o = o->Parent()) {
+                animator = o->GetComponent<Animator>();
+            }
+            if (animator && animator->Controller()) {
                 action = ActionOfPose(animator->CurrentPose(0));
                 phase = animator->NormalizedTime(0);
                 seconds = animator->StateTime(0);
             } else {
                 phase = 0.0f;
             }
-            PoseFigure(r.kind == VisualKind::Guard ? FigureStyle::Guard : FigureStyle::Runner, action, phase, seconds,
-                       r.color, figure);
+            constexpr FigureStyle kCharacters[] = {FigureStyle::Runner, FigureStyle::Runner2, FigureStyle::Runner3};
+            const FigureStyle style = r.kind == VisualKind::Guard ? FigureStyle::Guard : kCharacters[r.variant % 3];
+            PoseFigure(style, action, phase, seconds, r.color, figure);
             const glm::mat4 base = glm::scale(m, glm::vec3(r.size.y));
             for (const FigureSegment& segment : figure) Add(MeshId::Box, base * segment.local, segment.color, opacity, view);
             return;
