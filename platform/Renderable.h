@@ -9,6 +9,7 @@
 //   - figures (Runner, Guard): y is the standing height, feet at the object's origin, facing +z; a figure is posed
 //     by the Animator on its object or the nearest ancestor with one (each character is a child of the runner);
 //   - Coin: x is the diameter, z the thickness, centred on the origin;
+//   - Pickup: a power-up, x the size of its crate, centred on the origin; it turns and bobs in place;
 //   - Marker: a flat disc on the ground, x its diameter (the runner's blob shadow).
 
 #include <cstdint>
@@ -33,6 +34,7 @@ enum class VisualKind : uint8_t {
     HighBarrier,
     Ramp,
     Coin,
+    Pickup,
     Runner,
     Guard,
     Marker,
