@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     config.frameTime = options->frameTime;
     config.profileFolder = folder;
     config.services = true;
+    config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
     lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));

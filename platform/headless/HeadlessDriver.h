@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <glm/glm.hpp>
+
 #include "platform/Engine.h"
+#include "platform/UiPointer.h"
 
 namespace lr {
 
@@ -24,6 +27,8 @@ struct HeadlessConfig {
     bool services = false;
     // Memory the device reports, in megabytes (0: the machine's own).
     int systemMemoryMB = 0;
+    // The screen the widgets are laid out on and input positions refer to, pixels (with `services`).
+    glm::vec2 screenSize{540.0f, 960.0f};
 };
 
 class HeadlessDriver {
@@ -37,6 +42,7 @@ public:
     ProfileStore* profile() { return store.get(); }
     PhysicsWorld* physics() { return physicsWorld.get(); }
     InputFeed* input() { return inputFeed.get(); }
+    UiPointer* uiPointer() { return pointer.get(); }
     const std::filesystem::path& ProfileFolder() const { return folder; }
     double FrameTime() const { return config.frameTime; }
     void SetFrameTime(double seconds) { config.frameTime = seconds; }
@@ -68,6 +74,7 @@ private:
     std::unique_ptr<ProfileStore> store;
     std::unique_ptr<PhysicsWorld> physicsWorld;
     std::unique_ptr<InputFeed> inputFeed;
+    std::unique_ptr<UiPointer> pointer;
     std::unique_ptr<Engine> engineInstance;
 };
 
