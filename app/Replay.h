@@ -25,7 +25,6 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
-#include "platform/UiPointer.h"
 
 namespace lr {
 
@@ -84,7 +83,6 @@ private:
     size_t next = 0;
     glm::vec2 screen;
     std::vector<Gesture> gestures;  // reserved up front
-    UiPointer pointer;
 };
 
 }  // namespace lr

@@ -12,6 +12,7 @@
 #include "platform/Physics.h"
 #include "platform/ProfileStore.h"
 #include "platform/Time.h"
+#include "platform/UiPointer.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/RenderStats.h"
@@ -66,6 +67,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     config.frameTime = options.frameTime;
     config.profileFolder = folder;
     config.services = true;
+    config.screenSize = glm::vec2(size);
     HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
     RenderService render(*window, size);
@@ -134,6 +136,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
     // Declared before the engine so they outlive it: components write the profile and leave the physics world as
     // the engine destroys them.
     InputFeed input;
+    UiPointer pointer(glm::vec2(window->DrawableSize()));
     PhysicsWorld physics;
     RenderService render(*window, window->DrawableSize());
     if (!render.Init(error)) {
@@ -144,6 +147,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         Engine engine(options.seed);
         engine.SetProfileStore(store.get());
         engine.AddService(&input);
+        engine.AddService(&pointer);
         engine.AddService(&physics);
         engine.AddService(&render);
         SdlEvents events(*window, engine, input);
@@ -157,6 +161,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
             const uint64_t now = SDL_GetPerformanceCounter();
             const double seconds = static_cast<double>(now - last) * tick;
             last = now;
+            pointer.SetScreenSize(glm::vec2(window->DrawableSize()));
             engine.Frame(seconds);
             const double micros = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick * 1e6;
             if (!session.AfterFrame(micros)) break;

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     config.profileFolder = folder;
     config.services = true;
     config.systemMemoryMB = options->deviceMemoryMB;
+    config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
     session.Begin(driver.engine(), *driver.input(), kHeadlessScreen);

@@ -21,6 +21,10 @@ namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
+// GCC reads the replaced pair below as mismatched once it inlines them (malloc in one, free in the other is the
+// point of the replacement).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size ? size : 1)) return memory;
@@ -28,6 +32,7 @@ void* operator new(size_t size) {
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -86,6 +91,7 @@ void BM_RenderFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"width", "height", "quality"})
     ->Args({1080, 1920, 5})
+    ->Args({540, 960, 5})
     ->Args({1080, 1920, 2})
     ->Args({1080, 1920, 0})->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 

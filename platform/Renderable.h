@@ -6,8 +6,10 @@
 // Sizes are local units of the object (its scale applies on top), laid out like the colliders beside them:
 //   - boxes (Track, Building, Bridge, Train, MovingTrain, Bus, Bush, LowBarrier, HighBarrier, Ramp, Pole):
 //     full edge lengths (x across, y up, z along the track) around the object's origin;
-//   - figures (Runner, Guard): y is the standing height, feet at the object's origin, facing +z;
+//   - figures (Runner, Guard): y is the standing height, feet at the object's origin, facing +z; a figure is posed
+//     by the Animator on its object or the nearest ancestor with one (each character is a child of the runner);
 //   - Coin: x is the diameter, z the thickness, centred on the origin;
+//   - Pickup: a power-up, x the size of its crate, centred on the origin; it turns and bobs in place;
 //   - Marker: a flat disc on the ground, x its diameter (the runner's blob shadow).
 
 #include <cstdint>
@@ -32,6 +34,7 @@ enum class VisualKind : uint8_t {
     HighBarrier,
     Ramp,
     Coin,
+    Pickup,
     Runner,
     Guard,
     Marker,
@@ -49,10 +52,12 @@ public:
     glm::vec3 color{1.0f};  // linear RGB, 0..1
     glm::vec3 size{1.0f};   // local units, see above
     float opacity = 1.0f;   // below 1 the object is drawn see-through, blended over what is behind it
+    uint8_t variant = 0;    // which look of its kind: for Runner the character, 0, 1 or 2
 
     Renderable() = default;
     // A clone has the fields, never the original's place in the list of drawn objects.
-    Renderable(const Renderable& other) : Component(other), kind(other.kind), color(other.color), size(other.size), opacity(other.opacity) {}
+    Renderable(const Renderable& other) : Component(other), kind(other.kind), color(other.color), size(other.size), opacity(other.opacity),
+          variant(other.variant) {}
     ~Renderable() override;
 
     // Every Renderable that is drawn now, in no particular order. The renderer walks this instead of the scene.

@@ -1,29 +1,36 @@
 #pragma once
-// Routes the pointer (the primary mouse button or the one finger) to the user-interface buttons, as players expect
-// of a button: a press picks the button under it, and a release over that same button clicks it. A release
-// elsewhere, or over another button, clicks nothing. The window's event loop and scripted replays both route
-// through this, so a scripted tap reaches a button exactly as a player's would.
+// Clicks the widgets' buttons from the input service: a press and a release of the mouse button, or of the first
+// finger down, on the same Button clicks it. Because it reads the input service, the window, scripted input
+// (replays, tests) and the headless game all click through this one path.
 //
-// Positions are window pixels with y growing downward (0 at the top), as the widgets lay themselves out; `screen`
-// is the window's size in pixels.
+// It must come right after the InputFeed among the engine's services, so it sees this frame's input before any
+// component's frame hook. The screen size (pixels) turns input positions (y up) into widget positions (y down);
+// the window sets it from its drawable size every frame.
 
 #include <glm/glm.hpp>
 
+#include "platform/Engine.h"
+#include "platform/Object.h"
 #include "platform/Widgets.h"
 
 namespace lr {
 
-class UiPointer {
+class UiPointer final : public EngineService {
 public:
-    void Press(glm::vec2 position, glm::vec2 screen);
-    // Returns whether a button was clicked.
-    bool Release(glm::vec2 position, glm::vec2 screen);
-    // Forgets a press (focus lost, a touch cancelled): no click follows.
-    void Cancel() { pressed = {}; }
-    bool Pressing() const { return pressed.Get() != nullptr; }
+    explicit UiPointer(glm::vec2 screenPixels = {540.0f, 960.0f}) : screen(screenPixels) {}
+
+    void SetScreenSize(glm::vec2 pixels) { screen = pixels; }
+    glm::vec2 ScreenSize() const { return screen; }
+
+    void BeginFrame() override;
 
 private:
-    Ref<Button> pressed;
+    glm::vec2 ToWidgets(glm::vec2 input) const { return {input.x, screen.y - input.y}; }
+
+    glm::vec2 screen;
+    Ref<Button> mousePressed;
+    Ref<Button> touchPressed;
+    int touchFinger = -1;  // the finger whose press is followed, -1 for none
 };
 
 }  // namespace lr

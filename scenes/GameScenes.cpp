@@ -227,7 +227,15 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     runner->HaveGuard = r.HaveGuard;
     runner->anim = animator;
     runner->_col = solid;
-    AddLook(runnerObject, VisualKind::Runner, {0.93f, 0.36f, 0.18f}, {0.0f, 1.8f, 0.0f});
+    // The three characters' figures share the runner; the first is shown until the roster picks another.
+    constexpr glm::vec3 kShirts[] = {{0.93f, 0.36f, 0.18f}, {0.16f, 0.6f, 0.62f}, {0.6f, 0.3f, 0.72f}};
+    for (int i = 0; i < 3; ++i) {
+        constexpr const char* kNames[] = {"Character0", "Character1", "Character2"};
+        GameObject* model = engine.CreateObject(kNames[i], runnerObject);
+        AddLook(model, VisualKind::Runner, kShirts[i], {0.0f, 1.8f, 0.0f});
+        model->GetComponent<Renderable>()->variant = static_cast<uint8_t>(i);
+        model->SetActive(i == 0);
+    }
     runner->bcol = hitVolume;
     // Roofs of trains and ramps are ground too.
     runner->GroundLayer = LayerBit(kGroundLayer) | LayerBit(kObstacleLayer);

@@ -41,7 +41,9 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
     if (config.services) {
         inputFeed = std::make_unique<InputFeed>();
         physicsWorld = std::make_unique<PhysicsWorld>();
+        pointer = std::make_unique<UiPointer>(config.screenSize);
         engineInstance->AddService(inputFeed.get());
+        engineInstance->AddService(pointer.get());
         engineInstance->AddService(physicsWorld.get());
     }
 }
@@ -49,6 +51,7 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
 HeadlessDriver::~HeadlessDriver() {
     engineInstance.reset();
     inputFeed.reset();
+    pointer.reset();
     physicsWorld.reset();
     store.reset();
     Application::SetUrlOpener(previousUrlOpener);

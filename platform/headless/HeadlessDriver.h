@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <glm/glm.hpp>
+
 #include "platform/Engine.h"
+#include "platform/UiPointer.h"
 
 namespace lr {
 
@@ -26,6 +29,8 @@ struct HeadlessConfig {
     bool services = false;
     // Memory the device reports, in megabytes (0: the machine's own).
     int systemMemoryMB = 0;
+    // The screen the widgets are laid out on and input positions refer to, pixels (with `services`).
+    glm::vec2 screenSize{540.0f, 960.0f};
 };
 
 class HeadlessDriver {
@@ -41,6 +46,7 @@ public:
     InputFeed* input() { return inputFeed.get(); }
     // Links the game asked the system browser to open; headless, none is opened.
     RecordingUrlOpener& urls() { return *urlOpener; }
+    UiPointer* uiPointer() { return pointer.get(); }
     const std::filesystem::path& ProfileFolder() const { return folder; }
     double FrameTime() const { return config.frameTime; }
     void SetFrameTime(double seconds) { config.frameTime = seconds; }
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<InputFeed> inputFeed;
     std::unique_ptr<RecordingUrlOpener> urlOpener;
     UrlOpener* previousUrlOpener = nullptr;
+    std::unique_ptr<UiPointer> pointer;
     std::unique_ptr<Engine> engineInstance;
 };
 

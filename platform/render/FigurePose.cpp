@@ -181,10 +181,23 @@ void PoseFigure(FigureStyle style, FigureAction action, float phase, float secon
                 FigureSegments& out) {
     const Pose p = PoseOf(action, phase, seconds);
     const bool guard = style == FigureStyle::Guard;
-    const Palette colors = guard ? Palette{mainColor, mainColor * 0.6f, {0.9f, 0.72f, 0.58f}, {0.08f, 0.08f, 0.1f},
-                                           {0.08f, 0.1f, 0.22f}}
-                                 : Palette{mainColor, {0.2f, 0.27f, 0.5f}, {0.93f, 0.74f, 0.58f},
-                                           {0.95f, 0.95f, 0.95f}, {0.25f, 0.14f, 0.08f}};
+    // Shirt, legs, skin, shoes, hair (or cap) for each figure; `mainColor` is the shirt or uniform.
+    Palette colors{mainColor, {0.2f, 0.27f, 0.5f}, {0.93f, 0.74f, 0.58f}, {0.95f, 0.95f, 0.95f}, {0.25f, 0.14f, 0.08f}};
+    glm::vec3 pack{0.9f, 0.3f, 0.15f};
+    switch (style) {
+        case FigureStyle::Guard:
+            colors = {mainColor, mainColor * 0.6f, {0.9f, 0.72f, 0.58f}, {0.08f, 0.08f, 0.1f}, {0.08f, 0.1f, 0.22f}};
+            break;
+        case FigureStyle::Runner2:  // a cap worn backwards, dark trousers, a yellow pack
+            colors = {mainColor, {0.12f, 0.12f, 0.14f}, {0.55f, 0.38f, 0.26f}, {0.9f, 0.2f, 0.18f}, {0.85f, 0.15f, 0.15f}};
+            pack = {0.98f, 0.8f, 0.15f};
+            break;
+        case FigureStyle::Runner3:  // long dark hair, grey trousers, a small green satchel
+            colors = {mainColor, {0.45f, 0.46f, 0.5f}, {0.98f, 0.82f, 0.7f}, {0.3f, 0.75f, 0.95f}, {0.12f, 0.08f, 0.06f}};
+            pack = {0.25f, 0.65f, 0.3f};
+            break;
+        case FigureStyle::Runner: break;
+    }
     const float girth = guard ? 1.18f : 1.0f;  // the guard is stockier
     const float hipY = 0.48f;
     const float limb = 0.085f;
@@ -215,10 +228,19 @@ void PoseFigure(FigureStyle style, FigureAction action, float phase, float secon
     // Head with hair (the runner) or a cap (the guard).
     const glm::mat4 head = torso * Move({0.0f, 0.43f, 0.01f});
     add(head * Size({0.16f, 0.17f, 0.16f}), colors.skin);
-    if (guard) {
-        add(head * Move({0.0f, 0.1f, 0.02f}) * Size({0.19f, 0.05f, 0.24f}), colors.hair);
-    } else {
-        add(head * Move({0.0f, 0.07f, -0.015f}) * Size({0.175f, 0.06f, 0.17f}), colors.hair);
+    switch (style) {
+        case FigureStyle::Guard:
+            add(head * Move({0.0f, 0.1f, 0.02f}) * Size({0.19f, 0.05f, 0.24f}), colors.hair);
+            break;
+        case FigureStyle::Runner2:  // the cap's peak points back
+            add(head * Move({0.0f, 0.09f, -0.03f}) * Size({0.18f, 0.05f, 0.23f}), colors.hair);
+            break;
+        case FigureStyle::Runner3:  // hair down to the shoulders at the back
+            add(head * Move({0.0f, 0.0f, -0.035f}) * Size({0.185f, 0.26f, 0.12f}), colors.hair);
+            break;
+        case FigureStyle::Runner:
+            add(head * Move({0.0f, 0.07f, -0.015f}) * Size({0.175f, 0.06f, 0.17f}), colors.hair);
+            break;
     }
     // Arms: shoulder, upper arm, elbow, forearm.
     for (int side = 0; side < 2; ++side) {
@@ -232,8 +254,10 @@ void PoseFigure(FigureStyle style, FigureAction action, float phase, float secon
     // The runner's backpack; the guard's belt.
     if (guard) {
         add(torso * Move({0.0f, 0.08f, 0.0f}) * Size({0.31f * girth, 0.035f, 0.18f * girth}), {0.1f, 0.08f, 0.06f});
+    } else if (style == FigureStyle::Runner3) {
+        add(torso * Move({0.1f, 0.06f, -0.1f}) * Size({0.14f, 0.13f, 0.06f}), pack);
     } else {
-        add(torso * Move({0.0f, 0.2f, -0.12f}) * Size({0.2f, 0.22f, 0.08f}), {0.9f, 0.3f, 0.15f});
+        add(torso * Move({0.0f, 0.2f, -0.12f}) * Size({0.2f, 0.22f, 0.08f}), pack);
     }
 }
 

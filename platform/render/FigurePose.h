@@ -13,7 +13,8 @@
 
 namespace lr {
 
-enum class FigureStyle : uint8_t { Runner, Guard };
+// The runner's three characters and the guard.
+enum class FigureStyle : uint8_t { Runner, Runner2, Runner3, Guard };
 
 // The readable kinds of motion the poses fall into.
 enum class FigureAction : uint8_t {

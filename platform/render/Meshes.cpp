@@ -289,6 +289,23 @@ void BuildCoin(Writer& w) {
     w.End();
 }
 
+void BuildPickup(Writer& w) {
+    // A crate in the instance colour with pale edges, inside a glowing ring that reads from far down the track.
+    w.Begin(MeshId::Pickup);
+    w.Box(glm::vec3(-0.34f), glm::vec3(0.34f), kWhite, Surface::Shiny);
+    const glm::vec4 edge = Fixed(0.96f, 0.96f, 0.9f);
+    for (float y : {-0.36f, 0.3f}) w.Box({-0.37f, y, -0.37f}, {0.37f, y + 0.06f, 0.37f}, edge);
+    constexpr int kSides = 12;
+    const float step = glm::two_pi<float>() / kSides;
+    const glm::vec4 glow = Fixed(1.0f, 0.95f, 0.6f);
+    for (int i = 0; i < kSides; ++i) {
+        const float a = step * (static_cast<float>(i) + 0.5f);
+        const glm::vec3 at(std::cos(a) * 0.5f, 0.0f, std::sin(a) * 0.5f);
+        w.Box(at - glm::vec3(0.07f), at + glm::vec3(0.07f), glow, Surface::Glow);
+    }
+    w.End();
+}
+
 void BuildDisc(Writer& w) {
     w.Begin(MeshId::Disc);
     constexpr int kSides = 16;
@@ -380,6 +397,7 @@ MeshSet BuildMeshes() {
     BuildHighBarrier(w);
     BuildRamp(w);
     BuildCoin(w);
+    BuildPickup(w);
     BuildDisc(w);
     BuildSpark(w);
     BuildGround(w);

@@ -48,6 +48,7 @@ enum class MeshId : uint8_t {
     HighBarrier,
     Ramp,         // a wedge: rises from y 0 at z -0.5 to y 1 at z 0.5
     Coin,
+    Pickup,       // a power-up crate on a glowing ring, unit size
     Disc,         // flat disc on y = 0, diameter 1 (the blob shadow)
     Spark,        // a small octahedron, diameter 1 (particles)
     Ground,       // the land around the track, world units, centred on the camera

@@ -12,6 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/ParticleEffect.h"
 #include "platform/Renderable.h"
+#include "platform/Time.h"
 #include "platform/WorldBending.h"
 #include "platform/render/Gl.h"
 #include "platform/render/GlProgram.h"
@@ -228,6 +229,7 @@ MeshId MeshOf(VisualKind kind) {
         case VisualKind::HighBarrier: return MeshId::HighBarrier;
         case VisualKind::Ramp: return MeshId::Ramp;
         case VisualKind::Coin: return MeshId::Coin;
+        case VisualKind::Pickup: return MeshId::Pickup;
         case VisualKind::Marker: return MeshId::Disc;
         case VisualKind::Runner:
         case VisualKind::Guard: return MeshId::Box;
@@ -402,17 +404,30 @@ void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const
             FigureAction action = FigureAction::Idle;
             float phase = 0.0f;
             float seconds = 0.0f;
-            if (const Animator* animator = r.gameObject().GetComponent<Animator>(); animator && animator->Controller()) {
+            const Animator* animator = nullptr;
+            for (const GameObject* o = &r.gameObject(); o && !animator; o = o->Parent()) {
+                animator = o->GetComponent<Animator>();
+            }
+            if (animator && animator->Controller()) {
                 action = ActionOfPose(animator->CurrentPose(0));
                 phase = animator->NormalizedTime(0);
                 seconds = animator->StateTime(0);
             } else {
                 phase = 0.0f;
             }
-            PoseFigure(r.kind == VisualKind::Guard ? FigureStyle::Guard : FigureStyle::Runner, action, phase, seconds,
-                       r.color, figure);
+            constexpr FigureStyle kCharacters[] = {FigureStyle::Runner, FigureStyle::Runner2, FigureStyle::Runner3};
+            const FigureStyle style = r.kind == VisualKind::Guard ? FigureStyle::Guard : kCharacters[r.variant % 3];
+            PoseFigure(style, action, phase, seconds, r.color, figure);
             const glm::mat4 base = glm::scale(m, glm::vec3(r.size.y));
             for (const FigureSegment& segment : figure) Add(MeshId::Box, base * segment.local, segment.color, opacity, view);
+            return;
+        }
+        case VisualKind::Pickup: {
+            // Turning and bobbing on game time, so it stands still in a pause and a seeded run looks the same.
+            const float t = static_cast<float>(Time::Now());
+            glm::mat4 pickup = glm::translate(m, {0.0f, 0.12f * std::sin(t * 3.0f), 0.0f});
+            pickup = glm::rotate(pickup, t * 2.2f, glm::vec3(0.0f, 1.0f, 0.0f));
+            Add(MeshId::Pickup, glm::scale(pickup, glm::vec3(r.size.x)), r.color, opacity, view);
             return;
         }
         case VisualKind::Marker:

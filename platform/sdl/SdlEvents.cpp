@@ -84,16 +84,8 @@ void SdlEvents::Focus(InputField* field) {
 }
 
 void SdlEvents::PointerDown(glm::vec2 pixels) {
-    const glm::vec2 screen(window.DrawableSize());
-    Focus(PickInputField(pixels, screen));
-    pressed = PickButton(pixels, screen);
-}
-
-void SdlEvents::PointerUp(glm::vec2 pixels) {
-    // A click is a press and release on the same button, as players expect from any button.
-    Button* down = pressed.Get();
-    pressed = nullptr;
-    if (down && PickButton(pixels, glm::vec2(window.DrawableSize())) == down) down->Click();
+    // Buttons are clicked from the input service (UiPointer); the text fields' focus needs SDL's text input.
+    Focus(PickInputField(pixels, glm::vec2(window.DrawableSize())));
 }
 
 void SdlEvents::TypeKey(int sym) {
@@ -145,7 +137,6 @@ void SdlEvents::Handle(const SDL_Event& event) {
             {
                 const glm::vec2 at = ToPixels(event.button.x, event.button.y);
                 input.MouseUp(FeedPoint(at));
-                PointerUp(at);
             }
             break;
         case SDL_MOUSEMOTION:
@@ -166,7 +157,6 @@ void SdlEvents::Handle(const SDL_Event& event) {
                 input.TouchMove(finger, FeedPoint(at));
             } else {
                 input.TouchUp(finger, FeedPoint(at));
-                PointerUp(at);
             }
             break;
         }
@@ -175,7 +165,6 @@ void SdlEvents::Handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     input.ReleaseAll();
-                    pressed = nullptr;
                     engine.SetFocus(false);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:

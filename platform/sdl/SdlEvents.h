@@ -1,6 +1,6 @@
 #pragma once
-// The window's events, turned into the game's: keys, mouse and touches into the input service (InputFeed), taps
-// and clicks on the interface into Button::Click and input-field focus, typed text into InputField, focus and
+// The window's events, turned into the game's: keys, mouse and touches into the input service (InputFeed), from
+// which UiPointer clicks the buttons; taps on input fields into their focus, typed text into InputField, focus and
 // minimise/background into Engine::SetFocus/SetPaused, and the window's close into a quit.
 //
 // Positions reach the input service in drawable pixels with y up (InputFeed's convention) and the widgets in
@@ -40,14 +40,12 @@ private:
     glm::vec2 ToPixels(int x, int y) const;  // window points -> drawable pixels, y down
     glm::vec2 FeedPoint(glm::vec2 pixels) const;  // y down -> y up
     void PointerDown(glm::vec2 pixels);
-    void PointerUp(glm::vec2 pixels);
     void Focus(InputField* field);
     void TypeKey(int sym);
 
     GlWindow& window;
     Engine& engine;
     InputFeed& input;
-    Ref<Button> pressed;          // the button under the pointer when it went down
     Ref<InputField> focusedField;
     bool quit = false;
     bool paused = false;

@@ -158,6 +158,8 @@ TEST_F(ReplayRun, ActionsArriveWhileTheGameClockStandsStill) {
 // Taps and clicks reach the interface's buttons as a player's do: a press and a release over the same button
 // click it; a release elsewhere clicks nothing.
 TEST_F(ReplayRun, TapsAndClicksPressTheButtonUnderThem) {
+    // The replay addresses a 540 x 960 window; the input service's pointer clicks on a screen of that size too.
+    driver.uiPointer()->SetScreenSize({540.0f, 960.0f});
     GameObject* canvasObject = driver.engine().CreateObject("Canvas");
     canvasObject->AddComponent<Canvas>()->referenceSize = {540.0f, 960.0f};
     canvasObject->AddComponent<UiRect>()->Stretch();

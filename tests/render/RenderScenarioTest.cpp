@@ -158,7 +158,7 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     EXPECT_LT(skyShare(kScreen.y * 4 / 5, kScreen.y), 0.01f) << "sky where the track should be";
 
     // The runner: hiding its figure changes the picture around where the camera projects it, in the lower half.
-    Renderable* look = runner().gameObject().GetComponent<Renderable>();
+    Renderable* look = runner().gameObject().GetComponentInChildren<Renderable>();
     ASSERT_NE(look, nullptr);
     look->SetEnabled(false);
     const Difference runnerPart = Compare(frame, Draw());
@@ -196,6 +196,37 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     EXPECT_LE(static_cast<float>(scorePart.max.y), box.max.y + 2.0f);
     EXPECT_GT(box.min.x, kScreen.x * 0.4f);
     EXPECT_LT(box.max.y, kScreen.y * 0.2f);
+}
+
+TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace) {
+    LoadGame();
+    StartRun();
+    RunFor(1.0);
+    std::vector<GameObject*> models;
+    for (GameObject* child : runner().gameObject().Children()) {
+        if (child->GetComponent<Renderable>()) models.push_back(child);
+    }
+    ASSERT_EQ(models.size(), 3u);
+    EXPECT_TRUE(models[0]->ActiveSelf());
+    EXPECT_FALSE(models[1]->ActiveSelf());
+    EXPECT_FALSE(models[2]->ActiveSelf());
+    for (GameObject* model : models) model->SetActive(false);
+    const Picture none = Draw();
+    std::vector<Picture> shown;
+    for (GameObject* model : models) {
+        model->SetActive(true);
+        shown.push_back(Draw());
+        model->SetActive(false);
+    }
+    const glm::vec2 expected = Project(runner().transform().Position() + glm::vec3(0.0f, 0.9f, 0.0f));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE("character " + std::to_string(i));
+        const Difference figure = Compare(shown[i], none);
+        EXPECT_GT(figure.count, 1500);
+        EXPECT_NEAR(figure.centre.x, expected.x, kScreen.x * 0.1f);
+        EXPECT_NEAR(figure.centre.y, expected.y, kScreen.y * 0.1f);
+        EXPECT_GT(Compare(shown[i], shown[(i + 1) % shown.size()]).count, 400) << "two characters look alike";
+    }
 }
 
 TEST_F(RenderScenario, TheSameMomentOfTheSameRunDrawsTheSamePicture) {

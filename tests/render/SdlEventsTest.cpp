@@ -36,6 +36,7 @@ protected:
         window = GlWindow::Create(config, error);
         ASSERT_TRUE(window) << error;
         events = std::make_unique<SdlEvents>(*window, engine(), *driver.input());
+        driver.uiPointer()->SetScreenSize(glm::vec2(window->DrawableSize()));
         recorder = engine().CreateObject("Recorder")->AddComponent<HookRecorder>();
         recorder->log = &log;
         recorder->label = "r";

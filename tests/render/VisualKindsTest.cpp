@@ -1,0 +1,120 @@
+// Every kind of thing content can hold is drawn: each visual kind placed alone in front of a camera changes the
+// picture around where the camera projects it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Renderable.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/sdl/GlWindow.h"
+#include "support/GameFixture.h"
+
+namespace lr::test {
+namespace {
+
+constexpr glm::ivec2 kScreen{360, 640};
+
+class VisualKindsTest : public GameFixture {
+protected:
+    void SetUp() override {
+        QualitySettings::SetQualityLevel(QualitySettings::kLevelCount - 1);
+        std::string error;
+        GlWindowConfig config;
+        config.size = kScreen;
+        config.offscreen = true;
+        window = GlWindow::Create(config, error);
+        ASSERT_TRUE(window) << error;
+        render = std::make_unique<RenderService>(*window, kScreen);
+        ASSERT_TRUE(render->Init(error)) << error;
+        render->SetDrawing(false);
+        engine().AddService(render.get());
+        GameObject* camera = engine().CreateObject("Camera");
+        camera->transform.SetLocalPosition({0.0f, 2.0f, -12.0f});
+        camera->AddComponent<Camera>();
+        Step();
+    }
+    void TearDown() override {
+        if (render) engine().RemoveService(render.get());
+        render.reset();
+        window.reset();
+    }
+    std::vector<uint8_t> Draw() {
+        render->DrawFrame();
+        std::vector<uint8_t> rgba;
+        glm::ivec2 size;
+        EXPECT_TRUE(render->ReadPixels(rgba, size));
+        return rgba;
+    }
+
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<RenderService> render;
+};
+
+TEST_F(VisualKindsTest, EveryKindDrawsWhereItStands) {
+    struct Case {
+        const char* name;
+        VisualKind kind;
+        glm::vec3 size;
+        glm::vec3 at;
+    };
+    const Case cases[] = {
+        {"track", VisualKind::Track, {9.0f, 1.0f, 12.0f}, {0.0f, -0.5f, 0.0f}},
+        {"building", VisualKind::Building, {6.0f, 8.0f, 6.0f}, {0.0f, 4.0f, 4.0f}},
+        {"bridge", VisualKind::Bridge, {12.0f, 1.5f, 4.0f}, {0.0f, 5.0f, 4.0f}},
+        {"pole", VisualKind::Pole, {0.3f, 6.0f, 0.3f}, {0.0f, 3.0f, 0.0f}},
+        {"train", VisualKind::Train, {2.6f, 3.6f, 14.0f}, {0.0f, 1.8f, 4.0f}},
+        {"moving train", VisualKind::MovingTrain, {2.6f, 3.6f, 14.0f}, {0.0f, 1.8f, 4.0f}},
+        {"bus", VisualKind::Bus, {2.6f, 3.0f, 9.0f}, {0.0f, 1.5f, 4.0f}},
+        {"bush", VisualKind::Bush, {2.0f, 1.4f, 1.4f}, {0.0f, 0.7f, 0.0f}},
+        {"low barrier", VisualKind::LowBarrier, {2.6f, 1.0f, 0.4f}, {0.0f, 0.5f, 0.0f}},
+        {"high barrier", VisualKind::HighBarrier, {2.6f, 2.2f, 0.4f}, {0.0f, 1.1f, 0.0f}},
+        {"ramp", VisualKind::Ramp, {2.6f, 0.3f, 6.0f}, {0.0f, 1.0f, 0.0f}},
+        {"coin", VisualKind::Coin, {0.75f, 0.75f, 0.12f}, {0.0f, 1.0f, -4.0f}},
+        {"pickup", VisualKind::Pickup, {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"runner", VisualKind::Runner, {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"guard", VisualKind::Guard, {0.9f, 2.0f, 0.6f}, {0.0f, 0.0f, -4.0f}},
+        {"shadow", VisualKind::Marker, {1.1f, 0.0f, 1.1f}, {0.0f, 0.0f, -4.0f}},
+    };
+    const std::vector<uint8_t> empty = Draw();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* object = engine().CreateObject(c.name);
+        object->transform.SetLocalPosition(c.at);
+        auto* look = object->AddComponent<Renderable>();
+        look->kind = c.kind;
+        look->size = c.size;
+        look->color = {0.8f, 0.3f, 0.2f};
+        const std::vector<uint8_t> drawn = Draw();
+        int changed = 0;
+        glm::dvec2 sum(0.0);
+        for (int y = 0; y < kScreen.y; ++y) {
+            for (int x = 0; x < kScreen.x; ++x) {
+                const size_t i = (static_cast<size_t>(y) * kScreen.x + static_cast<size_t>(x)) * 4;
+                const int d = std::abs(drawn[i] - empty[i]) + std::abs(drawn[i + 1] - empty[i + 1]) +
+                              std::abs(drawn[i + 2] - empty[i + 2]);
+                if (d < 24) continue;
+                ++changed;
+                sum += glm::dvec2(x, y);
+            }
+        }
+        EXPECT_GT(changed, 150) << "drew nothing";
+        if (changed > 0) {
+            const glm::vec2 centre(sum / static_cast<double>(changed));
+            const ViewSetup view = SceneRenderer::ViewFor(kScreen);
+            const glm::vec4 clip = view.projection * view.view * glm::vec4(c.at, 1.0f);
+            const glm::vec2 expected((clip.x / clip.w * 0.5f + 0.5f) * kScreen.x,
+                                     (0.5f - clip.y / clip.w * 0.5f) * kScreen.y);
+            // The middle of what changed is near the object's origin on screen (figures stand up from theirs).
+            EXPECT_NEAR(centre.x, expected.x, kScreen.x * 0.15f);
+            EXPECT_NEAR(centre.y, expected.y, kScreen.y * 0.25f);
+        }
+        engine().Destroy(object);
+        Step();
+    }
+}
+
+}  // namespace
+}  // namespace lr::test
