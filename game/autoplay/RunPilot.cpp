@@ -14,12 +14,18 @@
 namespace lr {
 namespace {
 
+using Moments = std::bitset<RunPilot::kSteps>;
+
 constexpr float kLaneX[3] = {-3.0f, 0.0f, 3.0f};
 constexpr float kLookAhead = 180.0f;       // units ahead of the runner the pilot reads (6 s at top speed)
 constexpr float kRunnerHalfWidth = 0.45f;  // the hit volume's half width, with a little room
 constexpr float kRunnerFront = 0.6f;       // from the runner's centre to the front of its hit volume, with room
 constexpr float kRunnerBack = 0.6f;
-constexpr float kRunnerHeight = 2.0f;      // what stands above this over the feet passes overhead
+// Heights above the track: what starts above kOverhead passes over a runner on the track; a wall no taller than
+// kRoofTop can be run on; a runner whose ground is above kUpOnRoofs is up on the roofs.
+constexpr float kOverhead = 2.0f;
+constexpr float kRoofTop = 3.6f;
+constexpr float kUpOnRoofs = 1.0f;
 // A lane change, counted in moments from the press: the runner is clear of the old lane's obstacles after
 // kLeaveSteps (its hit volume has moved 1.7 units across, about 0.08 s, plus the frame the key takes to land), and
 // meets the new lane's from kMeetStep on (1.3 units across).
@@ -38,12 +44,12 @@ int LaneIndex(Character::SIDE side) {
     return 1;
 }
 
-// The moments (bits) at which a runner at `z` moving at `speed` overlaps [zMin, zMax] coming on at `oncoming`.
-std::bitset<RunPilot::kSteps> Moments(float z, float speed, float zMin, float zMax, float oncoming) {
+// The moments at which a runner at `z` moving at `speed` overlaps [zMin, zMax] coming on at `oncoming`.
+Moments Meeting(float z, float speed, float zMin, float zMax, float oncoming) {
+    Moments bits;
     const float closing = speed + oncoming;
     const float from = (zMin - kRunnerFront - z) / closing;
     const float to = (zMax + kRunnerBack - z) / closing;
-    std::bitset<RunPilot::kSteps> bits;
     if (to < 0.0f) return bits;
     const int first = std::max(0, static_cast<int>(std::floor(from / RunPilot::kStepSeconds)));
     const int last = std::min(RunPilot::kSteps - 1, static_cast<int>(std::ceil(to / RunPilot::kStepSeconds)));
@@ -51,9 +57,7 @@ std::bitset<RunPilot::kSteps> Moments(float z, float speed, float zMin, float zM
     return bits;
 }
 
-bool Blocked(const std::bitset<RunPilot::kSteps>& mask, int step) {
-    return step < RunPilot::kSteps && mask.test(static_cast<size_t>(step));
-}
+bool At(const Moments& mask, int step) { return step < RunPilot::kSteps && mask.test(static_cast<size_t>(step)); }
 
 }  // namespace
 
@@ -74,132 +78,116 @@ void RunPilot::Press(Key key) {
 
 void RunPilot::Look(const Character& runner) {
     const glm::vec3 at = runner.transform().Position();
+    // The surface the runner runs on (the track, a ramp, a roof), not its feet of the moment: a roll presses the
+    // body into the ground, and a jump comes down where it left.
+    if (!runner.InRoll) groundY = runner.IsGrounded() ? at.y : std::min(groundY, at.y);
     const float speed = std::max(GameController::GameSpeed, 1.0f);
     lanes.fill(LaneView{});
-    // The ramps ahead in each lane: a wall starting where one ends is the roof it leads onto.
-    constexpr int kMaxRamps = 8;
-    float rampStart[3][kMaxRamps], rampEnd[3][kMaxRamps];
-    int ramps[3] = {0, 0, 0};
-    struct Wall {
-        float zMin, zMax, oncoming;
-        std::bitset<kSteps> moments;
-        bool roof;  // reached from a ramp, over the roofs of the walls before it
-    };
-    constexpr int kMaxWalls = 32;
-    Wall wall[3][kMaxWalls];
-    int walls[3] = {0, 0, 0};
 
     seen.clear();
-    Physics::OverlapSphere({0.0f, at.y, at.z + kLookAhead * 0.5f - 4.0f}, kLookAhead * 0.5f + 6.0f, seen,
+    Physics::OverlapSphere({0.0f, 0.0f, at.z + kLookAhead * 0.5f - 4.0f}, kLookAhead * 0.5f + 6.0f, seen,
                            LayerBit(kObstacleLayer), false);
     for (const Collider* collider : seen) {
-        if (!collider->gameObject().CompareTag("Ramp")) continue;
-        const Bounds b = collider->WorldBounds();
-        if (b.max.z < at.z - kRunnerBack) continue;
-        for (int lane = 0; lane < 3; ++lane) {
-            if (std::abs(b.Center().x - kLaneX[lane]) > 1.0f || ramps[lane] == kMaxRamps) continue;
-            rampStart[lane][ramps[lane]] = b.min.z;
-            rampEnd[lane][ramps[lane]] = b.max.z;
-            ++ramps[lane];
-            // A ramp is climbed from its foot: never come into its lane beside it.
-            lanes[lane].enter |= Moments(at.z, speed, b.min.z - 1.0f, b.max.z, 0.0f);
-        }
-    }
-    for (const Collider* collider : seen) {
         const GameObject& object = collider->gameObject();
-        if (object.CompareTag("Ramp")) continue;
         const Bounds b = collider->WorldBounds();
-        if (b.max.z < at.z - kRunnerBack) continue;      // passed
-        if (b.max.y <= at.y + 0.25f) continue;           // underfoot (a roof the runner is on, a low thing below)
-        if (b.min.y >= at.y + kRunnerHeight) continue;   // overhead
+        if (b.max.z < at.z - kRunnerBack || b.min.y >= kOverhead) continue;  // passed, or overhead
+        if (object.CompareTag("Ramp")) {
+            for (int lane = 0; lane < 3; ++lane) {
+                if (std::abs(b.Center().x - kLaneX[lane]) > 1.0f) continue;
+                lanes[lane].ramp |= Meeting(at.z, speed, b.min.z, b.max.z, 0.0f);
+                // A ramp is climbed from its foot: never come into its lane beside it.
+                lanes[lane].enter |= Meeting(at.z, speed, b.min.z - 1.0f, b.max.z, 0.0f);
+            }
+            continue;
+        }
         float oncoming = 0.0f;
         if (const auto* vehicle = object.GetComponent<BusCarMovementDynamic>()) {
             // A standing vehicle starts as the runner comes near: count it as coming on from the start.
             oncoming = static_cast<float>(std::abs(vehicle->z));
         }
         const float time = std::max(0.0f, b.min.z - (at.z + kRunnerFront)) / (speed + oncoming);
-        const bool high = b.min.y >= at.y + 0.9f;
-        const bool low = b.max.y <= at.y + 1.3f;
-        const std::bitset<kSteps> moments = Moments(at.z, speed, b.min.z, b.max.z, oncoming);
+        const bool high = b.min.y >= 0.9f;
+        const bool low = b.max.y <= 1.3f;
+        const Moments meeting = Meeting(at.z, speed, b.min.z, b.max.z, oncoming);
         for (int lane = 0; lane < 3; ++lane) {
             if (b.max.x < kLaneX[lane] - kRunnerHalfWidth || b.min.x > kLaneX[lane] + kRunnerHalfWidth) continue;
             LaneView& view = lanes[lane];
-            view.enter |= moments;
+            view.enter |= meeting;
             if (high) {
                 view.high = std::min(view.high, time);
             } else if (low) {
                 view.low = std::min(view.low, time);
-            } else if (walls[lane] < kMaxWalls) {
-                wall[lane][walls[lane]++] = {b.min.z, b.max.z, oncoming, moments, false};
+            } else if (oncoming > 0.0f) {
+                view.moving |= meeting;
+            } else if (b.max.y > kRoofTop) {
+                view.tall |= meeting;
+            } else {
+                view.solid |= meeting;
             }
-        }
-    }
-    // A wall that starts where a ramp ends is a roof the ramp leads onto, and so is a standing wall that starts
-    // where a roof ends (trains coupled behind one another). A runner already in the lane runs over them; none may
-    // be entered from beside, from the ramp's foot on.
-    for (int lane = 0; lane < 3; ++lane) {
-        bool changed = true;
-        while (changed) {
-            changed = false;
-            for (int i = 0; i < walls[lane]; ++i) {
-                Wall& w = wall[lane][i];
-                if (w.roof || w.oncoming != 0.0f) continue;
-                for (int r = 0; r < ramps[lane] && !w.roof; ++r) {
-                    if (w.zMin >= rampEnd[lane][r] - 2.0f && w.zMin <= rampEnd[lane][r] + 3.0f) {
-                        w.roof = true;
-                        lanes[lane].enter |= Moments(at.z, speed, rampStart[lane][r] - 1.0f, w.zMax, 0.0f);
-                    }
-                }
-                for (int j = 0; j < walls[lane] && !w.roof; ++j) {
-                    const Wall& before = wall[lane][j];
-                    if (j != i && before.roof && w.zMin >= before.zMax - 2.0f && w.zMin <= before.zMax + 1.0f) {
-                        w.roof = true;
-                    }
-                }
-                changed = changed || w.roof;
-            }
-        }
-        for (int i = 0; i < walls[lane]; ++i) {
-            if (!wall[lane][i].roof) lanes[lane].wall |= wall[lane][i].moments;
         }
     }
 }
 
-int RunPilot::Plan(int current) const {
-    // best[s][lane]: the most moments a runner in `lane` at moment s stays out of walls, times 8, less its moves.
-    // A move from `lane` at s to a neighbour: the old lane must have no wall until the runner has left it, and
-    // the new lane must be clear to enter from the moment the runner meets it; it then stays in the new lane.
-    int best[kSteps + 1][3];
-    for (int lane = 0; lane < 3; ++lane) best[kSteps][lane] = kSteps * 8;
-    int firstMove[3] = {current, current, current};
+int RunPilot::Plan(int current, bool up) const {
+    // best[s][lane][h]: how many moments a runner in `lane` at moment s, on the track (h 0) or up on the roofs
+    // (h 1), stays alive, less a small cost for each move that grows with how late it comes: a needless move never
+    // pays, and a move that has to come comes early, with room to spare.
+    //
+    // On the track a runner dies in a wall or an oncoming vehicle; a ramp takes it up. Up top it stays up while
+    // there is a roof or a ramp under it, dies only in a wall too tall to run on, and comes down where the roofs
+    // end. A move to a neighbour: the runner must live in its old lane until it has left it; on the track the new
+    // lane must be clear to enter from the moment the runner meets it; up top it steps onto a roof there, or down
+    // onto a clear track.
+    constexpr float kMoveCost = 0.1f;
+    constexpr float kLatenessCost = 0.002f;
+    auto dead = [&](int s, int lane, int h) {
+        const LaneView& v = lanes[lane];
+        if (h == 1) return At(v.tall, s);
+        return !At(v.ramp, s) && (At(v.solid, s) || At(v.tall, s) || At(v.moving, s));
+    };
+    auto heightAfter = [&](int s, int lane, int h) {
+        const LaneView& v = lanes[lane];
+        return At(v.ramp, s) || (h == 1 && At(v.solid, s)) ? 1 : 0;
+    };
+    float best[kSteps + 1][3][2];
+    for (int lane = 0; lane < 3; ++lane) best[kSteps][lane][0] = best[kSteps][lane][1] = static_cast<float>(kSteps);
+    int firstMove = current;
     for (int s = kSteps - 1; s >= 0; --s) {
         for (int lane = 0; lane < 3; ++lane) {
-            if (Blocked(lanes[lane].wall, s)) {
-                best[s][lane] = s * 8;
-                continue;
-            }
-            int value = best[s + 1][lane];
-            int choice = lane;
-            for (int to : {lane - 1, lane + 1}) {
-                if (to < 0 || to > 2) continue;
-                bool clear = true;
-                for (int k = 0; k <= kLeaveSteps && clear; ++k) {
-                    clear = !Blocked(lanes[lane].wall, s + k) &&
-                            (k < kMeetStep || (!Blocked(lanes[to].enter, s + k) && !Blocked(lanes[to].wall, s + k)));
+            for (int h = 0; h < 2; ++h) {
+                if (dead(s, lane, h)) {
+                    best[s][lane][h] = static_cast<float>(s);
+                    continue;
                 }
-                if (!clear) continue;
-                const int arrive = std::min(s + kLeaveSteps, kSteps);
-                const int moved = best[arrive][to] - 1;
-                if (moved > value) {
-                    value = moved;
-                    choice = to;
+                const int stayH = s + 1 < kSteps ? heightAfter(s + 1, lane, h) : h;
+                float value = best[s + 1][lane][stayH];
+                int choice = lane;
+                for (int to : {lane - 1, lane + 1}) {
+                    if (to < 0 || to > 2) continue;
+                    bool alive = true;
+                    bool roofs = h == 1;  // up top, and a roof (or ramp) under every moment of the step across
+                    bool track = true;    // the new lane clear to enter on the track
+                    for (int k = 0; k <= kLeaveSteps && alive; ++k) {
+                        alive = !dead(s + k, lane, h);
+                        if (k < kMeetStep) continue;
+                        const LaneView& v = lanes[to];
+                        roofs = roofs && (At(v.solid, s + k) || At(v.ramp, s + k)) && !At(v.tall, s + k);
+                        track = track && !At(v.enter, s + k) && !dead(s + k, to, 0);
+                    }
+                    if (!alive || !(roofs || track)) continue;
+                    const int arrive = std::min(s + kLeaveSteps, kSteps);
+                    const float moved = best[arrive][to][roofs ? 1 : 0] - kMoveCost - kLatenessCost * static_cast<float>(s);
+                    if (moved > value) {
+                        value = moved;
+                        choice = to;
+                    }
                 }
+                best[s][lane][h] = value;
+                if (s == 0 && lane == current && h == (up ? 1 : 0)) firstMove = choice;
             }
-            best[s][lane] = value;
-            if (s == 0) firstMove[lane] = choice;
         }
     }
-    return firstMove[current];
+    return firstMove;
 }
 
 void RunPilot::EndFrame() {
@@ -217,17 +205,19 @@ void RunPilot::EndFrame() {
     }
     Look(*runner);
 
+    // Plans go from the lane the runner heads for, even while it is still on its way there: a second move of a
+    // plan comes as soon as the first has taken the runner out of its old lane.
     const int current = LaneIndex(runner->m_Side);
-    const float x = runner->transform().Position().x;
-    const bool settled = std::abs(x - kLaneX[current]) < 0.5f;
-    if (settled && laneCooldown == 0.0f) {
-        const int next = Plan(current);
+    const bool up = groundY > kUpOnRoofs;
+    if (laneCooldown == 0.0f) {
+        const int next = Plan(current, up);
         if (next != current) {
             Press(next > current ? Key::Right : Key::Left);
             laneCooldown = 0.1f;
             return;
         }
     }
+    if (up) return;  // nothing to jump or roll under up on the roofs
     const LaneView& here = lanes[current];
     if (here.high < kRollLead && !runner->InRoll) {
         Press(Key::Down);

@@ -4,13 +4,14 @@
 // what a player sees: the obstacles ahead in the scene (their colliders, tags and lanes, and how fast a vehicle
 // comes on) and the runner's own state (lane, height, jump and roll).
 //
-// Each frame it looks 6 s ahead. For every lane it marks the moments the runner would be inside a wall (a train,
-// a bus, anything too tall to jump and too low to roll under), a vehicle's wall moving toward it as it drives;
-// a wall that a ramp leads onto is a roof, passable for a runner already in that lane. It then picks, by a
-// small search over those moments, the sequence of stays and one-lane moves that keeps the runner out of every
-// wall longest with the fewest moves, and presses the first key of it. A lane change only goes through lanes
-// clear beside the runner for the whole move, and never into a lane at a barrier, bush or ramp. In its lane it
-// jumps low things (bushes, low barriers) and rolls under high barriers just before it meets them.
+// Each frame it looks 6 s ahead and marks, lane by lane, the moments the runner would meet each thing there:
+// standing trains and other walls (a roof for a runner up on the roofs, a wall for one on the track), oncoming
+// vehicles, ramps (which lift a runner onto the roofs), and bushes and barriers. A small search over those
+// moments, with the runner on the track or up on the roofs, then finds the sequence of stays and one-lane moves
+// that keeps it alive longest with the fewest and earliest moves, and the pilot presses its first key. A lane
+// change on the track never goes into a lane beside a train, ramp, barrier or bush; up on the roofs it steps from
+// roof to roof. On the track it jumps low things (bushes, low barriers) and rolls under high barriers just before
+// it meets them.
 //
 // An engine service: it decides at the end of a frame and its keys reach the next frame, as a player's would.
 // Deciding never allocates.
@@ -42,19 +43,23 @@ public:
     static constexpr float kStepSeconds = 0.05f;
     static constexpr float kNever = 1e9f;
 
-    // What the pilot saw in one lane at its last decision.
+    // What the pilot saw in one lane at its last decision; bit s is moment s (s × kStepSeconds from now).
     struct LaneView {
-        std::bitset<kSteps> wall;   // moment s: inside a wall, for a runner staying in the lane
-        std::bitset<kSteps> enter;  // moment s: the lane cannot be entered or crossed
-        float low = kNever;  // seconds until the next thing to jump
-        float high = kNever; // seconds until the next thing to roll under
+        std::bitset<kSteps> solid;   // a standing wall low enough to run on: a roof up top, a wall on the track
+        std::bitset<kSteps> tall;    // a standing wall too tall to run on
+        std::bitset<kSteps> moving;  // an oncoming vehicle
+        std::bitset<kSteps> ramp;    // on a ramp up to the roofs
+        std::bitset<kSteps> enter;   // the lane cannot be entered from beside on the track
+        float low = kNever;   // seconds until the next thing to jump
+        float high = kNever;  // seconds until the next thing to roll under
     };
     const std::array<LaneView, 3>& Lanes() const { return lanes; }
 
 private:
     void Look(const Character& runner);
     // The lane (0 left, 1 middle, 2 right) the best plan from `current` moves to first; `current` to stay.
-    int Plan(int current) const;
+    // `up`: the runner is up on the roofs.
+    int Plan(int current, bool up) const;
     void Press(Key key);
 
     Engine& engine;
@@ -63,6 +68,7 @@ private:
     std::array<LaneView, 3> lanes{};
     Key held = Key::Count;      // the key pressed last frame, released this frame
     float laneCooldown = 0.0f;  // game seconds until the next lane change may be pressed
+    float groundY = 0.0f;       // height of the surface the runner last ran on (the track, a roof)
 };
 
 }  // namespace lr
