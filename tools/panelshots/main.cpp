@@ -24,7 +24,7 @@
 namespace lr {
 namespace {
 
-// One screen's session: a fresh game on its own profile, driven to the screen by `reach`.
+// One screen: a fresh game on its own profile, driven to the screen by `reach`.
 struct Shot {
     const char* name;
     bool privacyAccepted;
