@@ -17,7 +17,9 @@ namespace lr {
 
 RenderService::RenderService(GlWindow& glWindow, glm::ivec2 size) : window(glWindow), offscreenSize(size) {}
 
-RenderService::~RenderService() = default;
+RenderService::~RenderService() {
+    if (inFlight) glDeleteSync(static_cast<GLsync>(inFlight));
+}
 
 bool RenderService::Init(std::string& error) {
     if (window.Offscreen() && !target.Ensure(glm::max(offscreenSize, glm::ivec2(1)), error)) return false;
@@ -59,6 +61,16 @@ void RenderService::DrawFrame() {
     const int uiCalls = ui.Draw(size, Time::RealNow());
     calls += uiCalls;
     window.Swap();
+    if (window.Offscreen()) {
+        // No swap holds an offscreen loop back, and a driver would queue frame after frame (llvmpipe keeps them
+        // all in memory). Let one frame be in flight: wait for the one before it, then mark this one.
+        if (inFlight) {
+            glClientWaitSync(static_cast<GLsync>(inFlight), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+            glDeleteSync(static_cast<GLsync>(inFlight));
+        }
+        inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
 
     const double micros =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();

@@ -57,6 +57,7 @@ private:
     UiRenderer ui;
     GlFramebuffer target;       // offscreen only
     GlFramebuffer lowResScene;  // when the scene is drawn below full resolution
+    void* inFlight = nullptr;   // offscreen: the fence of the last frame drawn (a GLsync)
 };
 
 // Writes RGBA pixels (top row first) as a PNG file.

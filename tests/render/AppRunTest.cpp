@@ -1,0 +1,102 @@
+// The lanerunner binary run as a player or a script runs it: a screenshot offscreen, options refused with a
+// reason, and a window refused with a clear line when there is no display.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Result RunGame(const std::string& environment, const std::string& arguments) {
+    // In the sanitizer build the game's leak check at exit would report the GL driver's own allocations, left
+    // behind when SDL unloads it; the renderer's leaks are checked in-process by the render tests instead.
+    const std::string command =
+        "env " + environment + " ASAN_OPTIONS=detect_leaks=0 " + LR_APP_PATH + " " + arguments + " 2>&1";
+    Result result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
+    const int status = pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class AppRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("lr_app_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string Profile() const { return "--profile-dir " + (folder / "profile").string(); }
+    fs::path folder;
+};
+
+TEST_F(AppRun, AScreenshotAtAMomentOfTheRunIsAPngOfTheAskedSize) {
+    const fs::path shot = folder / "shot.png";
+    const Result r = RunGame("SDL_AUDIODRIVER=dummy", Profile() + " --screenshot " + shot.string() +
+                                                      " --at 8 --autostart --size 270x480");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("screenshot at 8.00 s"), std::string::npos) << r.output;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+    EXPECT_EQ(image.width, 270u);
+    EXPECT_EQ(image.height, 480u);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3 * 7) {
+        colours.insert(static_cast<uint32_t>(pixels[i] >> 3) << 10 | static_cast<uint32_t>(pixels[i + 1] >> 3) << 5 |
+                       static_cast<uint32_t>(pixels[i + 2] >> 3));
+    }
+    EXPECT_GT(colours.size(), 40u) << "the screenshot is nearly blank";
+}
+
+TEST_F(AppRun, BadRenderOptionsAreRefusedWithTheReason) {
+    struct Case {
+        const char* arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--size 10x10", "--size needs WIDTHxHEIGHT"},
+        {"--size 540", "--size needs WIDTHxHEIGHT"},
+        {"--size 540x960x2", "--size needs WIDTHxHEIGHT"},
+        {"--at soon", "--at needs a number of seconds"},
+        {"--at -1", "--at needs a number of seconds"},
+        {"--screenshot", "--screenshot needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result r = RunGame("", Profile() + " " + c.arguments);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(AppRun, AWindowWithNoDisplayIsAClearMessage) {
+    const Result r = RunGame("-u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy", Profile());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("no display to open a window on"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+}  // namespace
