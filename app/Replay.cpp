@@ -191,7 +191,6 @@ void ReplayPlayer::Advance() {
             case Gesture::Kind::KeyUp: feed.KeyUp(g.key); break;
             case Gesture::Kind::TouchUp:
                 feed.TouchUp(0, g.to);
-                pointer.Release({g.to.x, screen.y - g.to.y}, screen);
                 break;
             case Gesture::Kind::SwipeMove:
                 ++g.step;
@@ -200,7 +199,6 @@ void ReplayPlayer::Advance() {
                     done = false;
                 } else {
                     feed.TouchUp(0, g.to);
-                    pointer.Cancel();
                 }
                 break;
         }
@@ -235,36 +233,25 @@ void ReplayPlayer::Feed(const ReplayAction& action) {
                 case ReplayAction::Direction::Down: delta = {0.0f, -kSwipeLength}; break;
             }
             feed.TouchDown(0, from);
-            pointer.Press({from.x, screen.y - from.y}, screen);
             later({Gesture::Kind::SwipeMove, Key::A, from, from + delta, 0});
             break;
         }
         case ReplayAction::Kind::Tap:
             feed.TouchDown(0, at);
-            pointer.Press(action.position, screen);
             later({Gesture::Kind::TouchUp, Key::A, at, at, 0});
             break;
         case ReplayAction::Kind::Touch:
         case ReplayAction::Kind::Mouse: {
             const bool touch = action.kind == ReplayAction::Kind::Touch;
             switch (action.phase) {
-                case ReplayAction::Phase::Down:
-                    touch ? feed.TouchDown(0, at) : feed.MouseDown(at);
-                    pointer.Press(action.position, screen);
-                    break;
+                case ReplayAction::Phase::Down: touch ? feed.TouchDown(0, at) : feed.MouseDown(at); break;
                 case ReplayAction::Phase::Move: touch ? feed.TouchMove(0, at) : feed.MouseMove(at); break;
-                case ReplayAction::Phase::Up:
-                    touch ? feed.TouchUp(0, at) : feed.MouseUp(at);
-                    pointer.Release(action.position, screen);
-                    break;
+                case ReplayAction::Phase::Up: touch ? feed.TouchUp(0, at) : feed.MouseUp(at); break;
             }
             break;
         }
         case ReplayAction::Kind::Focus:
-            if (!action.gained) {
-                feed.ReleaseAll();
-                pointer.Cancel();
-            }
+            if (!action.gained) feed.ReleaseAll();
             engine.SetFocus(action.gained);
             break;
         case ReplayAction::Kind::Quit: engine.Quit(); break;
