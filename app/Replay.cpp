@@ -244,20 +244,14 @@ void ReplayPlayer::Feed(const ReplayAction& action) {
         case ReplayAction::Kind::Mouse: {
             const bool touch = action.kind == ReplayAction::Kind::Touch;
             switch (action.phase) {
-                case ReplayAction::Phase::Down:
-                    touch ? feed.TouchDown(0, at) : feed.MouseDown(at);
-                    break;
+                case ReplayAction::Phase::Down: touch ? feed.TouchDown(0, at) : feed.MouseDown(at); break;
                 case ReplayAction::Phase::Move: touch ? feed.TouchMove(0, at) : feed.MouseMove(at); break;
-                case ReplayAction::Phase::Up:
-                    touch ? feed.TouchUp(0, at) : feed.MouseUp(at);
-                    break;
+                case ReplayAction::Phase::Up: touch ? feed.TouchUp(0, at) : feed.MouseUp(at); break;
             }
             break;
         }
         case ReplayAction::Kind::Focus:
-            if (!action.gained) {
-                feed.ReleaseAll();
-            }
+            if (!action.gained) feed.ReleaseAll();
             engine.SetFocus(action.gained);
             break;
         case ReplayAction::Kind::Quit: engine.Quit(); break;

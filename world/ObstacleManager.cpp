@@ -17,7 +17,13 @@ void SetActiveIfSet(const Ref<GameObject>& object, bool active) {
 
 }  // namespace
 
-void ObstacleManager::OnActivate() { ResetPatch(); }
+// A patch laid again also puts its vehicles back: one that drove during the patch's last use would otherwise stand
+// wherever it stopped, out in front of the patch and across the lane of the patch before it, until the runner
+// crossed this patch's recycle trigger.
+void ObstacleManager::OnActivate() {
+    ResetPatch();
+    ResetVehicles();
+}
 
 void ObstacleManager::ResetPatch() {
     if (!Profile::HasKey(keys::kTutorialPlayed)) return;

@@ -10,6 +10,7 @@
 #include "platform/Time.h"
 #include "runner/Character.h"
 #include "world/BusCarMovementDynamic.h"
+#include "world/DisableBusCarMovement.h"
 
 namespace lr {
 namespace {
@@ -22,10 +23,10 @@ constexpr float kRunnerHalfWidth = 0.45f;  // the hit volume's half width, with 
 constexpr float kRunnerFront = 0.6f;       // from the runner's centre to the front of its hit volume, with room
 constexpr float kRunnerBack = 0.6f;
 // Heights above the track: what starts above kOverhead passes over a runner on the track; a wall no taller than
-// kRoofTop can be run on; a runner whose ground is above kUpOnRoofs is up on the roofs.
+// kRoofTop can be run on; a runner whose ground is above kUpOnRoofs is up on the roofs (they are at 3.2).
 constexpr float kOverhead = 2.0f;
 constexpr float kRoofTop = 3.6f;
-constexpr float kUpOnRoofs = 1.0f;
+constexpr float kUpOnRoofs = 2.6f;
 // A lane change, counted in moments from the press: the runner is clear of the old lane's obstacles after
 // kLeaveSteps (its hit volume has moved 1.7 units across, about 0.08 s, plus the frame the key takes to land), and
 // meets the new lane's from kMeetStep on (1.3 units across).
@@ -59,6 +60,26 @@ Moments Meeting(float z, float speed, float zMin, float zMax, float oncoming) {
 
 bool At(const Moments& mask, int step) { return step < RunPilot::kSteps && mask.test(static_cast<size_t>(step)); }
 
+// How fast a vehicle comes on toward the runner, and (in `startsIn`) in how many seconds: one driving now comes on
+// at its speed; one standing still sets off when the runner reaches its start trigger (a sibling in the patch's
+// obstacle group), or never once the runner has passed that trigger, since it has stopped for good.
+float VehicleSpeed(const BusCarMovementDynamic& vehicle, float runnerZ, float runnerSpeed, float& startsIn) {
+    startsIn = 0.0f;
+    const float drive = static_cast<float>(std::abs(vehicle.z));
+    if (vehicle.Enabled()) return drive;
+    const GameObject* group = vehicle.gameObject().Parent();
+    if (!group) return drive;
+    for (const GameObject* sibling : group->Children()) {
+        const auto* start = sibling->GetComponent<DisableBusCarMovement>();
+        if (!start || start->vehicleMovemntScript.Get() != &vehicle) continue;
+        const float triggerZ = sibling->transform.Position().z;
+        if (triggerZ < runnerZ) return 0.0f;
+        startsIn = (triggerZ - runnerZ) / runnerSpeed;
+        return drive;
+    }
+    return drive;
+}
+
 }  // namespace
 
 RunPilot::RunPilot(Engine& owner, InputFeed& input) : engine(owner), feed(input) {
@@ -89,7 +110,7 @@ void RunPilot::Look(const Character& runner) {
                            LayerBit(kObstacleLayer), false);
     for (const Collider* collider : seen) {
         const GameObject& object = collider->gameObject();
-        const Bounds b = collider->WorldBounds();
+        Bounds b = collider->WorldBounds();
         if (b.max.z < at.z - kRunnerBack || b.min.y >= kOverhead) continue;  // passed, or overhead
         if (object.CompareTag("Ramp")) {
             for (int lane = 0; lane < 3; ++lane) {
@@ -101,10 +122,17 @@ void RunPilot::Look(const Character& runner) {
             continue;
         }
         float oncoming = 0.0f;
+        float startsIn = 0.0f;  // seconds until a standing vehicle sets off
+        bool standing = false;  // a vehicle standing now: a wall where it stands, whenever it may set off
         if (const auto* vehicle = object.GetComponent<BusCarMovementDynamic>()) {
-            // A standing vehicle starts as the runner comes near: count it as coming on from the start.
-            oncoming = static_cast<float>(std::abs(vehicle->z));
+            oncoming = VehicleSpeed(*vehicle, at.z, speed, startsIn);
+            standing = !vehicle->Enabled();
         }
+        const Moments where = standing ? Meeting(at.z, speed, b.min.z, b.max.z, 0.0f) : Moments();
+        // A vehicle that sets off later meets the runner as one that set off now from further away would.
+        const float lead = oncoming * startsIn;
+        b.min.z += lead;
+        b.max.z += lead;
         const float time = std::max(0.0f, b.min.z - (at.z + kRunnerFront)) / (speed + oncoming);
         const bool high = b.min.y >= 0.9f;
         const bool low = b.max.y <= 1.3f;
@@ -112,7 +140,8 @@ void RunPilot::Look(const Character& runner) {
         for (int lane = 0; lane < 3; ++lane) {
             if (b.max.x < kLaneX[lane] - kRunnerHalfWidth || b.min.x > kLaneX[lane] + kRunnerHalfWidth) continue;
             LaneView& view = lanes[lane];
-            view.enter |= meeting;
+            view.enter |= meeting | where;
+            view.solid |= where;
             if (high) {
                 view.high = std::min(view.high, time);
             } else if (low) {
@@ -140,14 +169,18 @@ int RunPilot::Plan(int current, bool up) const {
     // onto a clear track.
     constexpr float kMoveCost = 0.1f;
     constexpr float kLatenessCost = 0.002f;
-    auto dead = [&](int s, int lane, int h) {
+    // The masks the search tests, made once.
+    Moments deadOnTrack[3], deadUp[3], roofUnder[3], noEntry[3];
+    for (int lane = 0; lane < 3; ++lane) {
         const LaneView& v = lanes[lane];
-        if (h == 1) return At(v.tall, s);
-        return !At(v.ramp, s) && (At(v.solid, s) || At(v.tall, s) || At(v.moving, s));
-    };
+        deadOnTrack[lane] = (v.solid | v.tall | v.moving) & ~v.ramp;
+        deadUp[lane] = v.tall;
+        roofUnder[lane] = (v.solid | v.ramp) & ~v.tall;
+        noEntry[lane] = v.enter | deadOnTrack[lane];
+    }
+    auto dead = [&](int s, int lane, int h) { return At(h == 1 ? deadUp[lane] : deadOnTrack[lane], s); };
     auto heightAfter = [&](int s, int lane, int h) {
-        const LaneView& v = lanes[lane];
-        return At(v.ramp, s) || (h == 1 && At(v.solid, s)) ? 1 : 0;
+        return At(lanes[lane].ramp, s) || (h == 1 && At(lanes[lane].solid, s)) ? 1 : 0;
     };
     float best[kSteps + 1][3][2];
     for (int lane = 0; lane < 3; ++lane) best[kSteps][lane][0] = best[kSteps][lane][1] = static_cast<float>(kSteps);
@@ -170,9 +203,8 @@ int RunPilot::Plan(int current, bool up) const {
                     for (int k = 0; k <= kLeaveSteps && alive; ++k) {
                         alive = !dead(s + k, lane, h);
                         if (k < kMeetStep) continue;
-                        const LaneView& v = lanes[to];
-                        roofs = roofs && (At(v.solid, s + k) || At(v.ramp, s + k)) && !At(v.tall, s + k);
-                        track = track && !At(v.enter, s + k) && !dead(s + k, to, 0);
+                        roofs = roofs && At(roofUnder[to], s + k);
+                        track = track && !At(noEntry[to], s + k);
                     }
                     if (!alive || !(roofs || track)) continue;
                     const int arrive = std::min(s + kLeaveSteps, kSteps);
@@ -203,13 +235,26 @@ void RunPilot::EndFrame() {
         !runner->CanInput || Time::Scale() == 0.0f) {
         return;
     }
-    Look(*runner);
+    // The scene is read and the plan made every third frame (the plan's moments are three frames long); in
+    // between, the times to the next jump and roll count down.
+    const bool looking = --framesToLook <= 0;
+    if (looking) {
+        Look(*runner);
+        framesToLook = kFramesPerLook;
+    } else {
+        for (LaneView& view : lanes) {
+            view.low -= static_cast<float>(Time::Delta());
+            view.high -= static_cast<float>(Time::Delta());
+        }
+    }
 
     // Plans go from the lane the runner heads for, even while it is still on its way there: a second move of a
     // plan comes as soon as the first has taken the runner out of its old lane.
     const int current = LaneIndex(runner->m_Side);
+    // Up on the roofs while the surface it runs on is at roof height (a jump from the track does not count): a
+    // runner that stepped off a roof is falling, and steps from roof to roof are behind it.
     const bool up = groundY > kUpOnRoofs;
-    if (laneCooldown == 0.0f) {
+    if (looking && laneCooldown == 0.0f) {
         const int next = Plan(current, up);
         if (next != current) {
             Press(next > current ? Key::Right : Key::Left);

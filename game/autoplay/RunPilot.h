@@ -68,6 +68,8 @@ private:
     std::array<LaneView, 3> lanes{};
     Key held = Key::Count;      // the key pressed last frame, released this frame
     float laneCooldown = 0.0f;  // game seconds until the next lane change may be pressed
+    int framesToLook = 0;       // frames until the scene is read again
+    static constexpr int kFramesPerLook = 3;
     float groundY = 0.0f;       // height of the surface the runner last ran on (the track, a roof)
 };
 

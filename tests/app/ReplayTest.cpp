@@ -3,7 +3,6 @@
 
 #include "app/Replay.h"
 #include "platform/EventLog.h"
-#include "platform/Widgets.h"
 #include "support/RunFixture.h"
 
 namespace lr::test {
@@ -155,47 +154,33 @@ TEST_F(ReplayRun, ActionsArriveWhileTheGameClockStandsStill) {
     Time::SetScale(1.0f);
 }
 
-// Taps and clicks reach the interface's buttons as a player's do: a press and a release over the same button
-// click it; a release elsewhere clicks nothing.
-TEST_F(ReplayRun, TapsAndClicksPressTheButtonUnderThem) {
-    // The replay addresses a 540 x 960 window; the input service's pointer clicks on a screen of that size too.
-    driver.uiPointer()->SetScreenSize({540.0f, 960.0f});
-    GameObject* canvasObject = driver.engine().CreateObject("Canvas");
-    canvasObject->AddComponent<Canvas>()->referenceSize = {540.0f, 960.0f};
-    canvasObject->AddComponent<UiRect>()->Stretch();
-    GameObject* play = driver.engine().CreateObject("Play", canvasObject);
-    // 200 x 100 pixels in the upper part of a 540 x 960 window (y down): a tap at the mirrored height misses it.
-    play->AddComponent<UiRect>()->Place({0.5f, 0.5f}, {0.0f, -240.0f}, {200.0f, 100.0f});
-    int clicks = 0;
-    play->AddComponent<Button>()->onClick = [&] { ++clicks; };
+// Taps, touches and the mouse reach the input service where the window would put them: window pixels, y down,
+// become the input service's pixels, y up; a tap lifts in the frame after it went down.
+TEST_F(ReplayRun, PointerActionsReachTheInputServiceAtTheirPlace) {
     Step();
-    const UiBox box = play->GetComponent<UiRect>()->ScreenBox({540.0f, 960.0f});
-    ASSERT_TRUE(box.Contains({270.0f, 240.0f}));
-    ASSERT_FALSE(box.Contains({270.0f, 720.0f}));
     const double t = Time::RealNow();
-    char text[512];
+    char text[256];
     std::snprintf(text, sizeof text,
-                  "%.3f tap 270 240\n"           // on the button
-                  "%.3f tap 270 720\n"           // below it
-                  "%.3f mouse down 300 250\n"
-                  "%.3f mouse up 310 255\n"      // a click: down and up on the button
-                  "%.3f touch down 270 240\n"
-                  "%.3f touch move 270 800\n"
-                  "%.3f touch up 270 800\n",     // dragged off before lifting: no click
-                  t + 0.1, t + 0.3, t + 0.5, t + 0.6, t + 0.8, t + 0.9, t + 1.0);
+                  "%.3f tap 100 240\n"
+                  "%.3f mouse down 300 900\n"
+                  "%.3f mouse move 310 880\n"
+                  "%.3f mouse up 320 860\n",
+                  t + 0.1, t + 0.5, t + 0.6, t + 0.7);
     std::string error;
     auto actions = ParseReplay(text, error);
     ASSERT_TRUE(actions) << error;
     ReplayPlayer player(driver.engine(), input(), std::move(*actions), {540.0f, 960.0f});
-    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 0.25; }, 1.0));
-    EXPECT_EQ(clicks, 1);
-    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 0.45; }, 1.0));
-    EXPECT_EQ(clicks, 1);
-    ASSERT_TRUE(RunUntil([&] { return Time::RealNow() > t + 0.7; }, 1.0));
-    EXPECT_EQ(clicks, 2);
-    ASSERT_TRUE(RunUntil([&] { return player.Finished(); }, 2.0));
-    Step(2);
-    EXPECT_EQ(clicks, 2);
+    ASSERT_TRUE(RunUntil([] { return Input::TouchCount() > 0; }, 1.0));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(100.0f, 720.0f));
+    Step();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    ASSERT_TRUE(RunUntil([] { return Input::GetMouseButtonDown(); }, 1.0));
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(300.0f, 60.0f));
+    ASSERT_TRUE(RunUntil([] { return Input::GetMouseButtonUp(); }, 1.0));
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(320.0f, 100.0f));
+    EXPECT_TRUE(player.Finished());
 }
 
 }  // namespace

@@ -307,5 +307,39 @@ TEST_F(ObstacleGroupTest, CrossingTheRecycleTriggerPutsThePatchVehiclesBackAndSt
     EXPECT_FALSE(vehicle.Enabled());
 }
 
+// A patch laid again puts its vehicles back as well: one that drove during the patch's last use must not stand
+// wherever it stopped, in front of the patch and across the lane of the patch before it.
+TEST_F(ObstacleGroupTest, APatchLaidAgainPutsItsVehiclesBackAndStopsThem) {
+    PatchDef def;
+    def.name = "buses";
+    def.length = 80.0f;
+    def.recycleTriggerZ = 10.0f;
+    ObstacleDef bus;
+    bus.kind = ObstacleKind::Bus;
+    bus.lane = 3.0f;
+    bus.z = 60.0f;
+    bus.triggerZ = 20.0f;
+    def.groups[static_cast<size_t>(PatchGroup::Easy)].push_back(bus);
+    GameObject* patch = driver.engine().Instantiate(*BuildPatchTemplate(driver.engine(), def));
+    patch->transform.SetPosition({0.0f, EnvironmentGenerator::kLaidY, 500.0f});
+    ObstacleManager& manager = *patch->GetComponent<ObstacleManager>();
+    manager.easyObstacles->SetActive(true);
+    Step();
+    ASSERT_EQ(manager.easyDynamicObstacles.size(), 1u);
+    BusCarMovementDynamic& vehicle = *manager.easyDynamicObstacles[0];
+    const glm::vec3 start = vehicle.transform().LocalPosition();
+    vehicle.SetEnabled(true);
+    RunFor(2.0);
+    ASSERT_LT(vehicle.transform().LocalPosition().z, start.z - 10.0f);
+
+    // Retired to the pool, then laid again further on, as the generator does.
+    patch->SetActive(false);
+    Step();
+    patch->transform.SetPosition({0.0f, EnvironmentGenerator::kLaidY, 900.0f});
+    patch->SetActive(true);
+    EXPECT_EQ(vehicle.transform().LocalPosition(), start);
+    EXPECT_FALSE(vehicle.Enabled());
+}
+
 }  // namespace
 }  // namespace lr::test
