@@ -1,5 +1,5 @@
 #pragma once
-// Small OpenGL helpers shared by the renderer's parts: shader programs and offscreen framebuffers.
+// Small OpenGL pieces shared by the renderer's parts: shader programs and offscreen framebuffers.
 
 #include <string>
 
