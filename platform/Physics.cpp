@@ -579,17 +579,35 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // --- Colliders joining and leaving -------------------------------------------------------------------------
-    void AddCollider(Collider& collider) {
-        assert(!inSimulation && "colliders change only between steps");
-        uint32_t slot;
-        if (!freeColliderSlots.empty()) {
-            slot = freeColliderSlots.back();
-            freeColliderSlots.pop_back();
-        } else {
-            slot = static_cast<uint32_t>(colliderSlots.size());
-            colliderSlots.push_back(std::make_unique<ColliderRecord>());
+    // --- Colliders and bodies joining and leaving --------------------------------------------------------------
+    // A collider or body is in the world exactly while it holds a record: it joins when it goes live and leaves
+    // when it stops being live or goes away.
+    template <typename C>
+    static void Join(C& component) {
+        if (!component.handle && currentWorld)
+            currentWorld->impl->Add(component);
+    }
+    template <typename C>
+    static void Leave(C& component) {
+        if (component.handle && currentWorld)
+            currentWorld->impl->Remove(component);
+    }
+
+    // A free record slot, or a new one at the end; records keep their place so handles stay valid.
+    template <typename Record>
+    static uint32_t TakeSlot(std::vector<std::unique_ptr<Record>>& slots, std::vector<uint32_t>& freeSlots) {
+        if (!freeSlots.empty()) {
+            const uint32_t slot = freeSlots.back();
+            freeSlots.pop_back();
+            return slot;
         }
+        slots.push_back(std::make_unique<Record>());
+        return static_cast<uint32_t>(slots.size() - 1);
+    }
+
+    void Add(Collider& collider) {
+        assert(!inSimulation && "colliders change only between steps");
+        const uint32_t slot = TakeSlot(colliderSlots, freeColliderSlots);
         ColliderRecord& r = *colliderSlots[slot];
         r.collider = &collider;
         r.id = collider.Id();
@@ -626,7 +644,7 @@ struct PhysicsWorld::Impl {
         pairs.resize(kept);
     }
 
-    void RemoveCollider(Collider& collider) {
+    void Remove(Collider& collider) {
         assert(!inSimulation && "colliders change only between steps");
         ColliderRecord& r = *RecordOf(collider);
         EndPairsOf(r);
@@ -658,16 +676,8 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // --- Bodies joining and leaving ----------------------------------------------------------------------------
-    void AddBody(RigidBody& body) {
-        uint32_t slot;
-        if (!freeBodySlots.empty()) {
-            slot = freeBodySlots.back();
-            freeBodySlots.pop_back();
-        } else {
-            slot = static_cast<uint32_t>(bodySlots.size());
-            bodySlots.push_back(std::make_unique<BodyRecord>());
-        }
+    void Add(RigidBody& body) {
+        const uint32_t slot = TakeSlot(bodySlots, freeBodySlots);
         BodyRecord& b = *bodySlots[slot];
         b.body = &body;
         b.object = &body.gameObject();
@@ -716,7 +726,7 @@ struct PhysicsWorld::Impl {
         RebuildBody(b);
     }
 
-    void RemoveBody(RigidBody& body) {
+    void Remove(RigidBody& body) {
         BodyRecord& b = *RecordOf(body);
         body.velocity = ToGlm(b.rigid->getLinearVelocity());
         if (b.inWorld)
@@ -747,6 +757,13 @@ struct PhysicsWorld::Impl {
     }
 
     // --- Following transforms ----------------------------------------------------------------------------------
+    // Puts the collider's own object (a static collider or a body's trigger) at `pose`, at rest there.
+    void PlaceOwn(ColliderRecord& r, const btTransform& pose) {
+        r.own->setWorldTransform(pose);
+        r.own->setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(r.own.get());
+    }
+
     // Brings Bullet up to date with transforms moved by game code; with `applyMoves`, also puts bodies where
     // MovePosition asked (only a step does that, queries leave it for the step).
     void SyncTransforms(bool applyMoves) {
@@ -795,9 +812,7 @@ struct PhysicsWorld::Impl {
                 if (!r.trigger)
                     r.body->compound->updateChildTransform(r.childIndex, offset, true);
             } else {
-                r.own->setWorldTransform(ColliderPose(*r.collider));
-                r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
-                world.updateSingleAabb(r.own.get());
+                PlaceOwn(r, ColliderPose(*r.collider));
             }
         }
         if (rebuildNeeded) {
@@ -815,9 +830,7 @@ struct PhysicsWorld::Impl {
             for (ColliderRecord* r : b->colliders) {
                 if (!r->trigger)
                     continue;
-                r->own->setWorldTransform(pose * r->offset);
-                r->own->setInterpolationWorldTransform(r->own->getWorldTransform());
-                world.updateSingleAabb(r->own.get());
+                PlaceOwn(*r, pose * r->offset);
             }
             world.updateSingleAabb(b->rigid.get());
         }
@@ -837,9 +850,7 @@ struct PhysicsWorld::Impl {
                 watches[r->dense].version = r->collider->transform().Version();
                 if (!r->trigger)
                     continue;
-                r->own->setWorldTransform(pose * r->offset);
-                r->own->setInterpolationWorldTransform(r->own->getWorldTransform());
-                world.updateSingleAabb(r->own.get());
+                PlaceOwn(*r, pose * r->offset);
             }
             world.updateSingleAabb(b->rigid.get());
         }
@@ -1275,34 +1286,26 @@ size_t PhysicsWorld::BodyCount() const {
 // --- Collider --------------------------------------------------------------------------------------------------
 
 Collider::~Collider() {
-    if (handle && currentWorld)
-        currentWorld->impl->RemoveCollider(*this);
+    PhysicsWorld::Impl::Leave(*this);
 }
 
 void Collider::OnActivate() {
-    if (!handle && currentWorld)
-        currentWorld->impl->AddCollider(*this);
+    PhysicsWorld::Impl::Join(*this);
 }
 
 void Collider::OnDeactivate() {
-    if (handle && currentWorld)
-        currentWorld->impl->RemoveCollider(*this);
+    PhysicsWorld::Impl::Leave(*this);
 }
 
 void Collider::SetTrigger(bool value) {
-    if (isTrigger == value)
-        return;
-    isTrigger = value;
-    ShapeChanged();
+    ChangeShape(isTrigger, value);
 }
 
 void Collider::SetCenter(const glm::vec3& value) {
-    if (center == value)
-        return;
-    center = value;
-    ShapeChanged();
+    ChangeShape(center, value);
 }
 
+// A trigger flag, size or centre changed.
 void Collider::ShapeChanged() {
     if (handle && currentWorld)
         currentWorld->impl->RebuildCollider(*PhysicsWorld::Impl::RecordOf(*this));
@@ -1325,48 +1328,33 @@ RigidBody* Collider::AttachedBody() const {
 }
 
 void BoxCollider::SetSize(const glm::vec3& value) {
-    if (size == value)
-        return;
-    size = value;
-    ShapeChanged();
+    ChangeShape(size, value);
 }
 
 void CapsuleCollider::SetRadius(float value) {
-    if (radius == value)
-        return;
-    radius = value;
-    ShapeChanged();
+    ChangeShape(radius, value);
 }
 
 void CapsuleCollider::SetHeight(float value) {
-    if (height == value)
-        return;
-    height = value;
-    ShapeChanged();
+    ChangeShape(height, value);
 }
 
 void SphereCollider::SetRadius(float value) {
-    if (radius == value)
-        return;
-    radius = value;
-    ShapeChanged();
+    ChangeShape(radius, value);
 }
 
 // --- RigidBody -------------------------------------------------------------------------------------------------
 
 RigidBody::~RigidBody() {
-    if (handle && currentWorld)
-        currentWorld->impl->RemoveBody(*this);
+    PhysicsWorld::Impl::Leave(*this);
 }
 
 void RigidBody::OnActivate() {
-    if (!handle && currentWorld)
-        currentWorld->impl->AddBody(*this);
+    PhysicsWorld::Impl::Join(*this);
 }
 
 void RigidBody::OnDeactivate() {
-    if (handle && currentWorld)
-        currentWorld->impl->RemoveBody(*this);
+    PhysicsWorld::Impl::Leave(*this);
 }
 
 void RigidBody::SetMass(float value) {

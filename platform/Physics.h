@@ -83,11 +83,18 @@ protected:
     explicit Collider(Shape kind) : shape(kind) {}
     Collider(const Collider& other)
         : Component(other), isTrigger(other.isTrigger), center(other.center), shape(other.shape) {}
-    // Tells the world that a size changed.
-    void ShapeChanged();
+    // Sets one of the fields that shape the collider and tells the world when it changed.
+    template <typename T>
+    void ChangeShape(T& field, const T& value) {
+        if (field == value)
+            return;
+        field = value;
+        ShapeChanged();
+    }
 
 private:
     friend class PhysicsWorld;
+    void ShapeChanged();
     bool isTrigger = false;
     glm::vec3 center{0.0f};
     Shape shape;
