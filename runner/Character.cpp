@@ -295,14 +295,16 @@ void Character::JumpUp(bool v) {
         velocity.y = _haveSneaker ? SuperJumpPower : JumpPower;
         rigid->SetVelocity(velocity);
     }
-    if (_control) {
-        _control->isCanPlayNextAnimation = false;
-        std::vector<int32_t>& buffer = _control->inputBuffer;
-        if (!buffer.empty()) {
-            if (std::find(buffer.begin(), buffer.end(), 1) != buffer.end()) buffer.clear();
-            if (!buffer.empty()) buffer.erase(buffer.begin());
-        }
-    }
+    TakeBufferedMove(1);
+}
+
+void Character::TakeBufferedMove(int32_t opposite) {
+    if (!_control) return;
+    _control->isCanPlayNextAnimation = false;
+    std::vector<int32_t>& buffer = _control->inputBuffer;
+    if (buffer.empty()) return;
+    if (std::find(buffer.begin(), buffer.end(), opposite) != buffer.end()) buffer.clear();
+    if (!buffer.empty()) buffer.erase(buffer.begin());
 }
 
 void Character::RollDown(bool v) {
@@ -322,14 +324,7 @@ void Character::RollDown(bool v) {
     if (anim) anim->Play("Roll");
     m_state = State::Roll;
     StartRoutine(RollForce());
-    if (_control) {
-        _control->isCanPlayNextAnimation = false;
-        std::vector<int32_t>& buffer = _control->inputBuffer;
-        if (!buffer.empty()) {
-            if (std::find(buffer.begin(), buffer.end(), 0) != buffer.end()) buffer.clear();
-            if (!buffer.empty()) buffer.erase(buffer.begin());
-        }
-    }
+    TakeBufferedMove(0);
 }
 
 Routine Character::RollForce() {
@@ -418,11 +413,7 @@ void Character::SwipeLeftDelegate(bool swipe) {
             }
             break;
         case SIDE::Left:
-            if (LastSide == SIDE::Left || _haveJet) return;
-            LastSide = SIDE::Left;
-            Stumble("stumbleOffLeft", 0);
-            if (_control) _control->isCanPlayNextAnimation = true;
-            if (headStars) headStars->SetActive(true);
+            StumbleOffEdge(SIDE::Left, "stumbleOffLeft");
             break;
     }
 }
@@ -448,13 +439,17 @@ void Character::SwipeRightDelegate(bool swipe) {
             }
             break;
         case SIDE::Right:
-            if (LastSide == SIDE::Right || _haveJet) return;
-            LastSide = SIDE::Right;
-            Stumble("stumbleOffRight", 0);
-            if (_control) _control->isCanPlayNextAnimation = true;
-            if (headStars) headStars->SetActive(true);
+            StumbleOffEdge(SIDE::Right, "stumbleOffRight");
             break;
     }
+}
+
+void Character::StumbleOffEdge(SIDE edge, std::string_view _anim) {
+    if (LastSide == edge || _haveJet) return;
+    LastSide = edge;
+    Stumble(_anim, 0);
+    if (_control) _control->isCanPlayNextAnimation = true;
+    if (headStars) headStars->SetActive(true);
 }
 
 void Character::PlayAnimation(std::string_view _anim) {
@@ -654,12 +649,7 @@ Routine Character::ResetCol(float v) {
 void Character::DeathPlayer(std::string_view _anim) {
     if (_haveHoverboard) {
         // The board takes the hit: clear the obstacles around and run on.
-        if (HaveGuard && guard) guard->ResetGuard();
-        curDistance = 5.0f;
-        BlastNeighbourItems();
-        hitmovingtrain = false;
-        ResetValues();
-        Invoke("ActiveCollision", 0.3f);
+        RunOnAfterHit();
         Haptics::Pop();
         if (_control) {
             _control->isCanPlayNextAnimation = true;
@@ -700,13 +690,17 @@ void Character::CallRevivePanelFewSecLater() {
     if (GameController::manager) GameController::manager->EndGame();
 }
 
-void Character::SaveMe() {
+void Character::RunOnAfterHit() {
     if (HaveGuard && guard) guard->ResetGuard();
     curDistance = 5.0f;
     BlastNeighbourItems();
     hitmovingtrain = false;
     ResetValues();
     Invoke("ActiveCollision", 0.3f);
+}
+
+void Character::SaveMe() {
+    RunOnAfterHit();
     if (GameController::manager) GameController::manager->StartGame();
 }
 

@@ -154,6 +154,14 @@ private:
     void SetSide(SIDE side);
     void Nudge(float direction);
     void DodgeFeedback(bool left);
+    // A swipe off the outer lane `edge`: a stumble against the side, once until the runner moves back in.
+    void StumbleOffEdge(SIDE edge, std::string_view _anim);
+    // A jump or roll began: the next animation waits for it, and the buffer gives up its first move, or all of
+    // them when the `opposite` move is among them.
+    void TakeBufferedMove(int32_t opposite);
+    // After a hit the runner survives (board or revive): the guard drops back, the obstacles around are cleared
+    // and the run goes on with collisions back shortly.
+    void RunOnAfterHit();
     void SetLayerOneWeight(float weight);
 
     float x = 0.0f;  // smoothed lateral position, following m_Side
