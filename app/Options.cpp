@@ -24,18 +24,34 @@ bool ParseNumber(std::string_view text, T& out) {
     }
 }
 
+// The value that follows the option `argv[i]`, advancing `i` to it; false (with `error` set) when there is none.
+bool TakeValue(int argc, char** argv, int& i, std::string_view& out, std::string& error) {
+    if (i + 1 >= argc) {
+        error = std::string(argv[i]) + " needs a value";
+        return false;
+    }
+    out = argv[++i];
+    return true;
+}
+
+// A file name that follows the option `argv[i]`, as TakeValue; an empty one is refused.
+bool TakePath(int argc, char** argv, int& i, std::string& out, std::string& error) {
+    const std::string_view arg = argv[i];
+    std::string_view text;
+    if (!TakeValue(argc, argv, i, text, error)) return false;
+    if (text.empty()) {
+        error = std::string(arg) + " needs a file name";
+        return false;
+    }
+    out = text;
+    return true;
+}
+
 // The window and rendering options. Returns 1 when `argv[i]` was one of them (advancing `i` past its value),
 // 0 when it is not, -1 on a bad value (with `error` set).
 int ParseRenderOption(int argc, char** argv, int& i, Options& options, std::string& error) {
     const std::string_view arg = argv[i];
-    auto value = [&](std::string_view& out) {
-        if (i + 1 >= argc) {
-            error = std::string(arg) + " needs a value";
-            return false;
-        }
-        out = argv[++i];
-        return true;
-    };
+    auto value = [&](std::string_view& out) { return TakeValue(argc, argv, i, out, error); };
     std::string_view text;
     if (arg == "--render") {
         options.render = true;
@@ -51,12 +67,7 @@ int ParseRenderOption(int argc, char** argv, int& i, Options& options, std::stri
             return -1;
         }
     } else if (arg == "--screenshot") {
-        if (!value(text)) return -1;
-        if (text.empty()) {
-            error = "--screenshot needs a file name";
-            return -1;
-        }
-        options.screenshot = text;
+        if (!TakePath(argc, argv, i, options.screenshot, error)) return -1;
     } else if (arg == "--at") {
         if (!value(text)) return -1;
         if (!ParseNumber(text, options.screenshotAt) || options.screenshotAt < 0) {
@@ -73,24 +84,8 @@ int ParseRenderOption(int argc, char** argv, int& i, Options& options, std::stri
 // -1 on a bad value (with `error` set).
 int ParseTestOption(int argc, char** argv, int& i, Options& options, std::string& error) {
     const std::string_view arg = argv[i];
-    auto value = [&](std::string_view& out) {
-        if (i + 1 >= argc) {
-            error = std::string(arg) + " needs a value";
-            return false;
-        }
-        out = argv[++i];
-        return true;
-    };
-    auto path = [&](std::string& out) {
-        std::string_view text;
-        if (!value(text)) return false;
-        if (text.empty()) {
-            error = std::string(arg) + " needs a file name";
-            return false;
-        }
-        out = text;
-        return true;
-    };
+    auto value = [&](std::string_view& out) { return TakeValue(argc, argv, i, out, error); };
+    auto path = [&](std::string& out) { return TakePath(argc, argv, i, out, error); };
     std::string_view text;
     if (arg == "--frames") {
         if (!value(text)) return -1;
@@ -184,14 +179,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
+        auto value = [&](std::string_view& out) { return TakeValue(argc, argv, i, out, error); };
         if (const int taken = ParseTestOption(argc, argv, i, options, error); taken != 0) {
             if (taken < 0) return std::nullopt;
             continue;
