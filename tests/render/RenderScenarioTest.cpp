@@ -16,11 +16,10 @@
 #include "platform/ProfileStore.h"
 #include "platform/Renderable.h"
 #include "platform/Widgets.h"
-#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/RenderStats.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/sdl/GlWindow.h"
+#include "render/OffscreenRender.h"
 #include "support/RunFixture.h"
 #include "ui/UIManager.h"
 
@@ -65,30 +64,13 @@ Difference Compare(const Picture& a, const Picture& b) {
 
 class RenderScenario : public RunFixture {
 protected:
-    void SetUp() override {
-        QualitySettings::SetQualityLevel(QualitySettings::kLevelCount - 1);
-        std::string error;
-        GlWindowConfig config;
-        config.size = kScreen;
-        config.offscreen = true;
-        window = GlWindow::Create(config, error);
-        ASSERT_TRUE(window) << error;
-        render = std::make_unique<RenderService>(*window, kScreen);
-        ASSERT_TRUE(render->Init(error)) << error;
-        // Frames are drawn when the test asks, not by the engine's own render step.
-        render->SetDrawing(false);
-        driver.engine().AddService(render.get());
-    }
-    void TearDown() override {
-        if (render) driver.engine().RemoveService(render.get());
-        render.reset();
-        window.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(screen.Open(driver.engine(), kScreen)); }
+    void TearDown() override { screen.Close(driver.engine()); }
 
     Picture Draw() {
-        render->DrawFrame();
+        screen.render->DrawFrame();
         Picture picture;
-        EXPECT_TRUE(render->ReadPixels(picture.rgba, picture.size));
+        EXPECT_TRUE(screen.render->ReadPixels(picture.rgba, picture.size));
         return picture;
     }
 
@@ -101,8 +83,7 @@ protected:
                 (0.5f - ndc.y * 0.5f) * static_cast<float>(kScreen.y)};
     }
 
-    std::unique_ptr<GlWindow> window;
-    std::unique_ptr<RenderService> render;
+    OffscreenRender screen;
 };
 
 TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRunnerAndScore) {
@@ -245,7 +226,7 @@ TEST_F(RenderScenario, AScreenshotIsAPngOfTheFrame) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("lr_shot_" + std::to_string(::getpid()) + ".png");
     std::string error;
-    ASSERT_TRUE(render->SaveScreenshot(file, error)) << error;
+    ASSERT_TRUE(screen.render->SaveScreenshot(file, error)) << error;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
@@ -257,7 +238,7 @@ TEST_F(RenderScenario, AScreenshotIsAPngOfTheFrame) {
     EXPECT_EQ(static_cast<int>(image.height), kScreen.y);
     EXPECT_EQ(pixels, frame.rgba);
 
-    EXPECT_FALSE(render->SaveScreenshot("/nonexistent-folder/shot.png", error));
+    EXPECT_FALSE(screen.render->SaveScreenshot("/nonexistent-folder/shot.png", error));
     EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos) << error;
 }
 

@@ -1,15 +1,12 @@
 // Every kind of thing content can hold is drawn: each visual kind placed alone in front of a camera changes the
 // picture around where the camera projects it.
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/Camera.h"
 #include "platform/Renderable.h"
-#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/sdl/GlWindow.h"
+#include "render/OffscreenRender.h"
 #include "support/GameFixture.h"
 
 namespace lr::test {
@@ -20,37 +17,22 @@ constexpr glm::ivec2 kScreen{360, 640};
 class VisualKindsTest : public GameFixture {
 protected:
     void SetUp() override {
-        QualitySettings::SetQualityLevel(QualitySettings::kLevelCount - 1);
-        std::string error;
-        GlWindowConfig config;
-        config.size = kScreen;
-        config.offscreen = true;
-        window = GlWindow::Create(config, error);
-        ASSERT_TRUE(window) << error;
-        render = std::make_unique<RenderService>(*window, kScreen);
-        ASSERT_TRUE(render->Init(error)) << error;
-        render->SetDrawing(false);
-        engine().AddService(render.get());
+        ASSERT_NO_FATAL_FAILURE(screen.Open(engine(), kScreen));
         GameObject* camera = engine().CreateObject("Camera");
         camera->transform.SetLocalPosition({0.0f, 2.0f, -12.0f});
         camera->AddComponent<Camera>();
         Step();
     }
-    void TearDown() override {
-        if (render) engine().RemoveService(render.get());
-        render.reset();
-        window.reset();
-    }
+    void TearDown() override { screen.Close(engine()); }
     std::vector<uint8_t> Draw() {
-        render->DrawFrame();
+        screen.render->DrawFrame();
         std::vector<uint8_t> rgba;
         glm::ivec2 size;
-        EXPECT_TRUE(render->ReadPixels(rgba, size));
+        EXPECT_TRUE(screen.render->ReadPixels(rgba, size));
         return rgba;
     }
 
-    std::unique_ptr<GlWindow> window;
-    std::unique_ptr<RenderService> render;
+    OffscreenRender screen;
 };
 
 TEST_F(VisualKindsTest, EveryKindDrawsWhereItStands) {
