@@ -242,6 +242,24 @@ protected:
         for (size_t g = 0; g < 4; ++g) def.groups[g].push_back(barrier);
         patchTemplate = BuildPatchTemplate(driver.engine(), def);
     }
+
+    // A patch whose easy group is one bus in the lane at x 3, started by a trigger at patch z 20; laid at z 500.
+    GameObject* LayBusPatch() {
+        PatchDef def;
+        def.name = "buses";
+        def.length = 80.0f;
+        def.recycleTriggerZ = 10.0f;
+        ObstacleDef bus;
+        bus.kind = ObstacleKind::Bus;
+        bus.lane = 3.0f;
+        bus.z = 60.0f;
+        bus.triggerZ = 20.0f;
+        def.groups[static_cast<size_t>(PatchGroup::Easy)].push_back(bus);
+        GameObject* patch = driver.engine().Instantiate(*BuildPatchTemplate(driver.engine(), def));
+        patch->transform.SetPosition({0.0f, EnvironmentGenerator::kLaidY, 500.0f});
+        return patch;
+    }
+
     GameObject* patchTemplate = nullptr;
 };
 
@@ -274,18 +292,7 @@ TEST_F(ObstacleGroupTest, TheStartingGroupUpTo2500AndOneDifficultyGroupAboveDraw
 }
 
 TEST_F(ObstacleGroupTest, CrossingTheRecycleTriggerPutsThePatchVehiclesBackAndStopsThem) {
-    PatchDef def;
-    def.name = "buses";
-    def.length = 80.0f;
-    def.recycleTriggerZ = 10.0f;
-    ObstacleDef bus;
-    bus.kind = ObstacleKind::Bus;
-    bus.lane = 3.0f;
-    bus.z = 60.0f;
-    bus.triggerZ = 20.0f;
-    def.groups[static_cast<size_t>(PatchGroup::Easy)].push_back(bus);
-    GameObject* patch = driver.engine().Instantiate(*BuildPatchTemplate(driver.engine(), def));
-    patch->transform.SetPosition({0.0f, EnvironmentGenerator::kLaidY, 500.0f});
+    GameObject* patch = LayBusPatch();
     ObstacleManager& manager = *patch->GetComponent<ObstacleManager>();
     manager.easyObstacles->SetActive(true);
     Step();  // the patch's first frame records where its vehicles start
@@ -310,18 +317,7 @@ TEST_F(ObstacleGroupTest, CrossingTheRecycleTriggerPutsThePatchVehiclesBackAndSt
 // A patch laid again puts its vehicles back as well: one that drove during the patch's last use must not stand
 // wherever it stopped, in front of the patch and across the lane of the patch before it.
 TEST_F(ObstacleGroupTest, APatchLaidAgainPutsItsVehiclesBackAndStopsThem) {
-    PatchDef def;
-    def.name = "buses";
-    def.length = 80.0f;
-    def.recycleTriggerZ = 10.0f;
-    ObstacleDef bus;
-    bus.kind = ObstacleKind::Bus;
-    bus.lane = 3.0f;
-    bus.z = 60.0f;
-    bus.triggerZ = 20.0f;
-    def.groups[static_cast<size_t>(PatchGroup::Easy)].push_back(bus);
-    GameObject* patch = driver.engine().Instantiate(*BuildPatchTemplate(driver.engine(), def));
-    patch->transform.SetPosition({0.0f, EnvironmentGenerator::kLaidY, 500.0f});
+    GameObject* patch = LayBusPatch();
     ObstacleManager& manager = *patch->GetComponent<ObstacleManager>();
     manager.easyObstacles->SetActive(true);
     Step();
