@@ -5,6 +5,18 @@
 namespace lr {
 namespace {
 
+// A row a level, the lightest first: the weakest phones get a small picture, short sight and no extras; the
+// richest is RenderQuality's defaults.
+constexpr RenderQuality kPresets[QualitySettings::kLevelCount] = {
+    // scale  distance  fog start  fog end  particles  blob shadows  skyline  detail
+    {0.5f, 150.0f, 40.0f, 140.0f, false, false, false, false},
+    {0.6f, 180.0f, 50.0f, 170.0f, false, true, false, false},
+    {0.7f, 210.0f, 55.0f, 200.0f, true, true, false, true},
+    {0.8f, 240.0f, 60.0f, 230.0f, true, true, true, true},
+    {0.9f, 270.0f, 70.0f, 260.0f, true, true, true, true},
+    RenderQuality{},
+};
+
 struct QualityState {
     int level = QualitySettings::kLevelCount - 1;
     RenderQuality current = QualityPreset(QualitySettings::kLevelCount - 1);
@@ -18,48 +30,7 @@ QualityState& State() {
 }  // namespace
 
 RenderQuality QualityPreset(int level) {
-    RenderQuality q;
-    switch (std::clamp(level, 0, QualitySettings::kLevelCount - 1)) {
-        case 0:  // the weakest phones: a small picture, short sight, no extras
-            q.resolutionScale = 0.5f;
-            q.drawDistance = 150.0f;
-            q.fogStart = 40.0f;
-            q.fogEnd = 140.0f;
-            q.particles = false;
-            q.blobShadows = false;
-            q.skyline = false;
-            q.detail = false;
-            break;
-        case 1:
-            q.resolutionScale = 0.6f;
-            q.drawDistance = 180.0f;
-            q.fogStart = 50.0f;
-            q.fogEnd = 170.0f;
-            q.particles = false;
-            q.skyline = false;
-            q.detail = false;
-            break;
-        case 2:
-            q.resolutionScale = 0.7f;
-            q.drawDistance = 210.0f;
-            q.fogStart = 55.0f;
-            q.fogEnd = 200.0f;
-            q.skyline = false;
-            break;
-        case 3:
-            q.resolutionScale = 0.8f;
-            q.drawDistance = 240.0f;
-            q.fogStart = 60.0f;
-            q.fogEnd = 230.0f;
-            break;
-        case 4:
-            q.resolutionScale = 0.9f;
-            q.drawDistance = 270.0f;
-            break;
-        default:  // 5: the defaults above
-            break;
-    }
-    return q;
+    return kPresets[std::clamp(level, 0, QualitySettings::kLevelCount - 1)];
 }
 
 void QualitySettings::SetQualityLevel(int level) {
