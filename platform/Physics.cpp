@@ -978,25 +978,20 @@ struct PhysicsWorld::Impl {
                 auto* other = Resolve<Collider>(e.other);
                 if (other && BeingDestroyed(*other))
                     other = nullptr;
+                // Only the end of a contact is told without the other side, which may be gone by then.
+                if (!other && e.type != EventType::ContactEnd)
+                    return;
                 switch (e.type) {
                     case EventType::TriggerEnter:
-                        if (!other)
-                            return;
                         component->OnTriggerEnter(*other);
                         break;
                     case EventType::TriggerStay:
-                        if (!other)
-                            return;
                         component->OnTriggerStay(*other);
                         break;
                     case EventType::TriggerExit:
-                        if (!other)
-                            return;
                         component->OnTriggerExit(*other);
                         break;
                     case EventType::ContactBegin:
-                        if (!other)
-                            return;
                         component->OnContactBegin(Contact{other, own, e.point, e.normal});
                         break;
                     case EventType::ContactEnd:
