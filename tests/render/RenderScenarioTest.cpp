@@ -198,6 +198,51 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     EXPECT_LT(box.max.y, kScreen.y * 0.2f);
 }
 
+// An empty text field shows its placeholder, dimmed, and typed text in its place; both read on the field's light
+// background (the privacy panel's name box has no label of its own).
+TEST_F(RenderScenario, ATextFieldShowsItsPlaceholderWhileEmptyAndTheTypedTextOnceTyped) {
+    LoadGame();
+    RunFor(0.5);
+    ASSERT_TRUE(UIManager::ins && IsShown(UIManager::ins->privacyPolicyPanel));
+    InputField& field = *UIManager::ins->nameTxtField;
+    const UiBox box = field.gameObject().GetComponent<UiRect>()->ScreenBox(glm::vec2(kScreen));
+    auto inside = [&](const Difference& d) {
+        return d.min.x >= static_cast<int>(box.min.x) && d.max.x <= static_cast<int>(box.max.x) + 1 &&
+               d.min.y >= static_cast<int>(box.min.y) && d.max.y <= static_cast<int>(box.max.y) + 1;
+    };
+    // How dark the darkest pixel of the field's middle band is (clear of its rounded corners): text in a dark ink
+    // on the white box.
+    auto darkest = [&](const Picture& p) {
+        int least = 3 * 255;
+        const int band = static_cast<int>((box.max.y - box.min.y) * 0.25f);
+        for (int y = static_cast<int>(box.min.y) + band; y < static_cast<int>(box.max.y) - band; ++y) {
+            for (int x = static_cast<int>(box.min.x) + 1; x < static_cast<int>(box.max.x) - 1; ++x) {
+                const glm::ivec3 c(p.At(x, y));
+                least = std::min(least, c.r + c.g + c.b);
+            }
+        }
+        return least;
+    };
+    const std::string placeholder = field.placeholder;
+    ASSERT_FALSE(placeholder.empty());
+    const Picture shown = Draw();
+    field.placeholder.clear();
+    const Picture blank = Draw();
+    field.placeholder = placeholder;
+    const Difference hint = Compare(shown, blank);
+    EXPECT_GT(hint.count, 200) << "the placeholder draws nothing";
+    EXPECT_TRUE(inside(hint)) << "the placeholder is drawn outside its field";
+    EXPECT_GT(darkest(blank), 3 * 240) << "the empty field is not a plain light box";
+
+    field.SetTextFromUser("Ada");
+    const Picture typed = Draw();
+    const Difference text = Compare(typed, blank);
+    EXPECT_GT(text.count, 100) << "the typed text draws nothing";
+    EXPECT_TRUE(inside(text));
+    // The placeholder is dimmed: the typed text is the darker ink.
+    EXPECT_LT(darkest(typed) + 60, darkest(shown)) << darkest(typed) << " vs " << darkest(shown);
+}
+
 TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace) {
     LoadGame();
     StartRun();
