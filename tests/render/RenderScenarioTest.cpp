@@ -243,6 +243,37 @@ TEST_F(RenderScenario, ATextFieldShowsItsPlaceholderWhileEmptyAndTheTypedTextOnc
     EXPECT_LT(darkest(typed) + 60, darkest(shown)) << darkest(typed) << " vs " << darkest(shown);
 }
 
+// The cracked screen: thin lines from the impact point out to the edges of the screen, not a blot over it.
+TEST_F(RenderScenario, TheScreenCrackIsThinLinesFromTheImpactToTheEdges) {
+    driver.profile()->SetInt("privacypanel", 1);
+    LoadGame();
+    StartRun();
+    // The overlay with its cracks and with only its faint whitening of the glass.
+    GameObject& overlay = *UIManager::ins->screenCrack;
+    GameObject& cracks = *overlay.Children().front();
+    overlay.SetActive(true);
+    const Picture cracked = Draw();
+    cracks.SetActive(false);
+    const Picture clear = Draw();
+    cracks.SetActive(true);
+    overlay.SetActive(false);
+    const Difference d = Compare(cracked, clear);
+    const int pixels = kScreen.x * kScreen.y;
+    EXPECT_GT(d.count, pixels / 100) << "the crack draws next to nothing";
+    EXPECT_LT(d.count, pixels / 6) << "the crack covers the screen instead of crossing it in lines";
+    // The cracks reach the screen's edges on every side.
+    EXPECT_LT(d.min.x, kScreen.x / 20);
+    EXPECT_LT(d.min.y, kScreen.y / 20);
+    EXPECT_GT(d.max.x, kScreen.x * 19 / 20);
+    EXPECT_GT(d.max.y, kScreen.y * 19 / 20);
+    // They gather about the impact point, upper right of the middle.
+    const UiBox impact = cracks.GetComponent<UiRect>()->ScreenBox(glm::vec2(kScreen));
+    const glm::vec2 at = (impact.min + impact.max) * 0.5f;
+    EXPECT_GT(at.x, kScreen.x * 0.5f);
+    EXPECT_LT(at.y, kScreen.y * 0.5f);
+    EXPECT_LT(glm::distance(d.centre, at), kScreen.y * 0.25f) << d.centre.x << "," << d.centre.y;
+}
+
 TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace) {
     LoadGame();
     StartRun();
