@@ -176,8 +176,9 @@ public:
         for (int i = 0; i < 10; ++i) {
             const float a = Between(0.0f, 2.0f * kPi);
             const float from = Between(0.01f, 0.02f);
+            const float to = from + Between(0.008f, 0.02f);
             ImVec2 splinter[2] = {P(glm::vec2(std::cos(a), std::sin(a)) * from),
-                                  P(glm::vec2(std::cos(a + 0.2f), std::sin(a + 0.2f)) * (from + Between(0.008f, 0.02f)))};
+                                  P(glm::vec2(std::cos(a + 0.2f), std::sin(a + 0.2f)) * to)};
             Crack(splinter, 2, 0.7f);
         }
     }
