@@ -95,6 +95,12 @@ int ParseTestOption(int argc, char** argv, int& i, Options& options, std::string
         }
     } else if (arg == "--autoplay") {
         options.autoplay = true;
+    } else if (arg == "--autoplay-run") {
+        if (!value(text)) return -1;
+        if (!ParseNumber(text, options.autoplayRunSeconds) || options.autoplayRunSeconds < 0) {
+            error = "--autoplay-run needs a number of seconds, not '" + std::string(text) + "'";
+            return -1;
+        }
     } else if (arg == "--replay") {
         if (!path(options.replay)) return -1;
     } else if (arg == "--events") {
@@ -165,6 +171,8 @@ const char* UsageText() {
            "  --at S               seconds of game time of the screenshot (default 0)\n"
            "  --frames N           headless: stop after N frames\n"
            "  --autoplay           the built-in player takes the menus and plays run after run\n"
+           "  --autoplay-run S     it lets go after S seconds of each run, which then ends (default 240,\n"
+           "                       0: never)\n"
            "  --replay FILE        play a timed input script (docs/testing.md)\n"
            "  --events FILE        write the event log, one JSON object a line (docs/events.md)\n"
            "  --report             print one JSON line about the run at exit\n"

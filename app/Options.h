@@ -29,6 +29,7 @@ struct Options {
     // Testing and benchmarking.
     int64_t frames = -1;        // headless: stop after this many frames (-1: no limit)
     bool autoplay = false;      // the built-in players take the menus and play run after run
+    double autoplayRunSeconds = 240.0;  // live game seconds of each autoplayed run before it lets go (0: never)
     std::string replay;         // a timed input script to play (docs/testing.md)
     std::string events;         // write the event log here, one JSON object a line
     bool report = false;        // print one JSON line about the run at exit

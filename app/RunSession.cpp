@@ -90,6 +90,7 @@ void RunSession::Begin(Engine& owner, InputFeed& feed, glm::vec2 screen) {
         // plays each run.
         MenuPilot::AddTo(owner);
         pilot = std::make_unique<RunPilot>(owner, feed);
+        pilot->runSeconds = opts.autoplayRunSeconds;
     }
     // With a known length, a run shorter than the usual warm-up still gets a steady part: its second half.
     int64_t expected = opts.frames;

@@ -1,27 +1,13 @@
 // The game scene running headless: one frame of a live run (runner, camera, run controller, physics, input).
-#include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
+#include "app/HeapCount.h"
 #include "game/GameController.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "scenes/GameScenes.h"
-
-// Every heap allocation of the process is counted, so the benchmark can report those made by steady frames.
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -42,12 +28,12 @@ void BM_GameSceneFrame(benchmark::State& state) {
     lr::GameController::manager->StartGame();
     driver.RunUntil([] { return lr::GameController::manager->isInGame; }, 10.0);
     driver.RunFor(2.0);  // past the first frames of the run, whose one-off work is not the steady state
-    const long before = allocations.load();
+    const uint64_t before = lr::HeapAllocations();
     for (auto _ : state) {
         driver.Step();
     }
     state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(lr::HeapAllocations() - before) / static_cast<double>(state.iterations());
     state.counters["score"] = lr::GameController::manager->Score;
 }
 BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond)->Iterations(20000);

@@ -1,21 +1,17 @@
 // The physics step on a track like the game's: 600 static boxes (floor tiles and side-lane obstacles), 300 trigger
 // boxes (coins in the runner's lane) and the runner, a dynamic capsule with a trigger capsule moved forward with
 // MovePosition every step. Also the runner's ground check, one sphere cast a frame.
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 
 #include <benchmark/benchmark.h>
 
+#include "app/HeapCount.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Time.h"
 #include "platform/headless/HeadlessDriver.h"
 
 namespace {
-
-// Heap allocations, counted so the benchmark can show that a steady step allocates nothing.
-std::atomic<long> allocations{0};
 
 constexpr float kTrackLength = 1000.0f;
 constexpr float kSpeed = 14.0f;  // units per second, twice the game's starting speed
@@ -90,14 +86,14 @@ struct Track {
 void BM_PhysicsStep(benchmark::State& state) {
     Track track;
     const uint64_t stepsBefore = track.driver.engine().PhysicsStepCount();
-    const long allocationsBefore = allocations.load();
+    const uint64_t allocationsBefore = lr::HeapAllocations();
     const int coinsBefore = track.runner->coins;
     for (auto _ : state) {
         track.driver.Step();  // one frame of 0.02 s: exactly one physics step
     }
     const double steps = static_cast<double>(track.driver.engine().PhysicsStepCount() - stepsBefore);
     state.counters["colliders"] = static_cast<double>(track.world.ColliderCount());
-    state.counters["allocs/step"] = static_cast<double>(allocations.load() - allocationsBefore) / steps;
+    state.counters["allocs/step"] = static_cast<double>(lr::HeapAllocations() - allocationsBefore) / steps;
     state.counters["coins/s"] = static_cast<double>(track.runner->coins - coinsBefore) / (steps * 0.02);
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
@@ -105,7 +101,7 @@ BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 void BM_GroundCheck(benchmark::State& state) {
     Track track;
     lr::RigidBody* body = track.runner->body;
-    const long allocationsBefore = allocations.load();
+    const uint64_t allocationsBefore = lr::HeapAllocations();
     int hits = 0;
     for (auto _ : state) {
         const glm::vec3 origin = track.runner->transform().Position() + glm::vec3(0.0f, 0.75f, 0.0f);
@@ -114,24 +110,10 @@ void BM_GroundCheck(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
     state.counters["allocs/cast"] =
-        static_cast<double>(allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(lr::HeapAllocations() - allocationsBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GroundCheck)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Kept out of line: inlined into callers, the compiler would pair a `new` with the `free` below and warn.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 BENCHMARK_MAIN();

@@ -1,26 +1,13 @@
 // One recycle step of the endless track: the oldest patch back to the pool, a pooled one laid at the far end.
-#include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
+#include "app/HeapCount.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "scenes/GameScenes.h"
 #include "world/EnvironmentGenerator.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -54,7 +41,7 @@ void RunFrames(benchmark::State& state, bool recycle) {
         generator.DestoryPreviousEnvironment();
         driver.Step();
     }
-    const long before = allocations.load();
+    const uint64_t before = lr::HeapAllocations();
     const long residentBefore = ResidentKilobytes();
     for (auto _ : state) {
         // Each recycle is followed by a frame, so the physics work of the patches that left and joined the world
@@ -63,7 +50,7 @@ void RunFrames(benchmark::State& state, bool recycle) {
         driver.Step();
     }
     state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(lr::HeapAllocations() - before) / static_cast<double>(state.iterations());
     state.counters["resident_growth_kb"] = static_cast<double>(ResidentKilobytes() - residentBefore);
 }
 

@@ -2,13 +2,12 @@
 // Mesa's software renderer where there is no GPU. Reports the frame's time with the drawing finished, the draw
 // calls and instances per frame, and the heap allocations of steady frames. For the 2-core figure:
 //   taskset -c 0,1 build/release/bench/bench_render
-#include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
+#include "app/HeapCount.h"
 #include "game/GameController.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderQuality.h"
@@ -16,23 +15,6 @@
 #include "platform/render/RenderStats.h"
 #include "platform/sdl/GlWindow.h"
 #include "scenes/GameScenes.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// GCC reads the replaced pair below as mismatched once it inlines them (malloc in one, free in the other is the
-// point of the replacement).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -71,7 +53,7 @@ void BM_RenderFrame(benchmark::State& state) {
     driver.RunFor(1.0);  // past the run's first frames and the renderer's first uploads
     render.Finish();
     const uint64_t framesBefore = lr::RenderStats::Last().frames;
-    const long before = allocations.load();
+    const uint64_t before = lr::HeapAllocations();
     int worstCalls = 0;
     for (auto _ : state) {
         driver.Step();  // simulates and draws the frame
@@ -83,7 +65,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["draw_calls_worst"] = worstCalls;
     state.counters["instances"] = stats.instances;
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load() - before) / frames;
+    state.counters["allocations_per_frame"] = static_cast<double>(lr::HeapAllocations() - before) / frames;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     driver.engine().RemoveService(&render);
 }

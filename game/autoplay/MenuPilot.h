@@ -2,7 +2,7 @@
 // The menu pilot of `--autoplay`: plays the game's screens as a player would, so a headless run goes through
 // whole runs one after another. It accepts the privacy panel on a first start (both ticks, then OK), presses play,
 // revives with a key while it has one and declines otherwise, goes through the end panels and plays again. The
-// runs themselves are the run autopilot's (game/autoplay/Autopilot).
+// runs themselves are the run pilot's (game/autoplay/RunPilot), which lets go after a run length.
 //
 // It presses controls as the player's taps and keys would reach them: a control is pressed only when it is up,
 // usable and not covered (PressButton), and a screen's primary control through the Return key. Each screen is

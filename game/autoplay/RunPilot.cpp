@@ -222,15 +222,41 @@ int RunPilot::Plan(int current, bool up) const {
     return firstMove;
 }
 
+int RunPilot::NearestEnd(int current) const {
+    size_t first[3];
+    for (int l = 0; l < 3; ++l) {
+        const Moments dead = (lanes[l].solid | lanes[l].tall | lanes[l].moving) & ~lanes[l].ramp;
+        first[l] = kSteps;
+        for (size_t s = 0; s < kSteps; ++s) {
+            if (dead.test(s)) {
+                first[l] = s;
+                break;
+            }
+        }
+    }
+    int lane = current;  // ties stay put
+    for (int l = 0; l < 3; ++l) {
+        if (first[l] < first[lane]) lane = l;
+    }
+    return lane == current ? current : (lane > current ? current + 1 : current - 1);
+}
+
 void RunPilot::EndFrame() {
+    const GameController* controller = GameController::manager;
+    Character* runner = Character::main;
+    // The run's clock: it counts while the run is live and starts again in a scene where play has not been pressed
+    // yet (each run after a reload).
+    if (!controller || !controller->onlyOnce) {
+        runClock = 0.0;
+    } else if (controller->isInGame && !controller->isPaused && runner && !runner->Dead) {
+        runClock += Time::Delta();
+    }
     if (held != Key::Count) {
         feed.KeyUp(held);
         held = Key::Count;
         return;  // a key goes up for a frame before the next goes down
     }
     laneCooldown = std::max(0.0f, laneCooldown - static_cast<float>(Time::Delta()));
-    const GameController* controller = GameController::manager;
-    Character* runner = Character::main;
     if (!controller || !runner || !controller->isInGame || controller->isPaused || runner->Dead ||
         !runner->CanInput || Time::Scale() == 0.0f) {
         return;
@@ -254,6 +280,18 @@ void RunPilot::EndFrame() {
     // Up on the roofs while the surface it runs on is at roof height (a jump from the track does not count): a
     // runner that stepped off a roof is falling, and steps from roof to roof are behind it.
     const bool up = groundY > kUpOnRoofs;
+    if (LetGo()) {
+        // Past the run length: no more dodging. On the track it heads for the lane where a wall or a vehicle comes
+        // first, so the run ends within seconds; up on the roofs it runs on until it comes down or hits one.
+        if (looking && laneCooldown == 0.0f && !up) {
+            const int next = NearestEnd(current);
+            if (next != current) {
+                Press(next > current ? Key::Right : Key::Left);
+                laneCooldown = 0.1f;
+            }
+        }
+        return;
+    }
     if (looking && laneCooldown == 0.0f) {
         const int next = Plan(current, up);
         if (next != current) {

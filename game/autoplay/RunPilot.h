@@ -13,8 +13,13 @@
 // roof to roof. On the track it jumps low things (bushes, low barriers) and rolls under high barriers just before
 // it meets them.
 //
+// A run of the pilot's has a length: after `runSeconds` of live game time in one run (revives included) it stops
+// dodging and heads for the nearest wall or vehicle, and the run ends there, so a long autoplay goes through whole
+// runs one after another (the menu pilot revives, declines and plays again). The clock starts again with each new
+// run.
+//
 // An engine service: it decides at the end of a frame and its keys reach the next frame, as a player's would.
-// Deciding never allocates.
+// Deciding never allocates and draws nothing from the game's random source.
 
 #include <array>
 #include <bitset>
@@ -39,6 +44,12 @@ public:
 
     void EndFrame() override;
 
+    // Live game seconds of a run after which the pilot lets go of the controls; 0: it plays on for ever.
+    double runSeconds = 0.0;
+    // Live game seconds of the current run so far, and whether the pilot has let go in it.
+    double RunClock() const { return runClock; }
+    bool LetGo() const { return runSeconds > 0.0 && runClock >= runSeconds; }
+
     static constexpr int kSteps = 120;         // moments looked at ahead
     static constexpr float kStepSeconds = 0.05f;
     static constexpr float kNever = 1e9f;
@@ -60,6 +71,9 @@ private:
     // The lane (0 left, 1 middle, 2 right) the best plan from `current` moves to first; `current` to stay.
     // `up`: the runner is up on the roofs.
     int Plan(int current, bool up) const;
+    // Past the run length: the neighbouring lane toward the lane where a wall or a vehicle comes first on the
+    // track, or `current` when its own comes first (or nothing comes).
+    int NearestEnd(int current) const;
     void Press(Key key);
 
     Engine& engine;
@@ -71,6 +85,7 @@ private:
     int framesToLook = 0;       // frames until the scene is read again
     static constexpr int kFramesPerLook = 3;
     float groundY = 0.0f;       // height of the surface the runner last ran on (the track, a roof)
+    double runClock = 0.0;      // live game seconds of the current run
 };
 
 }  // namespace lr

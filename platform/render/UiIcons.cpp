@@ -1,7 +1,9 @@
 #include "platform/render/UiIcons.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include <imgui.h>
 
@@ -85,13 +87,170 @@ void Coin(const Pen& p, float x, float y, float r) {
     p.Rect(x - r * 0.1f, y - r * 0.4f, x + r * 0.1f, y + r * 0.4f, p.shade, r * 0.05f);
 }
 
+// Cracked glass: thin jagged cracks radiating from an impact at the centre, some forking, crossed near the impact
+// by broken rings, with a few shards of the shattered middle catching the light. The cracks reach out to about
+// 0.6 of the side, so a large square centred on the impact covers a whole screen (what falls outside is clipped).
+// The pattern comes from a fixed little generator of its own, so it is the same picture every time and draws
+// nothing from the game's random source.
+class CrackPattern {
+public:
+    explicit CrackPattern(const Pen& pen) : p(pen) {}
+
+    void Draw() {
+        constexpr int kRays = 13;
+        constexpr int kMaxPoints = 28;
+        ImVec2 rays[kRays][kMaxPoints];
+        int counts[kRays];
+        // The radius each ray's points stand at, to join neighbouring rays by rings.
+        float radii[kRays][kMaxPoints];
+        const float step = 2.0f * kPi / static_cast<float>(kRays);
+        for (int r = 0; r < kRays; ++r) {
+            const float base = static_cast<float>(r) * step + Between(-0.3f, 0.3f) * step;
+            const float length = r % 3 == 0 ? Between(0.45f, 0.62f) : Between(0.2f, 0.5f);
+            float angle = base;
+            glm::vec2 at = glm::vec2(std::cos(angle), std::sin(angle)) * 0.006f;
+            int n = 0;
+            radii[r][n] = glm::length(at);
+            rays[r][n++] = P(at);
+            while (n < kMaxPoints && glm::length(at) < length) {
+                const float reach = glm::length(at);
+                // Short zigzags near the impact, longer runs further out; the crack wanders off its line and
+                // back toward it.
+                const float segment = 0.012f + reach * 0.12f + Between(0.0f, 0.02f);
+                angle += Between(-0.28f, 0.28f) + (base - angle) * 0.35f;
+                at += glm::vec2(std::cos(angle), std::sin(angle)) * segment;
+                radii[r][n] = glm::length(at);
+                rays[r][n++] = P(at);
+            }
+            counts[r] = n;
+            Crack(rays[r], n, r % 3 == 0 ? 1.4f : 1.0f);
+            // One or two forks off the ray, the second further out, some forking again.
+            const int forks = 1 + (Between(0.0f, 1.0f) > 0.45f ? 1 : 0);
+            for (int f = 0; f < forks; ++f) {
+                const int from = std::clamp(static_cast<int>(Between(0.25f, 0.8f) * static_cast<float>(n)), 2, n - 1);
+                const float side = Between(0.0f, 1.0f) > 0.5f ? 1.0f : -1.0f;
+                const glm::vec2 origin = At(rays[r][from]);
+                const float heading = std::atan2(origin.y, origin.x) + side * Between(0.35f, 0.8f);
+                Fork(origin, heading, Between(0.05f, 0.16f), 0.8f, 1);
+            }
+        }
+        // Rings: broken, jagged polygons across the rays at four distances from the impact.
+        constexpr int kRings = 4;
+        const float rings[kRings] = {0.028f, 0.065f, 0.12f, 0.22f};
+        const float keep[kRings] = {1.0f, 0.85f, 0.6f, 0.35f};
+        for (int k = 0; k < kRings; ++k) {
+            for (int r = 0; r < kRays; ++r) {
+                const int next = (r + 1) % kRays;
+                if (Between(0.0f, 1.0f) > keep[k]) continue;
+                const int a = Nearest(radii[r], counts[r], rings[k]);
+                const int b = Nearest(radii[next], counts[next], rings[k]);
+                if (a < 0 || b < 0) continue;
+                const glm::vec2 from = At(rays[r][a]);
+                const glm::vec2 to = At(rays[next][b]);
+                // Two kinks on the way, pushed in or out a little.
+                ImVec2 line[4];
+                line[0] = P(from);
+                for (int i = 1; i <= 2; ++i) {
+                    const glm::vec2 mid = glm::mix(from, to, static_cast<float>(i) / 3.0f);
+                    line[i] = P(mid * (1.0f + Between(-0.12f, 0.12f)));
+                }
+                line[3] = P(to);
+                Crack(line, 4, 0.8f);
+                // Near the impact some of the cells between two rings have come loose and catch the light.
+                if (k < 2 && Between(0.0f, 1.0f) > 0.5f) {
+                    const int a2 = Nearest(radii[r], counts[r], rings[k + 1]);
+                    const int b2 = Nearest(radii[next], counts[next], rings[k + 1]);
+                    if (a2 >= 0 && b2 >= 0) {
+                        p.list.AddQuadFilled(rays[r][a], rays[r][a2], rays[next][b2], rays[next][b], Faint(0.14f));
+                    }
+                }
+            }
+        }
+        // The impact: a small bright chip with splinters around it.
+        ImVec2 chip[7];
+        for (int i = 0; i < 7; ++i) {
+            const float a = static_cast<float>(i) * 2.0f * kPi / 7.0f;
+            chip[i] = P(glm::vec2(std::cos(a), std::sin(a)) * Between(0.007f, 0.014f));
+        }
+        p.list.AddConvexPolyFilled(chip, 7, Faint(0.55f));
+        for (int i = 0; i < 10; ++i) {
+            const float a = Between(0.0f, 2.0f * kPi);
+            const float from = Between(0.01f, 0.02f);
+            const float to = from + Between(0.008f, 0.02f);
+            ImVec2 splinter[2] = {P(glm::vec2(std::cos(a), std::sin(a)) * from),
+                                  P(glm::vec2(std::cos(a + 0.2f), std::sin(a + 0.2f)) * to)};
+            Crack(splinter, 2, 0.7f);
+        }
+    }
+
+private:
+    // A crack: a faint dark edge under a thin bright line, as light catches the broken glass.
+    void Crack(const ImVec2* points, int count, float weight) {
+        const float bright = std::max(1.0f, p.S(0.0009f) * weight);
+        p.list.AddPolyline(points, count, Shadow(), 0, bright + 1.6f);
+        p.list.AddPolyline(points, count, p.color, 0, bright);
+    }
+
+    void Fork(glm::vec2 at, float heading, float length, float weight, int depth) {
+        ImVec2 points[8];
+        int n = 0;
+        points[n++] = P(at);
+        const float segment = length / 5.0f;
+        for (int i = 0; i < 5; ++i) {
+            heading += Between(-0.35f, 0.35f);
+            at += glm::vec2(std::cos(heading), std::sin(heading)) * segment * Between(0.7f, 1.3f);
+            points[n++] = P(at);
+            if (depth > 0 && i == 2 && Between(0.0f, 1.0f) > 0.5f) {
+                Fork(at, heading + (Between(0.0f, 1.0f) > 0.5f ? 0.6f : -0.6f), length * 0.45f, weight * 0.8f,
+                     depth - 1);
+            }
+        }
+        Crack(points, n, weight);
+    }
+
+    // The index of the point whose radius is nearest `radius`, or -1 when the ray falls well short of it.
+    static int Nearest(const float* radii, int count, float radius) {
+        int best = -1;
+        float gap = radius * 0.6f;
+        for (int i = 0; i < count; ++i) {
+            if (std::abs(radii[i] - radius) < gap) {
+                gap = std::abs(radii[i] - radius);
+                best = i;
+            }
+        }
+        return best;
+    }
+
+    ImVec2 P(glm::vec2 v) const { return p.P(v.x, v.y); }
+    glm::vec2 At(ImVec2 v) const { return {(v.x - p.center.x) / p.side, (v.y - p.center.y) / p.side}; }
+    ImU32 Faint(float share) const {
+        ImVec4 c = ImGui::ColorConvertU32ToFloat4(p.color);
+        c.w *= share;
+        return ImGui::ColorConvertFloat4ToU32(c);
+    }
+    ImU32 Shadow() const {
+        const float a = ImGui::ColorConvertU32ToFloat4(p.color).w * 0.3f;
+        return ImGui::ColorConvertFloat4ToU32(ImVec4(0.05f, 0.07f, 0.1f, a));
+    }
+    // A fixed xorshift generator, uniform in [lo, hi].
+    float Between(float lo, float hi) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    }
+
+    const Pen& p;
+    uint32_t state = 0x2545F491u;
+};
+
 using Drawer = void (*)(const Pen&);
 struct Entry {
     std::string_view name;
     Drawer draw;
 };
 
-const std::array<Entry, 36> kIcons = {{
+const std::array<Entry, 37> kIcons = {{
     {"circle", [](const Pen& p) { p.Circle(0, 0, 0.46f, p.color); }},
     {"ring", [](const Pen& p) { p.Ring(0, 0, 0.42f, 0.1f, p.color); }},
     {"coin", [](const Pen& p) { Coin(p, 0, 0, 0.44f); }},
@@ -279,6 +438,7 @@ const std::array<Entry, 36> kIcons = {{
          p.Rect(-0.46f, -0.3f, 0.46f, 0.3f, p.color, 0.08f);
          p.Text("AD", 0.42f, IM_COL32(255, 255, 255, 255));
      }},
+    {"crack", [](const Pen& p) { CrackPattern(p).Draw(); }},
 }};
 
 }  // namespace

@@ -21,6 +21,7 @@ constexpr float kSmallFont = 26.0f;  // baked sizes in pixels; text is drawn fro
 constexpr float kLargeFont = 64.0f;
 constexpr float kLineSpacing = 1.18f;
 constexpr float kFieldInset = 14.0f;  // reference pixels between an input field's edge and its text
+constexpr glm::vec3 kFieldInk{0.11f, 0.16f, 0.27f};  // the text of a light input field without a label of its own
 
 // Latin-1, Latin Extended-A, punctuation (dashes, quotes, ellipsis), the euro, arrows, stars, ticks and notes.
 const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0x2190, 0x2199, 0x2605,
@@ -158,7 +159,12 @@ void UiRenderer::DrawObject(ImDrawList& list, const GameObject& object, glm::vec
         if (field && field->IsActiveAndEnabled()) {
             const bool hasText = !field->text.empty();
             const float fontSize = text ? text->fontSize : box.Size().y / scale * 0.5f;
-            const glm::vec3 color = text ? text->color : glm::vec3(1.0f);
+            // Without a label of its own the field writes in a colour that reads on its background: a dark ink
+            // on a light field (the privacy panel's white name and age boxes), white on a dark one.
+            const Image* background = object.GetComponent<Image>();
+            const bool lightField = background && background->IsActiveAndEnabled() &&
+                                    glm::dot(glm::vec3(background->color), glm::vec3(0.299f, 0.587f, 0.114f)) > 0.55f;
+            const glm::vec3 color = text ? text->color : lightField ? kFieldInk : glm::vec3(1.0f);
             const TextAlign align = text ? text->align : TextAlign::Left;
             UiBox inner = box;
             inner.min.x += kFieldInset * scale;

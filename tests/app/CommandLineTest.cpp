@@ -203,6 +203,27 @@ TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
     EXPECT_GT(report["score"].get<double>(), 100.0);
 }
 
+// With a short run length the built-in players go through whole runs: the run ends, the scene reloads and the
+// next run starts.
+TEST_F(CommandLineTest, AutoplayWithARunLengthGoesThroughWholeRuns) {
+    const std::filesystem::path events = folder / "events.jsonl";
+    const Result run = Run("--seconds 150 --seed 3 --autoplay --autoplay-run 5 --pref TutorialPlayed=1 "
+                           "--pref TotalKeys=0 --events '" + events.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> phases;
+    for (const std::string& line : Lines(Read(events))) {
+        const nlohmann::json e = nlohmann::json::parse(line);
+        if (e["type"] == "phase") phases.push_back(e["name"]);
+    }
+    // No keys: each run is Intro, Running, Dying, ReviveOffer (declined), GameOver, Reloading.
+    const std::vector<std::string> twoRuns = {"Menu", "Intro", "Running", "Dying", "ReviveOffer", "GameOver",
+                                           "Reloading", "Intro", "Running", "Dying", "ReviveOffer", "GameOver",
+                                           "Reloading", "Intro"};
+    ASSERT_GE(phases.size(), twoRuns.size()) << nlohmann::json(phases).dump();
+    phases.resize(twoRuns.size());
+    EXPECT_EQ(phases, twoRuns);
+}
+
 // The simulated phone's memory reaches the game: the speed ramp runs only on phones with more than 1200 MB.
 TEST_F(CommandLineTest, TheSimulatedMemoryDecidesTheSpeedRamp) {
     const std::pair<const char*, bool> cases[] = {{"1024", false}, {"1200", false}, {"4096", true}};

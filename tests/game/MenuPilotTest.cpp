@@ -1,8 +1,12 @@
 // The menu pilot takes the menus as a player would: a headless game from a first start goes through whole runs,
 // scene reloads included.
+#include <nlohmann/json.hpp>
+
 #include "game/ProfileKeys.h"
 #include "game/autoplay/MenuPilot.h"
+#include "game/autoplay/RunPilot.h"
 #include "platform/Engine.h"
+#include "platform/EventLog.h"
 #include "platform/ProfileStore.h"
 #include "support/MenuFixture.h"
 
@@ -46,6 +50,69 @@ TEST_F(MenuPilotTest, FromAFirstStartItPlaysRunAfterRunRevivingWhileItHasKeys) {
     // The third play again is under way: through the reload and into the intro without the menu.
     ASSERT_TRUE(RunUntil([&] { return GameController::manager && GameController::manager->isInGame; }, 10.0));
     EXPECT_FALSE(IsShown(ui().mainMenuPanel));
+}
+
+// The two built-in players together, as `--autoplay` runs them: the run pilot lets go after a short run length, so
+// the runner dies at the next obstacle; the menu pilot revives with the one key, declines the next offer, plays
+// again, and the reloaded scene's run gets a fresh run length.
+class AutoplayRunsTest : public MenuFixture {
+protected:
+    AutoplayRunsTest() : MenuFixture(MenuOptions{.privacyAccepted = true, .keys = 1}) {
+        EventLog::OpenSink([](std::string_view line, void* self) {
+            static_cast<AutoplayRunsTest*>(self)->events.push_back(nlohmann::json::parse(line));
+        }, this);
+    }
+    ~AutoplayRunsTest() override { EventLog::Close(); }
+
+    std::vector<nlohmann::json> Phases() const {
+        std::vector<nlohmann::json> out;
+        for (const nlohmann::json& e : events) {
+            if (e["type"] == "phase") out.push_back(e);
+        }
+        return out;
+    }
+
+    std::vector<nlohmann::json> events;
+};
+
+TEST_F(AutoplayRunsTest, TheRunPilotLetsGoAfterItsRunLengthAndTheGameGoesThroughWholeRuns) {
+    constexpr double kRunSeconds = 12.0;
+    MenuPilot& menus = MenuPilot::AddTo(driver.engine());
+    RunPilot pilot(driver.engine(), input());
+    pilot.runSeconds = kRunSeconds;
+    LoadMenus();
+    // Two whole runs, and the third under way after its reload.
+    ASSERT_TRUE(RunUntil([&] { return menus.runsEnded >= 2 && controller().isInGame; }, 400.0))
+        << "runs ended " << menus.runsEnded;
+    EXPECT_EQ(menus.revivesByKey, 1);
+    EXPECT_EQ(menus.revivesDeclined, 2);
+    EXPECT_LT(pilot.RunClock(), kRunSeconds);  // the third run's clock started again
+
+    const std::vector<nlohmann::json> phases = Phases();
+    std::vector<std::string> names;
+    for (const nlohmann::json& e : phases) names.push_back(e["name"]);
+    const std::vector<std::string> wholeRuns = {
+        "Menu",                                                                       // the first start
+        "Intro", "Running", "Dying", "ReviveOffer", "Running", "Dying", "ReviveOffer",  // revived with the key
+        "GameOver", "Reloading",                                                      // declined, play again
+        "Intro", "Running", "Dying", "ReviveOffer", "GameOver", "Reloading",          // no key left
+        "Intro", "Running"};
+    EXPECT_EQ(names, wholeRuns);
+    // Each run's first death comes once the pilot has let go, at least the run length after the run went live
+    // (the opening patches hold little to run into, so it may take a while); the revived runner, already let go
+    // of, heads for the nearest wall or vehicle and dies within seconds.
+    for (const size_t running : {size_t{2}, size_t{11}}) {
+        ASSERT_GT(phases.size(), running + 1);
+        const double died = phases[running + 1]["t"].get<double>() - phases[running]["t"].get<double>();
+        EXPECT_GE(died, kRunSeconds) << "run from phase " << running;
+        EXPECT_LT(died, kRunSeconds + 40.0) << "run from phase " << running;
+    }
+    const double revivedFor = phases[6]["t"].get<double>() - phases[5]["t"].get<double>();
+    EXPECT_LT(revivedFor, 10.0);
+    // The log goes on across the reloads, its frames never going back.
+    for (size_t i = 1; i < events.size(); ++i) {
+        EXPECT_GE(events[i]["frame"].get<int64_t>(), events[i - 1]["frame"].get<int64_t>());
+    }
 }
 
 }  // namespace

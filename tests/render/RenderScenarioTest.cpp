@@ -179,6 +179,82 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     EXPECT_LT(box.max.y, kScreen.y * 0.2f);
 }
 
+// An empty text field shows its placeholder, dimmed, and typed text in its place; both read on the field's light
+// background (the privacy panel's name box has no label of its own).
+TEST_F(RenderScenario, ATextFieldShowsItsPlaceholderWhileEmptyAndTheTypedTextOnceTyped) {
+    LoadGame();
+    RunFor(0.5);
+    ASSERT_TRUE(UIManager::ins && IsShown(UIManager::ins->privacyPolicyPanel));
+    InputField& field = *UIManager::ins->nameTxtField;
+    const UiBox box = field.gameObject().GetComponent<UiRect>()->ScreenBox(glm::vec2(kScreen));
+    auto inside = [&](const Difference& d) {
+        return d.min.x >= static_cast<int>(box.min.x) && d.max.x <= static_cast<int>(box.max.x) + 1 &&
+               d.min.y >= static_cast<int>(box.min.y) && d.max.y <= static_cast<int>(box.max.y) + 1;
+    };
+    // How dark the darkest pixel of the field's middle band is (clear of its rounded corners): text in a dark ink
+    // on the white box.
+    auto darkest = [&](const Picture& p) {
+        int least = 3 * 255;
+        const int band = static_cast<int>((box.max.y - box.min.y) * 0.25f);
+        for (int y = static_cast<int>(box.min.y) + band; y < static_cast<int>(box.max.y) - band; ++y) {
+            for (int x = static_cast<int>(box.min.x) + 1; x < static_cast<int>(box.max.x) - 1; ++x) {
+                const glm::ivec3 c(p.At(x, y));
+                least = std::min(least, c.r + c.g + c.b);
+            }
+        }
+        return least;
+    };
+    const std::string placeholder = field.placeholder;
+    ASSERT_FALSE(placeholder.empty());
+    const Picture shown = Draw();
+    field.placeholder.clear();
+    const Picture blank = Draw();
+    field.placeholder = placeholder;
+    const Difference hint = Compare(shown, blank);
+    EXPECT_GT(hint.count, 200) << "the placeholder draws nothing";
+    EXPECT_TRUE(inside(hint)) << "the placeholder is drawn outside its field";
+    EXPECT_GT(darkest(blank), 3 * 240) << "the empty field is not a plain light box";
+
+    field.SetTextFromUser("Ada");
+    const Picture typed = Draw();
+    const Difference text = Compare(typed, blank);
+    EXPECT_GT(text.count, 100) << "the typed text draws nothing";
+    EXPECT_TRUE(inside(text));
+    // The placeholder is dimmed: the typed text is the darker ink.
+    EXPECT_LT(darkest(typed) + 60, darkest(shown)) << darkest(typed) << " vs " << darkest(shown);
+}
+
+// The cracked screen: thin lines from the impact point out to the edges of the screen, not a blot over it.
+TEST_F(RenderScenario, TheScreenCrackIsThinLinesFromTheImpactToTheEdges) {
+    driver.profile()->SetInt("privacypanel", 1);
+    LoadGame();
+    StartRun();
+    // The overlay with its cracks and with only its faint whitening of the glass.
+    GameObject& overlay = *UIManager::ins->screenCrack;
+    GameObject& cracks = *overlay.Children().front();
+    overlay.SetActive(true);
+    const Picture cracked = Draw();
+    cracks.SetActive(false);
+    const Picture clear = Draw();
+    cracks.SetActive(true);
+    overlay.SetActive(false);
+    const Difference d = Compare(cracked, clear);
+    const int pixels = kScreen.x * kScreen.y;
+    EXPECT_GT(d.count, pixels / 100) << "the crack draws next to nothing";
+    EXPECT_LT(d.count, pixels / 6) << "the crack covers the screen instead of crossing it in lines";
+    // The cracks reach the screen's edges on every side.
+    EXPECT_LT(d.min.x, kScreen.x / 20);
+    EXPECT_LT(d.min.y, kScreen.y / 20);
+    EXPECT_GT(d.max.x, kScreen.x * 19 / 20);
+    EXPECT_GT(d.max.y, kScreen.y * 19 / 20);
+    // They gather about the impact point, upper right of the middle.
+    const UiBox impact = cracks.GetComponent<UiRect>()->ScreenBox(glm::vec2(kScreen));
+    const glm::vec2 at = (impact.min + impact.max) * 0.5f;
+    EXPECT_GT(at.x, kScreen.x * 0.5f);
+    EXPECT_LT(at.y, kScreen.y * 0.5f);
+    EXPECT_LT(glm::distance(d.centre, at), kScreen.y * 0.25f) << d.centre.x << "," << d.centre.y;
+}
+
 TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace) {
     LoadGame();
     StartRun();

@@ -1,7 +1,10 @@
 // How the runner's contacts with the track are classified and what each class does.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "game/Layers.h"
+#include "platform/EventLog.h"
 #include "platform/Haptics.h"
 #include "platform/Physics.h"
 #include "support/RunFixture.h"
@@ -300,6 +303,15 @@ protected:
 };
 
 TEST_F(RealTrackDeathTest, SteeredIntoATrainTheRunnerDiesAndTheReviveOfferFollows) {
+    // The death and the phases as the event log reports them.
+    struct Log {
+        std::vector<nlohmann::json> lines;
+        ~Log() { EventLog::Close(); }
+    } log;
+    EventLog::OpenSink([](std::string_view line, void* to) {
+        const nlohmann::json event = nlohmann::json::parse(line);
+        if (event["type"] == "death" || event["type"] == "phase") static_cast<Log*>(to)->lines.push_back(event);
+    }, &log);
     LoadGame();
     StartRun();
     runner().curDistance = 5.0f;  // far enough that a stumble on the way is survived
@@ -351,9 +363,26 @@ TEST_F(RealTrackDeathTest, SteeredIntoATrainTheRunnerDiesAndTheReviveOfferFollow
     EXPECT_EQ(runner().LastCollision(), train);
     EXPECT_NEAR(runner().transform().Position().x, trainLane, 0.5f);
     EXPECT_EQ(runner().anim->CurrentStateName().substr(0, 6), "death_");
+    const std::string deathAnim(runner().anim->CurrentStateName());
     const double diedAt = Time::Now();
     ASSERT_TRUE(RunUntil([&] { return controller().isGameEnd; }, 3.0));
     EXPECT_NEAR(Time::Now() - diedAt, 1.9, 0.05);
+
+    // In the log: one death with the animation the runner plays, the Dying phase with it, and the revive offer
+    // 1.9 s of game time later.
+    std::vector<nlohmann::json> deaths, after;
+    for (const nlohmann::json& e : log.lines) {
+        if (e["type"] == "death") deaths.push_back(e);
+        else if (!deaths.empty()) after.push_back(e);
+    }
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0]["anim"], deathAnim);
+    EXPECT_NEAR(deaths[0]["t"].get<double>(), diedAt, 0.02);
+    ASSERT_EQ(after.size(), 2u) << nlohmann::json(after).dump();
+    EXPECT_EQ(after[0]["name"], "Dying");
+    EXPECT_EQ(after[0]["t"], deaths[0]["t"]);
+    EXPECT_EQ(after[1]["name"], "ReviveOffer");
+    EXPECT_NEAR(after[1]["t"].get<double>() - deaths[0]["t"].get<double>(), 1.9, 0.05);
 }
 
 }  // namespace

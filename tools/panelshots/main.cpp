@@ -107,6 +107,12 @@ const std::vector<Shot>& Shots() {
              Click(d, Ui().showAdTick->Parent()->GetComponent<Button>());
              Click(d, Ui().personalizeTick->Parent()->GetComponent<Button>());
          }},
+        {"privacy-typed", false,
+         [](HeadlessDriver& d) {
+             d.RunFor(0.5);
+             Ui().nameTxtField->SetTextFromUser("Ada");
+             d.Step();
+         }},
         {"main-menu", true, Menu},
         {"characters", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "CharactersTab"); }},
         {"upgrades", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "UpgradesTab"); }},
