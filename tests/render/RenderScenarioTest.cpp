@@ -198,6 +198,36 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     EXPECT_LT(box.max.y, kScreen.y * 0.2f);
 }
 
+TEST_F(RenderScenario, TheNameAndAgeFieldsShowTheirPlaceholdersAndWhatIsTyped) {
+    LoadGame();
+    RunFor(1.0);
+    ASSERT_TRUE(UIManager::ins && IsShown(UIManager::ins->privacyPolicyPanel));
+    for (const Ref<InputField>& ref : {UIManager::ins->nameTxtField, UIManager::ins->ageTxtField}) {
+        ASSERT_TRUE(ref);
+        InputField& field = *ref;
+        SCOPED_TRACE(field.gameObject().name);
+        const UiBox box = field.gameObject().GetComponent<UiRect>()->ScreenBox(glm::vec2(kScreen));
+        const std::string placeholder = field.placeholder;
+        field.placeholder.clear();
+        const Picture empty = Draw();
+        field.placeholder = placeholder;
+        const Picture waiting = Draw();
+        field.SetTextFromUser("27");
+        const Picture typed = Draw();
+        field.SetTextFromUser("");
+        // Each is drawn inside the field, in a colour that stands out from the field's own.
+        for (const Picture* picture : {&waiting, &typed}) {
+            const Difference d = Compare(*picture, empty);
+            EXPECT_GT(d.count, 100) << "the field's text is lost against the field";
+            EXPECT_GE(static_cast<float>(d.min.x), box.min.x - 1.0f);
+            EXPECT_LE(static_cast<float>(d.max.x), box.max.x + 1.0f);
+            EXPECT_GE(static_cast<float>(d.min.y), box.min.y - 1.0f);
+            EXPECT_LE(static_cast<float>(d.max.y), box.max.y + 1.0f);
+        }
+        EXPECT_GT(Compare(typed, waiting).count, 100) << "typing does not change the field";
+    }
+}
+
 TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace) {
     LoadGame();
     StartRun();
