@@ -145,7 +145,13 @@ void GlWindow::Swap() {
 std::string GlWindow::Description() const {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return std::string(version ? version : "?") + " (" + (renderer ? renderer : "?") + ")";
+    std::string text = std::string(version ? version : "?") + " (" + (renderer ? renderer : "?") + ")";
+    if (!offscreen) {
+        // What the driver took of the vsync asked for: it decides whether the loop's own frame cap paces the game.
+        const int interval = SDL_GL_GetSwapInterval();
+        text += interval < 0 ? ", adaptive vsync" : interval > 0 ? ", vsync" : ", no vsync";
+    }
+    return text;
 }
 
 }  // namespace lr
