@@ -16,6 +16,7 @@
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/RenderStats.h"
+#include "platform/sdl/AudioProbe.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/SdlEvents.h"
 
@@ -27,27 +28,6 @@ void PrintRenderStats(glm::ivec2 size) {
     std::printf("rendered %llu frames at %dx%d: %.0f us a frame on average (worst %.0f), %d draw calls (worst %d)\n",
                 static_cast<unsigned long long>(stats.frames), size.x, size.y, stats.AverageRenderMicros(),
                 stats.worstRenderMicros, stats.drawCalls, stats.worstDrawCalls);
-}
-
-// Whether the machine can play sound. Without a sound card (or with no audio server) the game plays silent: one
-// clear line, never a failure.
-void CheckAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "lanerunner: no audio (%s); playing without sound\n", SDL_GetError());
-        return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0) {
-        std::fprintf(stderr, "lanerunner: no audio device (%s); playing without sound\n", SDL_GetError());
-    } else {
-        SDL_CloseAudioDevice(device);
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 int RunOffscreen(const Options& options, SceneContent content, const std::filesystem::path& folder,
@@ -128,7 +108,10 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 1;
     }
-    CheckAudio();
+    // Without a sound card (or with no audio server) the game plays silent: one clear line, never a failure.
+    if (const std::string audio = ProbeAudio(); !audio.empty()) {
+        std::fprintf(stderr, "lanerunner: %s; playing without sound\n", audio.c_str());
+    }
     std::unique_ptr<ProfileStore> store = ProfileStore::Open(folder);
     if (!store) return 1;
     std::printf("Lane Runner: %s\nprofile: %s\n", window->Description().c_str(), (folder / "profile.db").c_str());

@@ -25,9 +25,6 @@ constexpr float kSpeedRampCeiling = 18.0f;
 // Where the intro puts the guard, behind the runner's start.
 constexpr glm::vec3 kIntroGuardPosition{0.0f, 0.0f, -2.5f};
 
-// The platform's default float-to-text form: shortest round-trip digits.
-void FormatFloat(float value, char (&out)[32]) { std::snprintf(out, sizeof out, "%g", static_cast<double>(value)); }
-
 void FormatWhole(float value, char (&out)[32]) {
     std::snprintf(out, sizeof out, "%.0f", static_cast<double>(value));
 }
@@ -87,8 +84,10 @@ void GameController::OnCreate() {
     if (Profile::HasKey(keys::kTotalKeys)) {
         highScore = Profile::GetFloat(keys::kHighScore);
         if (highScoreText) {
+            // Whole points, as the end of a run shows it: a fraction of a point or an exponent ("1.23457e+06")
+            // on the menu's best would only look broken.
             char text[32];
-            FormatFloat(highScore, text);
+            FormatWhole(highScore, text);
             highScoreText->SetText(text);
         }
         Coin = Profile::GetInt(keys::kCoins);

@@ -58,6 +58,9 @@ bool EventLog::Open(const std::filesystem::path& path, std::string& error) {
         error = "cannot write the event log " + path.string() + ": " + std::strerror(errno);
         return false;
     }
+    // A line at a time: a script that follows the log while the game runs in a window reads each event as it
+    // happens, and a game that is killed keeps what it logged. Events come a few a second, never per object.
+    std::setvbuf(file, nullptr, _IOLBF, 1024);
     return true;
 }
 

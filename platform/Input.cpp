@@ -58,6 +58,7 @@ struct InputFeed::Impl {
     bool keyChanged[kKeyCount] = {};
     bool keyWaiting[kKeyCount] = {};
     bool mouseChanged = false;
+    bool mouseDragged = false;  // the held button moved in this frame
     bool mouseWaiting = false;
     std::vector<int> touchWaiting;  // finger ids
     bool allWaiting = false;        // a ReleaseAll waits: so does everything after it
@@ -165,9 +166,16 @@ struct InputFeed::Impl {
                     mousePosition = event.position;
                 }
                 break;
-            case Kind::MouseMove: mousePosition = event.position; break;
+            case Kind::MouseMove:
+                if (mouseDown) {
+                    HoldBack(event);  // the press shows where it began; the drag starts in the next frame
+                } else {
+                    mousePosition = event.position;
+                    mouseDragged = mouseDragged || mouseHeld;
+                }
+                break;
             case Kind::MouseUp:
-                if (mouseChanged) {
+                if (mouseChanged || mouseDragged) {
                     HoldBack(event);
                 } else if (mouseHeld) {
                     mouseHeld = false;
@@ -189,6 +197,10 @@ struct InputFeed::Impl {
             case Kind::TouchMove: {
                 TouchRecord* touch = FindTouch(event.fingerId);
                 if (!touch || HasEnded(touch->phase) || touch->position == event.position) break;
+                if (touch->phase == TouchPhase::Began) {
+                    HoldBack(event);  // down earlier in this frame: it moves in the next
+                    break;
+                }
                 touch->position = event.position;
                 if (touch->phase != TouchPhase::Began) touch->phase = TouchPhase::Moved;
                 break;
@@ -197,8 +209,9 @@ struct InputFeed::Impl {
             case Kind::TouchCancel: {
                 TouchRecord* touch = FindTouch(event.fingerId);
                 if (!touch || HasEnded(touch->phase)) break;
-                if (touch->phase == TouchPhase::Began) {
-                    HoldBack(event);  // down earlier in this frame: the lift shows in the next
+                if (touch->phase == TouchPhase::Began ||
+                    (event.kind == Kind::TouchUp && touch->phase == TouchPhase::Moved)) {
+                    HoldBack(event);  // down or moved earlier in this frame: the lift shows in the next
                     break;
                 }
                 if (event.kind == Kind::TouchUp) {
@@ -225,7 +238,7 @@ struct InputFeed::Impl {
     // The frame before is over: its downs and ups, and the touches that ended in it, are gone.
     void RollOver() {
         for (size_t k = 0; k < kKeyCount; ++k) down[k] = up[k] = keyChanged[k] = keyWaiting[k] = false;
-        mouseDown = mouseUp = mouseChanged = mouseWaiting = false;
+        mouseDown = mouseUp = mouseChanged = mouseDragged = mouseWaiting = false;
         touchWaiting.clear();
         allWaiting = false;
         size_t kept = 0;

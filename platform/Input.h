@@ -5,7 +5,9 @@
 // for exactly one frame, however many physics steps that frame runs.
 //
 // A press and release of the same key, button or finger that arrive between the same two frames are both seen:
-// down in one frame, up in the next. A quick tap is never lost.
+// down in one frame, up in the next. A quick tap is never lost. Likewise a stroke's press, its moves and its
+// release each get a frame of their own: the press shows where it began, and a flick that went down, moved and
+// lifted between two frames is still seen moving while held, so it is still a swipe.
 //
 // Screen positions are in pixels with y growing upward (0 at the bottom of the screen). The backend converts from
 // its own coordinates (SDL's finger events are normalised, its mouse y grows downward).

@@ -1,12 +1,24 @@
 #include "platform/sdl/GlWindow.h"
 
+#include <string>
+
 #include <SDL.h>
 
 #include "platform/Log.h"
 #include "platform/render/Gl.h"
+#include "platform/sdl/QuietStderr.h"
 
 namespace lr {
 namespace {
+
+// What the environment names as the display, for the message when it cannot be opened.
+std::string DisplayNamed() {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (x11 && *x11) return std::string("cannot open DISPLAY ") + x11;
+    if (wayland && *wayland) return std::string("cannot open WAYLAND_DISPLAY ") + wayland;
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
 
 void RequestContext(bool es) {
     SDL_GL_ResetAttributes();
@@ -27,7 +39,14 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
         // Must be chosen before the video subsystem starts; the offscreen driver renders into an EGL pbuffer.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = 0;
+    {
+        // Probing for a display, the Wayland library prints its own complaint when there is none; the one line
+        // about it is ours.
+        QuietStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         error = config.offscreen ? std::string("cannot start offscreen rendering: ") + SDL_GetError()
                                  : std::string("no display to open a window on (") + SDL_GetError() +
                                        "); run with --headless to play without a window";
@@ -40,8 +59,8 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
         const std::string name = driver ? driver : "";
         if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            error = "no display to open a window on (SDL video driver '" + name +
-                    "'); set DISPLAY or WAYLAND_DISPLAY, or run with --headless";
+            error = "no display to open a window on (" + DisplayNamed() +
+                    "); run with --headless to play without a window";
             return nullptr;
         }
     }
@@ -126,7 +145,13 @@ void GlWindow::Swap() {
 std::string GlWindow::Description() const {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return std::string(version ? version : "?") + " (" + (renderer ? renderer : "?") + ")";
+    std::string text = std::string(version ? version : "?") + " (" + (renderer ? renderer : "?") + ")";
+    if (!offscreen) {
+        // What the driver took of the vsync asked for: it decides whether the loop's own frame cap paces the game.
+        const int interval = SDL_GL_GetSwapInterval();
+        text += interval < 0 ? ", adaptive vsync" : interval > 0 ? ", vsync" : ", no vsync";
+    }
+    return text;
 }
 
 }  // namespace lr

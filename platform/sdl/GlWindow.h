@@ -47,7 +47,7 @@ public:
     bool Fullscreen() const { return fullscreen; }
     void ToggleFullscreen() { SetFullscreen(!fullscreen); }
     void Swap();
-    // "OpenGL ES 3.0 Mesa 22.3.6 (llvmpipe ...)" and the like, for the log.
+    // "OpenGL ES 3.0 Mesa 22.3.6 (llvmpipe ...)" and the like, for the log; a window adds its vsync.
     std::string Description() const;
 
 private:

@@ -50,6 +50,47 @@ TEST_F(SwipeControlTest, FiftyPixelsIsASwipeFortyNineIsNot) {
     EXPECT_EQ(runner().m_Side, Character::SIDE::Right);
 }
 
+TEST_F(SwipeControlTest, AFlickThatWentDownMovedAndLiftedBetweenTwoFramesIsASwipe) {
+    // A fast flick, or a slow frame: the whole stroke arrives at once, as the window hands it over.
+    const struct {
+        const char* what;
+        void (*flick)(InputFeed& feed, glm::vec2 from, glm::vec2 to);
+    } cases[] = {
+        {"finger",
+         [](InputFeed& f, glm::vec2 from, glm::vec2 to) {
+             f.TouchDown(0, from);
+             f.TouchMove(0, (from + to) * 0.5f);
+             f.TouchMove(0, to);
+             f.TouchUp(0, to);
+         }},
+        {"mouse",
+         [](InputFeed& f, glm::vec2 from, glm::vec2 to) {
+             f.MouseDown(from);
+             f.MouseMove(to);
+             f.MouseUp(to);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFor(0.3);
+        c.flick(input(), {300, 600}, {380, 600});
+        bool seen = false;
+        for (int i = 0; i < 4; ++i) {
+            Step();
+            seen = seen || swipe().swipeRight;
+        }
+        EXPECT_TRUE(seen);
+        RunFor(0.3);
+        c.flick(input(), {380, 600}, {300, 600});
+        seen = false;
+        for (int i = 0; i < 4; ++i) {
+            Step();
+            seen = seen || swipe().swipeLeft;
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+
 TEST_F(SwipeControlTest, OneTouchGivesAtMostOneSwipe) {
     const glm::vec2 start{300, 600};
     input().TouchDown(0, start);

@@ -1,4 +1,8 @@
 // The event log: one JSON object a line with the frame's clocks, fields in order, strings escaped.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,22 @@ TEST_F(EventLogTest, WritesNothingWhileClosedAndOneParsableObjectALineWhileOpen)
     EXPECT_DOUBLE_EQ(death["speed"].get<double>(), 7.5);
     EXPECT_EQ(death["ok"], true);
     EXPECT_EQ(lines[1].rfind("{\"t\":", 0), 0u);
+}
+
+TEST_F(EventLogTest, AFileLogHoldsEachLineAsSoonAsItIsWritten) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("lr_events_" + std::to_string(::getpid()) + ".jsonl");
+    std::string error;
+    ASSERT_TRUE(EventLog::Open(path, error)) << error;
+    Step();
+    EventLog::Emit("jump");
+    // Read while the log is still open, as a script following a running game does.
+    std::ifstream in(path);
+    std::string line;
+    EXPECT_TRUE(std::getline(in, line));
+    EXPECT_EQ(nlohmann::json::parse(line)["type"], "jump");
+    EventLog::Close();
+    std::filesystem::remove(path);
 }
 
 }  // namespace

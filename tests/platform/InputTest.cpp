@@ -115,6 +115,28 @@ TEST_F(InputTest, MouseButtonAndPosition) {
     EXPECT_FALSE(Input::GetMouseButtonUp());
 }
 
+TEST_F(InputTest, AMouseStrokeBetweenTwoFramesShowsItsPressMoveAndReleaseInTurn) {
+    feed.MouseDown({100, 200});
+    feed.MouseMove({150, 200});
+    feed.MouseMove({250, 200});
+    feed.MouseUp({250, 200});
+    Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown());
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(100, 200));  // where the press began
+    Step();
+    EXPECT_TRUE(Input::GetMouseButton());
+    EXPECT_FALSE(Input::GetMouseButtonUp());
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(250, 200));  // dragged, still held
+    Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp());
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(250, 200));
+    // Moving with no button held is only a position.
+    feed.MouseMove({10, 10});
+    feed.MouseMove({20, 20});
+    Step();
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(20, 20));
+}
+
 // A press and release between the same two frames, for each kind of input.
 struct QuickTap {
     const char* what;
@@ -194,12 +216,13 @@ TEST_F(InputTest, TouchPhasesFollowTheFingerFrameByFrame) {
          Seen{TouchPhase::Moved, {220, 440}}},
         {[](InputFeed& f) { f.TouchUp(7, {225, 445}); }, Seen{TouchPhase::Ended, {225, 445}}},
         {[](InputFeed&) {}, std::nullopt},
-        // A touch that moves in the frame it goes down has begun, at where it is now.
+        // A touch that moves in the frame it goes down has begun where it went down, and moves in the next frame.
         {[](InputFeed& f) {
              f.TouchDown(8, {50, 60});
              f.TouchMove(8, {55, 65});
          },
-         Seen{TouchPhase::Began, {55, 65}}, 8},
+         Seen{TouchPhase::Began, {50, 60}}, 8},
+        {[](InputFeed&) {}, Seen{TouchPhase::Moved, {55, 65}}, 8},
         {[](InputFeed& f) { f.TouchCancel(8); }, Seen{TouchPhase::Cancelled, {55, 65}}, 8},
         {[](InputFeed& f) { f.TouchMove(8, {0, 0}); }, std::nullopt},  // a finger no longer down
     };

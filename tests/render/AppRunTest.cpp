@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,11 +93,21 @@ TEST_F(AppRun, BadRenderOptionsAreRefusedWithTheReason) {
     }
 }
 
-TEST_F(AppRun, AWindowWithNoDisplayIsAClearMessage) {
-    const Result r = RunGame("-u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy", Profile());
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.output.find("no display to open a window on"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+TEST_F(AppRun, AWindowWithNoDisplayIsOneClearLine) {
+    // No display at all, and a display named that nothing answers on; no Wayland runtime folder either, whose
+    // library would otherwise print a complaint of its own.
+    const char* cases[] = {
+        "-u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR",
+        "-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:4711",
+    };
+    for (const char* environment : cases) {
+        SCOPED_TRACE(environment);
+        const Result r = RunGame(std::string(environment) + " SDL_AUDIODRIVER=dummy", Profile());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.output.find("no display to open a window on"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
 }
 
 }  // namespace

@@ -279,6 +279,20 @@ TEST_F(MenuTest, TheClaimPaysFiveHundredOnceAndTheFreeCoinsOfferPaysAThousand) {
 
 // --- The end of a run ------------------------------------------------------------------------------------------
 
+TEST_F(MenuTest, TheStoredBestShowsInWholePointsOnTheMenu) {
+    const struct {
+        float stored;
+        const char* shown;
+    } cases[] = {{44.2344f, "44"}, {1234567.0f, "1234567"}, {0.4f, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        driver.profile()->SetInt(keys::kTotalKeys, 5);
+        driver.profile()->SetFloat(keys::kHighScore, c.stored);
+        LoadMenus();
+        EXPECT_EQ(controller().highScoreText->text, c.shown);
+    }
+}
+
 TEST_F(MenuTest, ARunThatTiesTheHighScoreShowsTheHighScorePanelAndStoresItAgain) {
     driver.profile()->SetFloat(keys::kHighScore, 500.0f);
     LoadMenus();
