@@ -104,6 +104,13 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
         error = "the user-interface renderer (Dear ImGui's SDL2/OpenGL3 backends) failed to start";
         return false;
     }
+    // The glyph atlas goes to the driver now, and ImGui's own copies of its pixels (tens of megabytes at these
+    // sizes) are let go: nothing draws from them once the texture is up.
+    if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+        error = "the user-interface renderer cannot upload its shaders and glyphs";
+        return false;
+    }
+    io.Fonts->ClearTexData();
     runs.reserve(128);
     spans.reserve(32);
     canvases.reserve(8);
