@@ -62,10 +62,8 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
     std::string lastError;
     for (bool es : {true, false}) {
         RequestContext(es, config.offscreen);
-        // Offscreen, the window's surface only carries the context: the smallest one keeps its pixels out of memory.
-        const glm::ivec2 size = config.offscreen ? glm::ivec2(1) : config.size;
-        result->window =
-            SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+        result->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          config.size.x, config.size.y, flags);
         if (!result->window) {
             lastError = SDL_GetError();
             continue;
