@@ -40,7 +40,7 @@ public:
         if (flip) normal = -normal;
         normal = glm::normalize(normal);
         if (surface == Surface::BuildingWindows || surface == Surface::VehicleWindows || surface == Surface::Stripes) {
-            set.ranges[static_cast<size_t>(current)].patterned = true;
+            set.ranges[static_cast<size_t>(current)].pattern = surface;
         }
         const uint32_t base = static_cast<uint32_t>(set.vertices.size());
         for (size_t i = 0; i < n; ++i) {

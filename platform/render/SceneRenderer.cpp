@@ -125,7 +125,8 @@ out vec4 fragColor;
 void main() { fragColor = vShaded; }
 )";
 
-// Windows and stripes are drawn per pixel, by a program of their own for the meshes that have them.
+// Windows and stripes are drawn per pixel, each by a program of its own (PATTERN is the Surface value) for the meshes
+// that have it: a software rasteriser runs every branch of a shader for every pixel.
 const char* kPatternFragment = R"(
 precision highp float;
 in vec3 vLight;
@@ -150,6 +151,7 @@ void main() {
     bool side = abs(vUnitNormal.x) > 0.5 || abs(vUnitNormal.z) > 0.5;
     int surface = int(vSurface + 0.5);
     float shine = surface == 5 ? 0.7 : 0.0;
+#if PATTERN == 1
     if (surface == 1 && side) {
         // Windows: columns along the face, floors up from the street; far away they melt into the wall.
         float along = abs(vUnitNormal.x) > 0.5 ? vUnit.z * vScale.z : vUnit.x * vScale.x;
@@ -163,7 +165,9 @@ void main() {
             base = mix(glass, base * 0.8, clamp(vFog * 1.4, 0.0, 0.7));
             shine = 0.4;
         }
-    } else if (surface == 2 && abs(vUnitNormal.x) > 0.5) {
+    }
+#elif PATTERN == 2
+    if (surface == 2 && abs(vUnitNormal.x) > 0.5) {
         // A band of windows along the vehicle, with a stripe under it.
         float along = vUnit.z * vScale.z;
         float f = fract(along / 2.1);
@@ -173,10 +177,13 @@ void main() {
         } else if (vUnit.y > -0.12 && vUnit.y < -0.06) {
             base = mix(base, vec3(0.95), 0.75);
         }
-    } else if (surface == 3) {
+    }
+#else
+    if (surface == 3) {
         float s = fract((vUnit.x * vScale.x + vUnit.y * vScale.y + vUnit.z * vScale.z) * 1.4);
         if (s < 0.5) base = dot(base, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96);
     }
+#endif
     vec3 color = base * vLight + vSpec * shine;
     fragColor = vec4(mix(color, uFogColor, vFog), vAlpha);
 }
@@ -255,7 +262,9 @@ MeshId MeshOf(VisualKind kind) {
 
 SceneRenderer::~SceneRenderer() {
     if (world.id) glDeleteProgram(world.id);
-    if (patterned.id) glDeleteProgram(patterned.id);
+    for (const Program& program : patterned) {
+        if (program.id) glDeleteProgram(program.id);
+    }
     if (sky.id) glDeleteProgram(sky.id);
     const GLuint buffers[] = {vertexBuffer, indexBuffer, instanceBuffer};
     glDeleteBuffers(3, buffers);
@@ -268,11 +277,14 @@ glm::vec3 SceneRenderer::HorizonColor() { return kSkyHorizon; }
 bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
     world.id = LinkProgram(glslVersion, kWorldVertex, kPlainFragment, "world", error);
     if (!world.id) return false;
-    patterned.id = LinkProgram(glslVersion, kWorldVertex, kPatternFragment, "patterned", error);
-    if (!patterned.id) return false;
+    for (size_t i = 0; i < patterned.size(); ++i) {
+        const std::string fragment = "#define PATTERN " + std::to_string(i + 1) + "\n" + kPatternFragment;
+        patterned[i].id = LinkProgram(glslVersion, kWorldVertex, fragment.c_str(), "patterned", error);
+        if (!patterned[i].id) return false;
+    }
     sky.id = LinkProgram(glslVersion, kSkyVertex, kSkyFragment, "sky", error);
     if (!sky.id) return false;
-    for (Program* program : {&world, &patterned, &sky}) {
+    for (Program* program : {&world, &patterned[0], &patterned[1], &patterned[2], &sky}) {
         const GLuint id = program->id;
         program->viewProj = glGetUniformLocation(id, "uViewProj");
         program->camPos = glGetUniformLocation(id, "uCamPos");
@@ -534,7 +546,8 @@ int SceneRenderer::DrawBatches(size_t instanceOffset) {
     unsigned current = 0;
     for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
         if (batchCount[mesh] == 0) continue;
-        const unsigned program = meshes.ranges[mesh].patterned ? patterned.id : world.id;
+        const Surface pattern = meshes.ranges[mesh].pattern;
+        const unsigned program = pattern == Surface::Plain ? world.id : patterned[static_cast<size_t>(pattern) - 1].id;
         if (program != current) {
             glUseProgram(program);
             current = program;
@@ -621,7 +634,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     glDisable(GL_BLEND);
 
     const float fogEnd = std::min(quality.fogEnd, view.farClip);
-    for (Program* program : {&patterned, &world}) {
+    for (Program* program : {&patterned[0], &patterned[1], &patterned[2], &world}) {
         glUseProgram(program->id);
         glUniformMatrix4fv(program->viewProj, 1, GL_FALSE, &viewProj[0][0]);
         glUniform3fv(program->camPos, 1, &view.position[0]);

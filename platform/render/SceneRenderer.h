@@ -77,7 +77,7 @@ private:
     int DrawBatches(size_t instanceOffset);
 
     Program world;      // faces of plain colour
-    Program patterned;  // the meshes with windows or stripes
+    std::array<Program, 3> patterned;  // the meshes with building windows, vehicle windows, stripes
     Program sky;
     unsigned vao = 0, skyVao = 0;
     unsigned vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
