@@ -83,7 +83,9 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
         const std::string path = FindFont(bold == 1);
         for (int large = 0; large < 2; ++large) {
             ImFontConfig config;
-            config.OversampleH = 2;
+            // Small text gains from glyphs baked at two horizontal offsets; large text does not show it, and a
+            // single bake halves the atlas the driver holds (2048x1024 instead of 2048x2048 pixels).
+            config.OversampleH = large ? 1 : 2;
             config.OversampleV = 1;
             const float pixels = large ? kLargeFont : kSmallFont;
             ImFont* font = nullptr;
