@@ -39,6 +39,9 @@ public:
         const bool flip = glm::dot(normal, center - inside) < 0.0f;
         if (flip) normal = -normal;
         normal = glm::normalize(normal);
+        if (surface == Surface::BuildingWindows || surface == Surface::VehicleWindows || surface == Surface::Stripes) {
+            set.ranges[static_cast<size_t>(current)].pattern = surface;
+        }
         const uint32_t base = static_cast<uint32_t>(set.vertices.size());
         for (size_t i = 0; i < n; ++i) {
             set.vertices.push_back({p[i], normal, color, static_cast<float>(surface)});

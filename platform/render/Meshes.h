@@ -60,6 +60,7 @@ inline constexpr size_t kMeshCount = static_cast<size_t>(MeshId::Count);
 struct MeshRange {
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
+    Surface pattern = Surface::Plain;  // windows or stripes drawn per pixel on some faces (one kind a mesh)
 };
 
 struct MeshSet {

@@ -14,16 +14,43 @@
 #include "platform/sdl/GlWindow.h"
 
 namespace lr {
+namespace {
+
+// A scene drawn small is stretched over the screen as one textured rectangle, filtered: a plain sampling shader
+// with no depth or blending, which software rasterisers fill on a fast path of their own (a scaled blit is much
+// slower there).
+const char* kStretchVertex = R"(
+out vec2 vUv;
+void main() {
+    vUv = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kStretchFragment = R"(
+precision mediump float;
+uniform sampler2D uScene;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUv); }
+)";
+
+}  // namespace
 
 RenderService::RenderService(GlWindow& glWindow, glm::ivec2 size) : window(glWindow), offscreenSize(size) {}
 
 RenderService::~RenderService() {
     if (inFlight) glDeleteSync(static_cast<GLsync>(inFlight));
+    if (stretchProgram) glDeleteProgram(stretchProgram);
+    if (stretchVao) glDeleteVertexArrays(1, &stretchVao);
 }
 
 bool RenderService::Init(std::string& error) {
     if (window.Offscreen() && !target.Ensure(glm::max(offscreenSize, glm::ivec2(1)), error)) return false;
     if (!scene.Init(window.GlslVersion(), error)) return false;
+    stretchProgram = LinkProgram(window.GlslVersion(), kStretchVertex, kStretchFragment, "stretch", error);
+    if (!stretchProgram) return false;
+    glGenVertexArrays(1, &stretchVao);
     if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
     RenderStats::Writable() = RenderStats{};
     return true;
@@ -45,13 +72,24 @@ void RenderService::DrawFrame() {
 
     int calls = 0;
     std::string error;
-    if (sceneSize != size && lowResScene.Ensure(sceneSize, error)) {
+    if (sceneSize != size && lowResScene.Ensure(sceneSize, error, true)) {
         glBindFramebuffer(GL_FRAMEBUFFER, lowResScene.Id());
         calls += scene.Draw(sceneSize, quality);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, lowResScene.Id());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
-        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, out);
+        glViewport(0, 0, size.x, size.y);
+        // Every pixel is covered by the picture, so nothing under it needs clearing but the depth.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(stretchProgram);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, lowResScene.ColorTexture());
+        glBindVertexArray(stretchVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
         ++calls;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, out);

@@ -57,6 +57,8 @@ private:
     UiRenderer ui;
     GlFramebuffer target;       // offscreen only
     GlFramebuffer lowResScene;  // when the scene is drawn below full resolution
+    unsigned stretchProgram = 0;  // draws lowResScene's picture over the whole screen
+    unsigned stretchVao = 0;
     void* inFlight = nullptr;   // offscreen: the fence of the last frame drawn (a GLsync)
 };
 

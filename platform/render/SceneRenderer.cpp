@@ -55,9 +55,11 @@ uniform float _CurveStrength2; // and sideways by this one
 uniform vec3 uCamPos;
 uniform vec2 uFog;             // start, end (world units from the camera)
 uniform vec3 uSunDir;
+uniform vec3 uFogColor;
 
 // Light and fog are worked out per vertex: the faces are flat, so per pixel they would come out the same, and a
 // software rasteriser spends most of a frame in the fragment shader.
+out vec4 vShaded;  // the finished colour and opacity, for the faces without a pattern
 out vec3 vLight;   // what the surface colour is multiplied by: ambient and sun
 out vec3 vSpec;    // the sun's highlight, added
 out float vFog;    // 0 clear .. 1 all fog
@@ -104,6 +106,8 @@ void main() {
     gl_Position = uViewProj * vec4(world, 1.0);
     vColor = aColor.a > 0.5 ? aColor.rgb * iTint.rgb : aColor.rgb;
     vAlpha = iTint.a;
+    float shine = surface == 5 ? 0.7 : 0.0;
+    vShaded = vec4(mix(vColor * vLight + vSpec * shine, uFogColor, fog), iTint.a);
     vUnit = aPosition;
     vScale = scale;
     vUnitNormal = aNormal;
@@ -112,7 +116,18 @@ void main() {
 }
 )";
 
-const char* kWorldFragment = R"(
+// Most of the screen is faces without a pattern: their colour is finished per vertex, so a pixel costs no more
+// than the interpolation.
+const char* kPlainFragment = R"(
+precision mediump float;
+in vec4 vShaded;
+out vec4 fragColor;
+void main() { fragColor = vShaded; }
+)";
+
+// Windows and stripes are drawn per pixel, each by a program of its own (PATTERN is the Surface value) for the meshes
+// that have it: a software rasteriser runs every branch of a shader for every pixel.
+const char* kPatternFragment = R"(
 precision highp float;
 in vec3 vLight;
 in vec3 vSpec;
@@ -136,6 +151,7 @@ void main() {
     bool side = abs(vUnitNormal.x) > 0.5 || abs(vUnitNormal.z) > 0.5;
     int surface = int(vSurface + 0.5);
     float shine = surface == 5 ? 0.7 : 0.0;
+#if PATTERN == 1
     if (surface == 1 && side) {
         // Windows: columns along the face, floors up from the street; far away they melt into the wall.
         float along = abs(vUnitNormal.x) > 0.5 ? vUnit.z * vScale.z : vUnit.x * vScale.x;
@@ -149,7 +165,9 @@ void main() {
             base = mix(glass, base * 0.8, clamp(vFog * 1.4, 0.0, 0.7));
             shine = 0.4;
         }
-    } else if (surface == 2 && abs(vUnitNormal.x) > 0.5) {
+    }
+#elif PATTERN == 2
+    if (surface == 2 && abs(vUnitNormal.x) > 0.5) {
         // A band of windows along the vehicle, with a stripe under it.
         float along = vUnit.z * vScale.z;
         float f = fract(along / 2.1);
@@ -159,10 +177,13 @@ void main() {
         } else if (vUnit.y > -0.12 && vUnit.y < -0.06) {
             base = mix(base, vec3(0.95), 0.75);
         }
-    } else if (surface == 3) {
+    }
+#else
+    if (surface == 3) {
         float s = fract((vUnit.x * vScale.x + vUnit.y * vScale.y + vUnit.z * vScale.z) * 1.4);
         if (s < 0.5) base = dot(base, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96);
     }
+#endif
     vec3 color = base * vLight + vSpec * shine;
     fragColor = vec4(mix(color, uFogColor, vFog), vAlpha);
 }
@@ -241,6 +262,9 @@ MeshId MeshOf(VisualKind kind) {
 
 SceneRenderer::~SceneRenderer() {
     if (world.id) glDeleteProgram(world.id);
+    for (const Program& program : patterned) {
+        if (program.id) glDeleteProgram(program.id);
+    }
     if (sky.id) glDeleteProgram(sky.id);
     const GLuint buffers[] = {vertexBuffer, indexBuffer, instanceBuffer};
     glDeleteBuffers(3, buffers);
@@ -251,11 +275,16 @@ SceneRenderer::~SceneRenderer() {
 glm::vec3 SceneRenderer::HorizonColor() { return kSkyHorizon; }
 
 bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
-    world.id = LinkProgram(glslVersion, kWorldVertex, kWorldFragment, "world", error);
+    world.id = LinkProgram(glslVersion, kWorldVertex, kPlainFragment, "world", error);
     if (!world.id) return false;
+    for (size_t i = 0; i < patterned.size(); ++i) {
+        const std::string fragment = "#define PATTERN " + std::to_string(i + 1) + "\n" + kPatternFragment;
+        patterned[i].id = LinkProgram(glslVersion, kWorldVertex, fragment.c_str(), "patterned", error);
+        if (!patterned[i].id) return false;
+    }
     sky.id = LinkProgram(glslVersion, kSkyVertex, kSkyFragment, "sky", error);
     if (!sky.id) return false;
-    for (Program* program : {&world, &sky}) {
+    for (Program* program : {&world, &patterned[0], &patterned[1], &patterned[2], &sky}) {
         const GLuint id = program->id;
         program->viewProj = glGetUniformLocation(id, "uViewProj");
         program->camPos = glGetUniformLocation(id, "uCamPos");
@@ -512,11 +541,17 @@ void SceneRenderer::BindParams(Program& program) {
     }
 }
 
-int SceneRenderer::DrawBatches(const Program& program, size_t instanceOffset) {
-    (void)program;
+int SceneRenderer::DrawBatches(size_t instanceOffset) {
     int calls = 0;
+    unsigned current = 0;
     for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
         if (batchCount[mesh] == 0) continue;
+        const Surface pattern = meshes.ranges[mesh].pattern;
+        const unsigned program = pattern == Surface::Plain ? world.id : patterned[static_cast<size_t>(pattern) - 1].id;
+        if (program != current) {
+            glUseProgram(program);
+            current = program;
+        }
         const size_t first = instanceOffset + batchStart[mesh];
         const GLsizei stride = sizeof(Instance);
         for (unsigned a = 0; a < 3; ++a) {
@@ -598,16 +633,18 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    glUseProgram(world.id);
-    glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3fv(world.camPos, 1, &view.position[0]);
-    glUniform3fv(world.bendPivot, 1, &pivot[0]);
-    glUniform2fv(world.bend, 1, &bend[0]);
     const float fogEnd = std::min(quality.fogEnd, view.farClip);
-    glUniform2f(world.fog, std::min(quality.fogStart, fogEnd * 0.5f), fogEnd);
-    glUniform3fv(world.fogColor, 1, &kSkyHorizon[0]);
-    glUniform3fv(world.sunDir, 1, &kSunDirection[0]);
-    BindParams(world);
+    for (Program* program : {&patterned[0], &patterned[1], &patterned[2], &world}) {
+        glUseProgram(program->id);
+        glUniformMatrix4fv(program->viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        glUniform3fv(program->camPos, 1, &view.position[0]);
+        glUniform3fv(program->bendPivot, 1, &pivot[0]);
+        glUniform2fv(program->bend, 1, &bend[0]);
+        glUniform2f(program->fog, std::min(quality.fogStart, fogEnd * 0.5f), fogEnd);
+        glUniform3fv(program->fogColor, 1, &kSkyHorizon[0]);
+        glUniform3fv(program->sunDir, 1, &kSunDirection[0]);
+        BindParams(*program);
+    }
 
     int calls = 0;
     uint32_t offset = 0;
@@ -616,7 +653,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
         batchCount[mesh] = static_cast<uint32_t>(solid[mesh].size());
         offset += batchCount[mesh];
     }
-    calls += DrawBatches(world, 0);
+    calls += DrawBatches(0);
 
     // The sky fills whatever is left, at the far plane.
     glDisable(GL_CULL_FACE);
@@ -633,7 +670,6 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
 
     if (!transparent.empty()) {
         glBindVertexArray(vao);
-        glUseProgram(world.id);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_CULL_FACE);
@@ -645,7 +681,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
             ++batchCount[t.mesh];
             ++index;
         }
-        calls += DrawBatches(world, solidCount);
+        calls += DrawBatches(solidCount);
         glDisable(GL_BLEND);
     }
     glDepthMask(GL_TRUE);

@@ -74,9 +74,10 @@ private:
     void CollectParticles(const ViewSetup& view);
     void Add(MeshId mesh, const glm::mat4& model, glm::vec3 color, float opacity, const ViewSetup& view);
     void BindParams(Program& program);
-    int DrawBatches(const Program& program, size_t instanceOffset);
+    int DrawBatches(size_t instanceOffset);
 
-    Program world;
+    Program world;      // faces of plain colour
+    std::array<Program, 3> patterned;  // the meshes with building windows, vehicle windows, stripes
     Program sky;
     unsigned vao = 0, skyVao = 0;
     unsigned vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;

@@ -84,7 +84,9 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
         const std::string path = FindFont(bold == 1);
         for (int large = 0; large < 2; ++large) {
             ImFontConfig config;
-            config.OversampleH = 2;
+            // Small text gains from glyphs baked at two horizontal offsets; large text does not show it, and a
+            // single bake halves the atlas the driver holds (2048x1024 instead of 2048x2048 pixels).
+            config.OversampleH = large ? 1 : 2;
             config.OversampleV = 1;
             const float pixels = large ? kLargeFont : kSmallFont;
             ImFont* font = nullptr;
@@ -105,6 +107,13 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
         error = "the user-interface renderer (Dear ImGui's SDL2/OpenGL3 backends) failed to start";
         return false;
     }
+    // The glyph atlas goes to the driver now, and ImGui's own copies of its pixels (tens of megabytes at these
+    // sizes) are let go: nothing draws from them once the texture is up.
+    if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+        error = "the user-interface renderer cannot upload its shaders and glyphs";
+        return false;
+    }
+    io.Fonts->ClearTexData();
     runs.reserve(128);
     spans.reserve(32);
     canvases.reserve(8);

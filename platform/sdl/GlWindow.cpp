@@ -20,13 +20,14 @@ std::string DisplayNamed() {
     return "neither DISPLAY nor WAYLAND_DISPLAY is set";
 }
 
-void RequestContext(bool es) {
+void RequestContext(bool es, bool offscreen) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Offscreen the picture is drawn into a framebuffer object of its own; the window's surface is never drawn.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 0 : 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -79,7 +80,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
     // OpenGL ES 3.0 first (the phone's API); desktop core 3.3 runs the same shaders with another version line.
     std::string lastError;
     for (bool es : {true, false}) {
-        RequestContext(es);
+        RequestContext(es, config.offscreen);
         result->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           config.size.x, config.size.y, flags);
         if (!result->window) {
