@@ -1,6 +1,7 @@
 // The renderer on a live run: one frame of the game scene drawn offscreen at 1080x1920 (the phone's screen), with
 // Mesa's software renderer where there is no GPU. Reports the frame's time with the drawing finished, the draw
-// calls and instances per frame, and the heap allocations of steady frames. For the 2-core figure:
+// calls and instances per frame, and the heap allocations of steady frames. The built-in player runs the normal
+// track (the tutorial passed), so the frames timed are a steady run rather than a death. For the 2-core figure:
 //   taskset -c 0,1 build/release/bench/bench_render
 #include <cstdint>
 #include <memory>
@@ -8,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/HeapCount.h"
+#include "game/autoplay/RunPilot.h"
 #include "game/GameController.h"
+#include "platform/ProfileStore.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderService.h"
@@ -39,6 +42,9 @@ void BM_RenderFrame(benchmark::State& state) {
     config.services = true;
     config.systemMemoryMB = 4096;
     lr::HeadlessDriver driver(config);
+    driver.profile()->SetInt("privacypanel", 1);
+    driver.profile()->SetInt("TutorialPlayed", 1);
+    lr::RunPilot pilot(driver.engine(), *driver.input());
     lr::RenderService render(*window, size);
     if (!render.Init(error)) {
         state.SkipWithError(error.c_str());
@@ -67,6 +73,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["instances"] = stats.instances;
     state.counters["allocations_per_frame"] = static_cast<double>(lr::HeapAllocations() - before) / frames;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["runner_down"] = lr::GameController::manager->isDied ? 1 : 0;
     driver.engine().RemoveService(&render);
 }
 // Width, height, quality level: the richest level and the one a weak phone gets.
