@@ -261,6 +261,16 @@ void RunPilot::EndFrame() {
         !runner->CanInput || Time::Scale() == 0.0f) {
         return;
     }
+    // Held by a tutorial lesson: give the move it waits for, as a player following the hint would.
+    if (runner->isStopController || runner->stopInputForTutorial) {
+        const Key awaited = controller->tutRight ? Key::Right
+                            : controller->tutLeft ? Key::Left
+                            : controller->tutUp   ? Key::Up
+                            : controller->tutDown ? Key::Down
+                                                  : Key::Count;
+        if (awaited != Key::Count) Press(awaited);
+        return;
+    }
     // The scene is read and the plan made every third frame (the plan's moments are three frames long); in
     // between, the times to the next jump and roll count down.
     const bool looking = --framesToLook <= 0;
