@@ -5,8 +5,10 @@
 
 #include "game/GameController.h"
 #include "game/Layers.h"
+#include "game/ProfileKeys.h"
 #include "platform/GameObject.h"
 #include "platform/Physics.h"
+#include "platform/Profile.h"
 #include "platform/Time.h"
 #include "runner/Character.h"
 #include "world/BusCarMovementDynamic.h"
@@ -245,10 +247,11 @@ void RunPilot::EndFrame() {
     const GameController* controller = GameController::manager;
     Character* runner = Character::main;
     // The run's clock: it counts while the run is live and starts again in a scene where play has not been pressed
-    // yet (each run after a reload).
+    // yet (each run after a reload). The tutorial run has no length: the pilot plays it to its end.
     if (!controller || !controller->onlyOnce) {
         runClock = 0.0;
-    } else if (controller->isInGame && !controller->isPaused && runner && !runner->Dead) {
+    } else if (controller->isInGame && !controller->isPaused && runner && !runner->Dead &&
+               Profile::GetInt(keys::kTutorialPlayed) == 1) {
         runClock += Time::Delta();
     }
     if (held != Key::Count) {
