@@ -68,6 +68,9 @@ TEST_F(TutorialTest, TheTutorialTrackCarriesItsLessonsInTeachingOrder) {
         EXPECT_FALSE(HintShown(*hints));
     }
     ASSERT_TRUE(ui().TutorialAnimation);
+    // The tutorial run has no pause control.
+    ASSERT_TRUE(ui().pauseControl);
+    EXPECT_FALSE(ui().pauseControl->gameObject().ActiveSelf());
 }
 
 TEST_F(TutorialTest, SwipesAndKeysBeforeTheFirstLessonAreIgnored) {
