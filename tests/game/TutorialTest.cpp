@@ -1,6 +1,7 @@
 // The tutorial run of a fresh profile: the lesson volumes on the tutorial track hold the runner until the move
 // they teach comes, the hints show and hide, and the finish stores "TutorialPlayed" and ends the run as a game
 // over. Driven through the real game scene, with swipes and keys as a player gives them.
+#include <string>
 #include <vector>
 
 #include "game/ProfileKeys.h"
@@ -151,6 +152,37 @@ TEST_F(TutorialTest, TheLeftLessonMetInTheMiddleLaneHoldsNothingAndSetsTimeScale
     EXPECT_FLOAT_EQ(Time::Scale(), 1.0f);
     EXPECT_TRUE(HintShown(ui().leftObjectsUI));
     EXPECT_EQ(HintAnimation(), "SwipeLeftAnim");
+}
+
+// The lane lessons by the lane the runner meets them in: only the lane the lesson expects holds the runner.
+TEST_F(TutorialTest, TheLaneLessonsHoldOnlyInTheLaneTheyTeachFrom) {
+    struct Case {
+        Lesson lesson;
+        Character::SIDE side;
+        bool held;
+    };
+    const Case cases[] = {
+        {kRight, Character::SIDE::Left, false}, {kRight, Character::SIDE::Mid, true},
+        {kRight, Character::SIDE::Right, false}, {kLeft, Character::SIDE::Left, false},
+        {kLeft, Character::SIDE::Mid, false},    {kLeft, Character::SIDE::Right, true},
+    };
+    StartRun();
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.lesson == kRight ? "right" : "left") + " lesson, lane " +
+                                 std::to_string(static_cast<int>(c.side));
+        runner().m_Side = c.side;
+        lesson(c.lesson).OnTriggerEnter(RunnerCollider());
+        EXPECT_EQ(Held(), c.held) << name;
+        EXPECT_EQ(controller().tutRight, c.held && c.lesson == kRight) << name;
+        EXPECT_EQ(controller().tutLeft, c.held && c.lesson == kLeft) << name;
+        EXPECT_TRUE(HintShown(c.lesson == kRight ? ui().rightObjectsUI : ui().leftObjectsUI)) << name;
+        EXPECT_TRUE(controller().canInputSwipe) << name;
+        lesson(c.lesson).OnTriggerExit(RunnerCollider());
+        EXPECT_FALSE(controller().canInputSwipe) << name;
+        EXPECT_FALSE(HintShown(ui().rightObjectsUI) || HintShown(ui().leftObjectsUI)) << name;
+        runner().isStopController = runner().stopInputForTutorial = false;
+        controller().tutRight = controller().tutLeft = false;
+    }
 }
 
 TEST_F(TutorialTest, OnlyTheRunnerTriggersALesson) {
