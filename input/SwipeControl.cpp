@@ -5,11 +5,13 @@
 
 #include "ads/_ads_manager.h"
 #include "game/GameController.h"
+#include "game/ProfileKeys.h"
 #include "platform/Animator.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Profile.h"
 #include "runner/Character.h"
+#include "ui/UIManager.h"
 
 namespace lr {
 
@@ -40,13 +42,18 @@ void SwipeControl::Reset() {
     swipeDelta = glm::vec2(0.0f);
 }
 
-void SwipeControl::OnFrame() {
+bool SwipeControl::FrameOpen() const {
     const GameController* controller = GameController::manager;
+    const Character* runner = _char.Get();
+    return controller && controller->canInputSwipe && controller->isInGame && Time::Scale() != 0.0f &&
+           !(runner && runner->Dead);
+}
+
+bool SwipeControl::AdmitKey(Direction direction) { return FrameOpen() && Admit(direction); }
+
+void SwipeControl::OnFrame() {
+    if (!FrameOpen()) return;
     Character* runner = _char.Get();
-    if (!controller || !controller->canInputSwipe || !controller->isInGame || Time::Scale() == 0.0f ||
-        (runner && runner->Dead)) {
-        return;
-    }
     tap = swipeLeft = swipeRight = swipeUp = swipeDown = false;
 
     if (runner) {
@@ -116,10 +123,8 @@ void SwipeControl::OnFrame() {
     }
 }
 
-void SwipeControl::Recognise(glm::vec2 delta) {
+bool SwipeControl::Admit(Direction direction) {
     GameController* controller = GameController::manager;
-    Character* runner = _char.Get();
-    const Direction direction = Classify(delta);
     bool* gate = nullptr;
     switch (direction) {
         case Direction::Left: gate = &controller->tutLeft; break;
@@ -127,19 +132,23 @@ void SwipeControl::Recognise(glm::vec2 delta) {
         case Direction::Up: gate = &controller->tutUp; break;
         case Direction::Down: gate = &controller->tutDown; break;
     }
-    bool accepted = false;
-    if (*gate || controller->tutAllInput) {
-        // The tutorial waited for this swipe: release its hold on the runner.
-        accepted = true;
-        if (runner) {
-            if (Animator* own = runner->gameObject().GetComponent<Animator>()) own->SetSpeed(1.0f);
-            runner->isStopController = false;
-            runner->stopInputForTutorial = false;
-        }
-        *gate = false;
-    } else {
-        accepted = Profile::GetInt("TutorialPlayed") == 1;
+    if (!*gate && !controller->tutAllInput) return Profile::GetInt(keys::kTutorialPlayed) == 1;
+    // The tutorial waited for this move: release its hold on the runner.
+    if (UIManager::ins) UIManager::ins->DisableObjects();
+    *gate = false;
+    for (Character* runner : {_char.Get(), Character::main}) {
+        if (!runner) continue;
+        if (Animator* own = runner->gameObject().GetComponent<Animator>()) own->SetSpeed(1.0f);
+        runner->isStopController = false;
+        runner->stopInputForTutorial = false;
     }
+    return true;
+}
+
+void SwipeControl::Recognise(glm::vec2 delta) {
+    Character* runner = _char.Get();
+    const Direction direction = Classify(delta);
+    const bool accepted = Admit(direction);
     if (accepted) {
         switch (direction) {
             case Direction::Left: swipeLeft = true; break;
@@ -183,7 +192,7 @@ Routine SwipeControl::DoubleTap() {
     const GameController* controller = GameController::manager;
     const Character* runner = _char.Get();
     if (!_ads_manager::deviceRamCapability || (runner && runner->Dead) || (controller && controller->isPaused) ||
-        Profile::GetInt("TutorialPlayed") != 1) {
+        Profile::GetInt(keys::kTutorialPlayed) != 1) {
         co_return;
     }
     doubletap = true;

@@ -39,6 +39,11 @@ public:
     Routine SwipeTap();
     Routine DoubleTap();
 
+    // A desktop key asking for a move in `direction`: the same gates as a swipe (swipes open, in a run, not
+    // paused, runner alive; during the tutorial only the direction it waits for), and an awaited key releases the
+    // runner as the swipe would. Returns whether the move goes through.
+    bool AdmitKey(Direction direction);
+
     int SwipeMagnitudeLimit() const { return swipeMagnitudeLimit; }
     bool SwipeHeld() const { return _swipetap; }
 
@@ -48,6 +53,10 @@ public:
 
 private:
     void Recognise(glm::vec2 delta);
+    bool FrameOpen() const;
+    // The tutorial's gate for one move: its own direction or every direction open (the hold on the runner is
+    // released), or else the tutorial already played.
+    bool Admit(Direction direction);
 
     bool isDraging = false;
     bool _swipetap = false;  // true for 0.2 s after each swipe; holds back the replay of the buffer

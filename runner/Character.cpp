@@ -7,6 +7,7 @@
 #include "chase/FollowGuard.h"
 #include "game/Approach.h"
 #include "game/GameController.h"
+#include "game/ProfileKeys.h"
 #include "input/SwipeControl.h"
 #include "ads/_ads_manager.h"
 #include "platform/Engine.h"
@@ -14,6 +15,7 @@
 #include "platform/GameObject.h"
 #include "platform/Haptics.h"
 #include "platform/Input.h"
+#include "platform/Profile.h"
 #include "ui/UIManager.h"
 
 namespace lr {
@@ -182,11 +184,18 @@ void Character::OnFrame() {
 
 void Character::InputHandle() {
     if (CanInput) {
-        const SwipeControl* control = _control.Get();
-        SetSwipeLeft(Input::GetKeyDown(Key::A) || Input::GetKeyDown(Key::Left) || (control && control->swipeLeft));
-        SetSwipeRight(Input::GetKeyDown(Key::D) || Input::GetKeyDown(Key::Right) || (control && control->swipeRight));
-        SetSwipeUp(Input::GetKeyDown(Key::W) || Input::GetKeyDown(Key::Up) || (control && control->swipeUp));
-        SetSwipeDown(Input::GetKeyDown(Key::S) || Input::GetKeyDown(Key::Down) || (control && control->swipeDown));
+        SwipeControl* control = _control.Get();
+        // The keys are the desktop's swipes: while the tutorial runs they pass the same gates as a swipe.
+        auto key = [control](Key a, Key b, SwipeControl::Direction direction) {
+            if (!Input::GetKeyDown(a) && !Input::GetKeyDown(b)) return false;
+            if (!control || Profile::GetInt(keys::kTutorialPlayed) == 1) return true;
+            return control->AdmitKey(direction);
+        };
+        using D = SwipeControl::Direction;
+        SetSwipeLeft(key(Key::A, Key::Left, D::Left) || (control && control->swipeLeft));
+        SetSwipeRight(key(Key::D, Key::Right, D::Right) || (control && control->swipeRight));
+        SetSwipeUp(key(Key::W, Key::Up, D::Up) || (control && control->swipeUp));
+        SetSwipeDown(key(Key::S, Key::Down, D::Down) || (control && control->swipeDown));
     } else {
         SetSwipeUp(false);
         SetSwipeDown(false);

@@ -333,7 +333,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     controller->box = startBox;
     controller->startingObjects = startingObjects;
     controller->cameraShake = shake;
-    BuildMenus(engine, *game.menus, *controller, *camera);
+    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera);
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
@@ -346,6 +346,8 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     if (game.patches.tutorial) {
         generator->_tutorialPrefab = BuildPatchTemplate(engine, *game.patches.tutorial, animations);
     }
+    // The tutorial run has no pause control.
+    if (menus.pauseControl) generator->pauseObject = &menus.pauseControl->gameObject();
     generator->thershold = game.track.thershold;
     generator->farLimit = game.track.farLimit;
     generator->backMoveThings = game.track.backMoveThings;

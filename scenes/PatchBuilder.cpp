@@ -16,6 +16,7 @@
 #include "world/ObstacleManager.h"
 #include "world/StopVehiclesOnCollision.h"
 #include "world/TrackLegthCalculator.h"
+#include "world/TutorialManagerCollider.h"
 
 namespace lr {
 namespace {
@@ -234,6 +235,22 @@ GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch, const Patc
         player->refferenceAnimator = animator;
         player->isAnimationStart = def.staysOn;
         player->animationName = "Play";
+    }
+
+    GameObject* lessons = Child(engine, root, "Lessons", base);
+    for (const LessonDef& def : patch.lessons) {
+        GameObject* volume = Child(engine, lessons, LessonKindName(def.kind), {0.0f, 1.5f, def.z + def.length * 0.5f});
+        volume->tag = "Nothing";
+        AddBox(volume, {kTrackWidth, 3.0f, def.length}, true);
+        auto* lesson = volume->AddComponent<TutorialManagerCollider>();
+        lesson->isLeft = def.kind == LessonDef::Kind::Left;
+        lesson->isRight = def.kind == LessonDef::Kind::Right;
+        lesson->isUp = def.kind == LessonDef::Kind::Up;
+        lesson->isDown = def.kind == LessonDef::Kind::Down;
+        lesson->disableAllInputs = def.kind == LessonDef::Kind::CloseAll;
+        lesson->isDoubleTap = def.kind == LessonDef::Kind::OpenAll;
+        lesson->isFinish = def.kind == LessonDef::Kind::Finish;
+        lesson->canGiveInputt = def.canGiveInput;
     }
     return root;
 }

@@ -215,6 +215,15 @@ const std::vector<Bind>& Binds() {
         {"soundOnOffButtonsGamePlay[1]", BindKind::Object, false,
          [](T& t, O& o) { t.ui.soundOnOffButtonsGamePlay[1] = &o; }},
         {"garageCharacters", BindKind::Object, false, [](T& t, O& o) { t.ui.garageCharacters = &o; }},
+        // The tutorial's hints.
+        {"rightObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.rightObjectsUI.emplace_back(&o); }},
+        {"leftObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.leftObjectsUI.emplace_back(&o); }},
+        {"JumpObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.JumpObjectsUI.emplace_back(&o); }},
+        {"DownObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.DownObjectsUI.emplace_back(&o); }},
+        {"FinishedObjectsUI", BindKind::Object, false,
+         [](T& t, O& o) { t.ui.FinishedObjectsUI.emplace_back(&o); }},
+        {"TutorialAnimation", BindKind::Animator, false,
+         [](T& t, O& o) { t.ui.TutorialAnimation = Part<Animator>(o); }},
         // The menu controller's labels, controls and fields.
         {"versionNumber", BindKind::Text, false, [](T& t, O& o) { t.ui.versionNumber = Part<Text>(o); }},
         {"versionNumber1", BindKind::Text, false, [](T& t, O& o) { t.ui.versionNumber1 = Part<Text>(o); }},

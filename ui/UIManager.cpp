@@ -29,6 +29,14 @@ void SetShown(const Ref<GameObject>& object, bool shown) {
 
 bool IsShown(const Ref<GameObject>& object) { return object && object->ActiveSelf(); }
 
+namespace {
+
+void ShowAll(const std::vector<Ref<GameObject>>& objects, bool shown) {
+    for (const Ref<GameObject>& object : objects) SetShown(object, shown);
+}
+
+}  // namespace
+
 bool IsReachable(const Button& button) {
     if (!button.interactable || !button.IsActiveAndEnabled()) return false;
     const UiRect* rect = button.gameObject().GetComponent<UiRect>();
@@ -47,6 +55,7 @@ const NamedCalls& UIManager::Calls() const {
         {"CrackScreenFewSecLater", &UIManager::CrackScreenFewSecLater},
         {"ResetCrackImage", &UIManager::ResetCrackImage},
         {"DisableCrackScreen", &UIManager::DisableCrackScreen},
+        {"FailedGameTut", &UIManager::FailedGameTut},
     });
     return calls;
 }
@@ -539,5 +548,52 @@ void UIManager::ResetCrackImage() {
 }
 
 void UIManager::DisableCrackScreen() { SetShown(screenCrack, false); }
+
+}  // namespace lr
+
+namespace lr {
+
+// --- The tutorial ----------------------------------------------------------------------------------------------
+
+void UIManager::RightTutObjects() {
+    if (Profile::HasKey(keys::kTutorialPlayed)) return;
+    ShowAll(rightObjectsUI, true);
+}
+
+void UIManager::LeftTutObjects() {
+    if (Profile::HasKey(keys::kTutorialPlayed)) return;
+    ShowAll(rightObjectsUI, false);
+    ShowAll(leftObjectsUI, true);
+}
+
+void UIManager::UpTutObjects() {
+    if (Profile::HasKey(keys::kTutorialPlayed)) return;
+    ShowAll(leftObjectsUI, false);
+    ShowAll(JumpObjectsUI, true);
+}
+
+void UIManager::DownTutObjects() {
+    if (Profile::HasKey(keys::kTutorialPlayed)) return;
+    ShowAll(JumpObjectsUI, false);
+    ShowAll(DownObjectsUI, true);
+}
+
+void UIManager::FinishedTutObjects() {
+    if (Profile::HasKey(keys::kTutorialPlayed)) return;
+    ShowAll(FinishedObjectsUI, true);
+    Invoke("FailedGameTut", kTutorialEndDelay);
+}
+
+void UIManager::FailedGameTut() {
+    Profile::SetInt(keys::kTutorialPlayed, 1);
+    if (GameController::manager) GameController::manager->GameOverFunction();
+}
+
+void UIManager::DisableObjects() {
+    ShowAll(rightObjectsUI, false);
+    ShowAll(leftObjectsUI, false);
+    ShowAll(JumpObjectsUI, false);
+    ShowAll(DownObjectsUI, false);
+}
 
 }  // namespace lr

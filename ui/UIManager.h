@@ -62,6 +62,10 @@ public:
     Ref<Camera> mainCameraa;
     Ref<Text> versionNumber, versionNumber1;
     Ref<GameObject> screenCrack;
+    // The tutorial's hints: the objects shown for each taught swipe, the objects shown when it is finished, and the
+    // swipe-hint animation ("SwipeRightAnim", "SwipeLeftAnim", "SwipeUpAnim", "SwipeDownAnim").
+    std::vector<Ref<GameObject>> rightObjectsUI, leftObjectsUI, JumpObjectsUI, DownObjectsUI, FinishedObjectsUI;
+    Ref<Animator> TutorialAnimation;
     std::vector<Ref<Text>> inputNameTxt;  // every label that shows the player's name
     std::string userName;
     bool canEnableCrackImage = false;  // the guard has just caught the runner: no crack for this death
@@ -136,6 +140,17 @@ public:
     void CrackScreenFewSecLater();
     void ResetCrackImage();
     void DisableCrackScreen();
+
+    // The tutorial. Each hint operation hides the hints of the lesson before it (the lessons come right, left, up,
+    // down, finish) and does nothing once the tutorial has been played.
+    void RightTutObjects();
+    void LeftTutObjects();
+    void UpTutObjects();
+    void DownTutObjects();
+    void FinishedTutObjects();  // and ends the tutorial run kTutorialEndDelay later
+    void FailedGameTut();       // stores "TutorialPlayed" = 1 and ends the run as a game over
+    void DisableObjects();      // hides every swipe hint
+    static constexpr float kTutorialEndDelay = 1.5f;
 
     // Coins the opened-key panel credits when it closes.
     static constexpr int32_t kOpenedKeyBonus = 1000;

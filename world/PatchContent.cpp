@@ -4,6 +4,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <set>
+#include <utility>
 
 #include <glm/gtc/constants.hpp>
 #include <nlohmann/json.hpp>
@@ -194,6 +195,34 @@ bool ParseProp(const json& node, const std::string& entry, PropDef& out, std::st
     return true;
 }
 
+constexpr std::pair<const char*, LessonDef::Kind> kLessonKinds[] = {
+    {"left", LessonDef::Kind::Left},         {"right", LessonDef::Kind::Right},
+    {"up", LessonDef::Kind::Up},             {"down", LessonDef::Kind::Down},
+    {"closeAll", LessonDef::Kind::CloseAll}, {"openAll", LessonDef::Kind::OpenAll},
+    {"finish", LessonDef::Kind::Finish},
+};
+
+bool ParseLesson(const json& node, const std::string& entry, LessonDef& out, std::string& error) {
+    Reader r(node, entry, error);
+    if (!r.Object({"kind", "z", "length", "canGiveInput"})) return false;
+    std::string kind;
+    if (!r.String("kind", kind, true)) return false;
+    bool known = false;
+    for (const auto& [name, value] : kLessonKinds) {
+        if (kind == name) {
+            out.kind = value;
+            known = true;
+        }
+    }
+    if (!known) return r.Fail("kind", "unknown lesson \"" + kind + "\"");
+    if (!r.Number("z", out.z, true) || !r.Number("length", out.length) || !r.Bool("canGiveInput", out.canGiveInput)) {
+        return false;
+    }
+    if (out.length <= 0.0f) return r.Fail("length", "must be positive");
+    out.entry = entry;
+    return true;
+}
+
 template <class T, class Parse>
 bool ParseList(const json& root, const char* key, std::vector<T>& out, std::string& error, Parse parse) {
     auto it = root.find(key);
@@ -292,6 +321,13 @@ ObstacleBox BoxOf(const ObstacleDef& obstacle) {
     return box;
 }
 
+const char* LessonKindName(LessonDef::Kind kind) {
+    for (const auto& [name, value] : kLessonKinds) {
+        if (value == kind) return name;
+    }
+    return "?";
+}
+
 std::optional<PatchDef> ParsePatch(const json& content, const std::string& source, std::string& error) {
     PatchDef patch;
     patch.source = source;
@@ -302,7 +338,8 @@ std::optional<PatchDef> ParsePatch(const json& content, const std::string& sourc
         return std::nullopt;
     };
     Reader root(content, "", problem);
-    if (!root.Object({"length", "recycleTriggerZ", "groups", "coins", "powerup", "scenery", "gates", "props"})) {
+    if (!root.Object({"length", "recycleTriggerZ", "groups", "coins", "powerup", "scenery", "gates", "props",
+                      "lessons"})) {
         return fail();
     }
     if (!root.Number("length", patch.length, true) || !root.Number("recycleTriggerZ", patch.recycleTriggerZ, true)) {
@@ -339,8 +376,15 @@ std::optional<PatchDef> ParsePatch(const json& content, const std::string& sourc
     if (!ParseList(content, "coins", patch.coins, problem, ParseCoins) ||
         !ParseList(content, "scenery", patch.scenery, problem, ParseScenery) ||
         !ParseList(content, "gates", patch.gates, problem, ParseGate) ||
-        !ParseList(content, "props", patch.props, problem, ParseProp)) {
+        !ParseList(content, "props", patch.props, problem, ParseProp) ||
+        !ParseList(content, "lessons", patch.lessons, problem, ParseLesson)) {
         return fail();
+    }
+    for (const LessonDef& lesson : patch.lessons) {
+        if (lesson.z < 0.0f || lesson.z + lesson.length > patch.length) {
+            problem = lesson.entry + ": outside the patch";
+            return fail();
+        }
     }
     if (auto point = content.find("powerup"); point != content.end()) {
         Reader p(*point, "powerup", problem);

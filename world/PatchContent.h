@@ -72,6 +72,17 @@ struct PropDef {
     std::string entry;
 };
 
+// A lesson volume of the tutorial track: a trigger across the track that teaches one move, opens or closes every
+// move, or ends the tutorial (world/TutorialManagerCollider).
+struct LessonDef {
+    enum class Kind { Left, Right, Up, Down, CloseAll, OpenAll, Finish } kind = Kind::Right;
+    float z = 0.0f;          // where the volume begins, patch space
+    float length = 1.0f;     // along z
+    bool canGiveInput = false;  // also sets the runner's canGiveInput on entry
+    std::string entry;
+};
+const char* LessonKindName(LessonDef::Kind kind);
+
 struct PatchDef {
     std::string name;    // file stem
     std::string source;  // file, for messages
@@ -83,6 +94,7 @@ struct PatchDef {
     std::vector<SceneryDef> scenery;
     std::vector<GateDef> gates;
     std::vector<PropDef> props;
+    std::vector<LessonDef> lessons;
 };
 
 // An axis-aligned collider of an obstacle, in patch space.

@@ -5,8 +5,10 @@
 
 #include "game/GameController.h"
 #include "game/Layers.h"
+#include "game/ProfileKeys.h"
 #include "platform/GameObject.h"
 #include "platform/Physics.h"
+#include "platform/Profile.h"
 #include "platform/Time.h"
 #include "runner/Character.h"
 #include "world/BusCarMovementDynamic.h"
@@ -245,10 +247,11 @@ void RunPilot::EndFrame() {
     const GameController* controller = GameController::manager;
     Character* runner = Character::main;
     // The run's clock: it counts while the run is live and starts again in a scene where play has not been pressed
-    // yet (each run after a reload).
+    // yet (each run after a reload). The tutorial run has no length: the pilot plays it to its end.
     if (!controller || !controller->onlyOnce) {
         runClock = 0.0;
-    } else if (controller->isInGame && !controller->isPaused && runner && !runner->Dead) {
+    } else if (controller->isInGame && !controller->isPaused && runner && !runner->Dead &&
+               Profile::GetInt(keys::kTutorialPlayed) == 1) {
         runClock += Time::Delta();
     }
     if (held != Key::Count) {
@@ -259,6 +262,16 @@ void RunPilot::EndFrame() {
     laneCooldown = std::max(0.0f, laneCooldown - static_cast<float>(Time::Delta()));
     if (!controller || !runner || !controller->isInGame || controller->isPaused || runner->Dead ||
         !runner->CanInput || Time::Scale() == 0.0f) {
+        return;
+    }
+    // Held by a tutorial lesson: give the move it waits for, as a player following the hint would.
+    if (runner->isStopController || runner->stopInputForTutorial) {
+        const Key awaited = controller->tutRight ? Key::Right
+                            : controller->tutLeft ? Key::Left
+                            : controller->tutUp   ? Key::Up
+                            : controller->tutDown ? Key::Down
+                                                  : Key::Count;
+        if (awaited != Key::Count) Press(awaited);
         return;
     }
     // The scene is read and the plan made every third frame (the plan's moments are three frames long); in

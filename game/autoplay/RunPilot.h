@@ -13,10 +13,13 @@
 // roof to roof. On the track it jumps low things (bushes, low barriers) and rolls under high barriers just before
 // it meets them.
 //
+// On the tutorial track a lesson holds the runner until its move comes: the pilot then presses the key of the
+// move the lesson waits for, as a player following the hint would.
+//
 // A run of the pilot's has a length: after `runSeconds` of live game time in one run (revives included) it stops
 // dodging and heads for the nearest wall or vehicle, and the run ends there, so a long autoplay goes through whole
 // runs one after another (the menu pilot revives, declines and plays again). The clock starts again with each new
-// run.
+// run; the tutorial run has no length, the pilot plays it to its end.
 //
 // An engine service: it decides at the end of a frame and its keys reach the next frame, as a player's would.
 // Deciding never allocates and draws nothing from the game's random source.

@@ -1,6 +1,7 @@
 // The game's command line end to end: whole headless runs of the real binary, as testers and QA scripts run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -222,6 +223,36 @@ TEST_F(CommandLineTest, AutoplayWithARunLengthGoesThroughWholeRuns) {
     ASSERT_GE(phases.size(), twoRuns.size()) << nlohmann::json(phases).dump();
     phases.resize(twoRuns.size());
     EXPECT_EQ(phases, twoRuns);
+}
+
+// On a fresh profile the built-in players go through the tutorial as a player would, into the game over, and
+// play again on the endless track.
+TEST_F(CommandLineTest, AutoplayOnAFreshProfilePlaysTheTutorialThenANormalRun) {
+    const std::filesystem::path events = folder / "events.jsonl";
+    const Result run = Run("--seconds 120 --seed 3 --autoplay --autoplay-run 5 --pref TotalKeys=0 --events '" +
+                           events.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> phases;
+    bool playedStored = false;
+    int recyclesBeforeReload = 0, recyclesAfter = 0;
+    for (const std::string& line : Lines(Read(events))) {
+        const nlohmann::json e = nlohmann::json::parse(line);
+        if (e["type"] == "phase") phases.push_back(e["name"]);
+        if (e["type"] == "prefs" && e["key"] == "TutorialPlayed" && e["value"] == 1) playedStored = true;
+        if (e["type"] == "recycle") {
+            const bool reloaded = std::find(phases.begin(), phases.end(), "Reloading") != phases.end();
+            ++(reloaded ? recyclesAfter : recyclesBeforeReload);
+        }
+    }
+    EXPECT_TRUE(playedStored);
+    // The tutorial ends in the game over without a death; the next run is a normal one, with its run length.
+    const std::vector<std::string> expected = {"Menu", "Intro", "Running", "GameOver", "Reloading",
+                                               "Intro", "Running", "Dying", "ReviveOffer", "GameOver"};
+    ASSERT_GE(phases.size(), expected.size()) << nlohmann::json(phases).dump();
+    phases.resize(expected.size());
+    EXPECT_EQ(phases, expected);
+    EXPECT_EQ(recyclesBeforeReload, 0);  // the tutorial patch alone
+    EXPECT_GT(recyclesAfter, 0);         // the endless track
 }
 
 // The simulated phone's memory reaches the game: the speed ramp runs only on phones with more than 1200 MB.

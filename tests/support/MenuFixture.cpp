@@ -31,7 +31,8 @@ GameObject* FindOnCanvases(std::string_view name) {
 
 }  // namespace
 
-MenuFixture::MenuFixture(MenuOptions menu) : menuOptions(menu) {
+MenuFixture::MenuFixture(MenuOptions menu)
+    : RunFixture(RunOptions{.tutorialPlayed = menu.tutorialPlayed}), menuOptions(menu) {
     if (menu.privacyAccepted) driver.profile()->SetInt(keys::kPrivacyPanel, 1);
     driver.profile()->SetInt(keys::kTotalKeys, menu.keys);
 }

@@ -14,6 +14,7 @@ namespace lr::test {
 struct MenuOptions {
     bool privacyAccepted = true;  // "privacypanel" = 1 before the scene loads: no privacy panel
     int keys = 5;                 // "TotalKeys" before the scene loads
+    bool tutorialPlayed = true;   // "TutorialPlayed" = 1 before the scene loads; false: a fresh player's tutorial
 };
 
 class MenuFixture : public RunFixture {

@@ -111,6 +111,15 @@ const FaultCase kFaultCases[] = {
     {"UnknownSceneryKind",
      [](ContentSet& c) { c.patches["e"]["scenery"] = json::parse(R"([{"kind": "castle", "side": "left", "z": 0}])"); },
      "patches/e.json: scenery[0].kind: unknown scenery kind \"castle\""},
+    {"UnknownLessonKind",
+     [](ContentSet& c) { c.patches["e"]["lessons"] = json::parse(R"([{"kind": "sideways", "z": 20}])"); },
+     "patches/e.json: lessons[0].kind: unknown lesson \"sideways\""},
+    {"LessonOutsideThePatch",
+     [](ContentSet& c) { c.patches["e"]["lessons"] = json::parse(R"([{"kind": "up", "z": 59.5}])"); },
+     "patches/e.json: lessons[0]: outside the patch"},
+    {"LessonOfNoLength",
+     [](ContentSet& c) { c.patches["e"]["lessons"] = json::parse(R"([{"kind": "down", "z": 20, "length": 0}])"); },
+     "patches/e.json: lessons[0].length: must be positive"},
     // Overlapping obstacles: within a group, and a group's obstacle with one of the always group.
     {"OverlapInAGroup",
      [](ContentSet& c) {
