@@ -569,6 +569,66 @@ int SceneRenderer::DrawBatches(size_t instanceOffset) {
     return calls;
 }
 
+void SceneRenderer::SetSolidState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view mirrors handedness (the world is left-handed), so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::SetSeeThroughState() {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::Prime() {
+    // Drivers build a shader's machine code for the state it is drawn with when it is first drawn so (a software
+    // rasteriser compiles it then, thousands of allocations and milliseconds). A pattern may first come into
+    // sight deep in a run, so every program is drawn once, solid and see-through, into this framebuffer: one
+    // instance scaled to nothing, whose triangles cover no pixel.
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    if (instanceCapacity == 0) {
+        instanceCapacity = 1024;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    const Instance nothing{};
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Instance), &nothing);
+    const GLsizei stride = sizeof(Instance);
+    for (unsigned a = 0; a < 3; ++a) {
+        glVertexAttribPointer(kRow0 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(a * sizeof(glm::vec4)));
+    }
+    glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Instance, color)));
+    for (const bool seeThrough : {false, true}) {
+        if (seeThrough) {
+            SetSeeThroughState();
+        } else {
+            SetSolidState();
+        }
+        for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
+            const MeshRange& range = meshes.ranges[mesh];
+            const Surface pattern = range.pattern;
+            glUseProgram(pattern == Surface::Plain ? world.id : patterned[static_cast<size_t>(pattern) - 1].id);
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(static_cast<size_t>(range.firstIndex) * sizeof(uint32_t)), 1);
+        }
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
 int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     const ViewSetup view = ViewFor(size);
     glViewport(0, 0, size.x, size.y);
@@ -577,6 +637,12 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     lastInstances = 0;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    if (framebuffer != primedFramebuffer) {
+        Prime();
+        primedFramebuffer = framebuffer;
+    }
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
 
     Collect(view, quality);
@@ -625,13 +691,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
         bend = glm::vec2(bending->leftRightSize, bending->upDownSize) * WorldBendingController::kBendScale;
     }
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // The view mirrors handedness (the world is left-handed), so outward faces wind clockwise on screen.
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
+    SetSolidState();
 
     const float fogEnd = std::min(quality.fogEnd, view.farClip);
     for (Program* program : {&patterned[0], &patterned[1], &patterned[2], &world}) {
@@ -670,9 +730,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
 
     if (!transparent.empty()) {
         glBindVertexArray(vao);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_CULL_FACE);
+        SetSeeThroughState();
         batchStart.fill(0);
         batchCount.fill(0);
         uint32_t index = 0;

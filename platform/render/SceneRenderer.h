@@ -75,6 +75,10 @@ private:
     void Add(MeshId mesh, const glm::mat4& model, glm::vec3 color, float opacity, const ViewSetup& view);
     void BindParams(Program& program);
     int DrawBatches(size_t instanceOffset);
+    // Every program drawn once with the frame's states into the bound framebuffer (see the definition).
+    void Prime();
+    static void SetSolidState();
+    static void SetSeeThroughState();
 
     Program world;      // faces of plain colour
     std::array<Program, 3> patterned;  // the meshes with building windows, vehicle windows, stripes
@@ -90,6 +94,7 @@ private:
     std::array<uint32_t, kMeshCount> batchCount{};
     FigureSegments figure{};
     int lastInstances = 0;
+    int primedFramebuffer = -1;  // the framebuffer the programs were last primed for
 };
 
 }  // namespace lr
