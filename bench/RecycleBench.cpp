@@ -5,8 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/HeapCount.h"
-#include "platform/headless/HeadlessDriver.h"
-#include "scenes/GameScenes.h"
+#include "bench/GameBench.h"
 #include "world/EnvironmentGenerator.h"
 
 namespace {
@@ -22,19 +21,11 @@ long ResidentKilobytes() {
 
 // With `recycle` false the same frames run without recycling, as the baseline to subtract.
 void RunFrames(benchmark::State& state, bool recycle) {
-    std::string error;
-    std::optional<lr::SceneContent> content = lr::LoadSceneContent(error);
-    if (!content) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     lr::HeadlessConfig config;
     config.services = true;
     lr::HeadlessDriver driver(config);
-    driver.profile();
-    lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
-    driver.engine().LoadScene(lr::kGameSceneIndex);
-    driver.Step(2);
+    if (!lr::bench::LoadGameScene(state, driver)) return;
+    driver.Step();
     lr::EnvironmentGenerator& generator = *lr::EnvironmentGenerator::ins;
     // Warm up: every patch has been laid and pooled once, so containers have their final sizes.
     for (int i = 0; i < 100; ++i) {

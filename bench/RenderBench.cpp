@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/HeapCount.h"
+#include "bench/GameBench.h"
 #include "game/autoplay/RunPilot.h"
 #include "game/GameController.h"
 #include "platform/ProfileStore.h"
@@ -25,11 +26,6 @@ void BM_RenderFrame(benchmark::State& state) {
     const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     lr::QualitySettings::SetQualityLevel(static_cast<int>(state.range(2)));
     std::string error;
-    std::optional<lr::SceneContent> content = lr::LoadSceneContent(error);
-    if (!content) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     lr::GlWindowConfig windowConfig;
     windowConfig.size = size;
     windowConfig.offscreen = true;
@@ -42,8 +38,6 @@ void BM_RenderFrame(benchmark::State& state) {
     config.services = true;
     config.systemMemoryMB = 4096;
     lr::HeadlessDriver driver(config);
-    driver.profile()->SetInt("privacypanel", 1);
-    driver.profile()->SetInt("TutorialPlayed", 1);
     lr::RunPilot pilot(driver.engine(), *driver.input());
     lr::RenderService render(*window, size);
     if (!render.Init(error)) {
@@ -51,11 +45,7 @@ void BM_RenderFrame(benchmark::State& state) {
         return;
     }
     driver.engine().AddService(&render);
-    lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
-    driver.engine().LoadScene(lr::kGameSceneIndex);
-    driver.Step();
-    lr::GameController::manager->StartGame();
-    driver.RunUntil([] { return lr::GameController::manager->isInGame; }, 10.0);
+    if (!lr::bench::StartRun(state, driver)) return;
     driver.RunFor(1.0);  // past the run's first frames and the renderer's first uploads
     render.Finish();
     const uint64_t framesBefore = lr::RenderStats::Last().frames;
