@@ -66,6 +66,12 @@ int ParseRenderOption(int argc, char** argv, int& i, Options& options, std::stri
             error = "--size needs WIDTHxHEIGHT between 16 and 8192, like 540x960, not '" + std::string(text) + "'";
             return -1;
         }
+    } else if (arg == "--quality") {
+        if (!value(text)) return -1;
+        if (!ParseNumber(text, options.quality) || options.quality < 0 || options.quality > 5) {
+            error = "--quality needs a level from 0 (lightest) to 5 (richest), not '" + std::string(text) + "'";
+            return -1;
+        }
     } else if (arg == "--screenshot") {
         if (!TakePath(argc, argv, i, options.screenshot, error)) return -1;
     } else if (arg == "--at") {
@@ -167,6 +173,7 @@ const char* UsageText() {
            "  --render             headless: draw every frame offscreen as well\n"
            "  --size WxH           window size (default 540x960), or the offscreen picture's\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --quality N          draw at quality level N, 0 (lightest) to 5 (richest, the default)\n"
            "  --screenshot FILE    draw offscreen and write the frame at --at as a PNG, then stop\n"
            "  --at S               seconds of game time of the screenshot (default 0)\n"
            "  --frames N           headless: stop after N frames\n"

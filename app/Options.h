@@ -23,6 +23,7 @@ struct Options {
     int width = 540;                  // window (points) or offscreen picture (pixels); portrait by default
     int height = 960;
     bool fullscreen = false;
+    int quality = -1;                 // the renderer's quality level, 0..5 (-1: as the device sets it)
     std::string screenshot;           // offscreen: write a PNG of the frame at `screenshotAt` and stop
     double screenshotAt = 0.0;        // seconds of game time
 

@@ -14,6 +14,7 @@
 #include "platform/Time.h"
 #include "platform/UiPointer.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/RenderStats.h"
 #include "platform/sdl/AudioProbe.h"
@@ -50,6 +51,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     config.screenSize = glm::vec2(size);
     HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
+    if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
     RenderService render(*window, size);
     if (!render.Init(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
@@ -121,6 +123,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
     InputFeed input;
     UiPointer pointer(glm::vec2(window->DrawableSize()));
     PhysicsWorld physics;
+    if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
     RenderService render(*window, window->DrawableSize());
     if (!render.Init(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());

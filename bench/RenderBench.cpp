@@ -4,6 +4,7 @@
 // track (the tutorial passed), so the frames timed are a steady run rather than a death. For the 2-core figure:
 //   taskset -c 0,1 build/release/bench/bench_render
 #include <cstdint>
+#include <ctime>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,12 @@
 #include "scenes/GameScenes.h"
 
 namespace {
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void BM_RenderFrame(benchmark::State& state) {
     const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -45,11 +52,16 @@ void BM_RenderFrame(benchmark::State& state) {
         return;
     }
     driver.engine().AddService(&render);
+    // The intro is simulated without drawing, which keeps the benchmark quick; the second of run drawn after it
+    // covers the renderer's first uploads and program builds.
+    render.SetDrawing(false);
     if (!lr::bench::StartRun(state, driver)) return;
+    render.SetDrawing(true);
     driver.RunFor(1.0);  // past the run's first frames and the renderer's first uploads
     render.Finish();
     const uint64_t framesBefore = lr::RenderStats::Last().frames;
     const uint64_t before = lr::HeapAllocations();
+    const double cpuBefore = ProcessCpuSeconds();
     int worstCalls = 0;
     for (auto _ : state) {
         driver.Step();  // simulates and draws the frame
@@ -58,6 +70,9 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     const lr::RenderStats& stats = lr::RenderStats::Last();
     const double frames = static_cast<double>(stats.frames - framesBefore);
+    // Every thread's processor time, the driver's rasterising threads included: steadier than the wall clock on a
+    // shared machine, and what a frame costs the cores.
+    state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpuBefore) * 1000.0 / frames;
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["draw_calls_worst"] = worstCalls;
     state.counters["instances"] = stats.instances;

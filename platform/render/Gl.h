@@ -4,3 +4,8 @@
 // version line.
 
 #include <GLES3/gl3.h>
+
+// GL_EXT_texture_format_BGRA8888, offered by most ES drivers (Mesa's among them).
+#ifndef GL_BGRA_EXT
+#define GL_BGRA_EXT 0x80E1
+#endif

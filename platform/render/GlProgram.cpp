@@ -1,5 +1,6 @@
 #include "platform/render/GlProgram.h"
 
+#include <cstring>
 #include <vector>
 
 #include "platform/render/Gl.h"
@@ -28,6 +29,16 @@ GLuint Compile(GLenum type, const char* version, const char* body, const char* n
 }
 
 }  // namespace
+
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (extension && std::strcmp(extension, name) == 0) return true;
+    }
+    return false;
+}
 
 unsigned LinkProgram(const char* version, const char* vertexBody, const char* fragmentBody, const char* name,
                      std::string& error) {
@@ -62,38 +73,37 @@ GlFramebuffer::~GlFramebuffer() { Release(); }
 
 void GlFramebuffer::Release() {
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-    if (color) glDeleteRenderbuffers(1, &color);
     if (texture) glDeleteTextures(1, &texture);
     if (depth) glDeleteRenderbuffers(1, &depth);
-    framebuffer = color = texture = depth = 0;
+    framebuffer = texture = depth = 0;
     size = glm::ivec2(0);
 }
 
-bool GlFramebuffer::Ensure(glm::ivec2 wanted, std::string& error, bool colorTexture) {
-    if (framebuffer && wanted == size && (texture != 0) == colorTexture) return true;
+bool GlFramebuffer::Ensure(glm::ivec2 wanted, std::string& error, bool withDepth) {
+    if (framebuffer && wanted == size && hasDepth == withDepth) return true;
     Release();
     glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, wanted.x, wanted.y);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    if (colorTexture) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, wanted.x, wanted.y);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (HasExtension("GL_EXT_texture_format_BGRA8888")) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, wanted.x, wanted.y, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
     } else {
-        glGenRenderbuffers(1, &color);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, wanted.x, wanted.y);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, wanted.x, wanted.y);
     }
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (withDepth) {
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, wanted.x, wanted.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -103,7 +113,19 @@ bool GlFramebuffer::Ensure(glm::ivec2 wanted, std::string& error, bool colorText
         return false;
     }
     size = wanted;
+    hasDepth = withDepth;
     return true;
+}
+
+void GlFramebuffer::SetNearest(bool on) {
+    if (on == nearest) return;
+    nearest = on;
+    if (!texture) return;
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace lr

@@ -7,13 +7,17 @@
 
 namespace lr {
 
+// Whether the current context offers the extension `name`.
+bool HasExtension(const char* name);
+
 // Compiles and links a program from GLSL bodies; `version` is put first ("#version 300 es"). Returns 0 and sets
 // `error` (naming `name` and the compiler's log) on failure.
 unsigned LinkProgram(const char* version, const char* vertexBody, const char* fragmentBody, const char* name,
                      std::string& error);
 
-// A framebuffer with an RGBA8 colour and a 24-bit depth buffer. The colour is a texture when it is to be drawn from
-// (a scene drawn small and stretched over the screen), else a renderbuffer.
+// A framebuffer with an 8-bit colour texture and, when asked, a 24-bit depth buffer. The colour is kept in the
+// blue-first layout where the driver offers it (GL_EXT_texture_format_BGRA8888): a window's surface is laid out so,
+// and a software renderer has fast paths for it (a plain copy for a picture stretched over the screen).
 class GlFramebuffer {
 public:
     GlFramebuffer() = default;
@@ -21,8 +25,10 @@ public:
     GlFramebuffer(const GlFramebuffer&) = delete;
     GlFramebuffer& operator=(const GlFramebuffer&) = delete;
 
-    // (Re)creates it at `size` when the size changed; false with `error` if the driver refuses it.
-    bool Ensure(glm::ivec2 size, std::string& error, bool colorTexture = false);
+    // (Re)creates it at `size` when the size or the depth buffer changed; false with `error` if the driver refuses
+    // it. Filtering is linear, or nearest with `nearest` (for a picture stretched by a whole factor).
+    bool Ensure(glm::ivec2 size, std::string& error, bool withDepth = true);
+    void SetNearest(bool nearest);
     unsigned Id() const { return framebuffer; }
     unsigned ColorTexture() const { return texture; }
     glm::ivec2 Size() const { return size; }
@@ -30,10 +36,11 @@ public:
 private:
     void Release();
     unsigned framebuffer = 0;
-    unsigned color = 0;
     unsigned texture = 0;
     unsigned depth = 0;
     glm::ivec2 size{0};
+    bool hasDepth = false;
+    bool nearest = false;
 };
 
 }  // namespace lr

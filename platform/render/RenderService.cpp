@@ -65,20 +65,35 @@ void RenderService::Render() {
 void RenderService::DrawFrame() {
     const auto start = std::chrono::steady_clock::now();
     const glm::ivec2 size = glm::max(ScreenSize(), glm::ivec2(1));
-    const GLuint out = window.Offscreen() ? target.Id() : 0;
     const RenderQuality& quality = QualitySettings::Current();
     const float scale = std::clamp(quality.resolutionScale, 0.25f, 1.0f);
     const glm::ivec2 sceneSize = glm::max(glm::ivec2(glm::round(glm::vec2(size) * scale)), glm::ivec2(1));
 
     int calls = 0;
     std::string error;
-    if (sceneSize != size && lowResScene.Ensure(sceneSize, error, true)) {
+    const bool small = sceneSize != size && lowResScene.Ensure(sceneSize, error);
+    // Offscreen, the screen needs a depth buffer only when the scene is drawn on it directly; without one a
+    // software renderer copies the stretched picture on its fast path.
+    if (window.Offscreen()) {
+        const glm::ivec2 screenSize = target.Size();
+        if (!target.Ensure(screenSize, error, !small)) {
+            LogError("offscreen screen: %s", error.c_str());
+            return;
+        }
+    }
+    const GLuint out = window.Offscreen() ? target.Id() : 0;
+    if (small) {
+        // A whole factor (half size on each side) is doubled pixel for pixel: as sharp as the small picture is, and
+        // a plain copy for a software renderer; any other factor is filtered.
+        lowResScene.SetNearest(size.x == sceneSize.x * (size.x / sceneSize.x) &&
+                               size.y == sceneSize.y * (size.y / sceneSize.y) &&
+                               size.x / sceneSize.x == size.y / sceneSize.y);
         glBindFramebuffer(GL_FRAMEBUFFER, lowResScene.Id());
         calls += scene.Draw(sceneSize, quality);
         glBindFramebuffer(GL_FRAMEBUFFER, out);
         glViewport(0, 0, size.x, size.y);
-        // Every pixel is covered by the picture, so nothing under it needs clearing but the depth.
-        glClear(GL_DEPTH_BUFFER_BIT);
+        // Every pixel is covered by the picture, so nothing under it needs clearing but a window's depth.
+        if (!window.Offscreen()) glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);

@@ -1,6 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -226,6 +227,36 @@ in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
+
+// The rows of the sky grid that differ from the horizon colour the screen is cleared to, as [first, end). Below the
+// horizon, away from the sun, the sky's colour is the horizon's exactly, so those rows need not be drawn: on a
+// software renderer every pixel of the grid costs, and below the horizon it is mostly hidden anyway. Worked out like
+// the sky's vertex shader, at the grid's corners.
+glm::ivec2 SkyRows(const glm::mat4& inverseViewProj) {
+    const auto differs = [&inverseViewProj](int row) {
+        for (int column = 0; column <= kSkyColumns; ++column) {
+            const glm::vec2 ndc =
+                glm::vec2(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows) * 2.0f - 1.0f;
+            const glm::vec4 far = inverseViewProj * glm::vec4(ndc, 1.0f, 1.0f);
+            const glm::vec4 near = inverseViewProj * glm::vec4(ndc, -1.0f, 1.0f);
+            const glm::vec3 ray = glm::normalize(glm::vec3(far) / far.w - glm::vec3(near) / near.w);
+            if (ray.y > 0.0f || glm::dot(ray, kSunDirection) > 0.0f) return true;
+        }
+        return false;
+    };
+    // A cell differs from the clear colour when a corner on its lower or upper edge does.
+    std::array<bool, kSkyRows + 1> edge{};
+    for (int row = 0; row <= kSkyRows; ++row) edge[static_cast<size_t>(row)] = differs(row);
+    int first = kSkyRows;
+    int end = 0;
+    for (int row = 0; row < kSkyRows; ++row) {
+        if (edge[static_cast<size_t>(row)] || edge[static_cast<size_t>(row) + 1]) {
+            first = std::min(first, row);
+            end = row + 1;
+        }
+    }
+    return {first, end};
+}
 
 glm::vec3 Column(const glm::mat4& m, int i) { return glm::vec3(m[i]); }
 
@@ -725,7 +756,8 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     glUniform3fv(sky.skyHorizon, 1, &kSkyHorizon[0]);
     glUniform3fv(sky.sunDir, 1, &kSunDirection[0]);
     glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    const glm::ivec2 rows = SkyRows(inverse);
+    if (rows.y > rows.x) glDrawArrays(GL_TRIANGLES, rows.x * kSkyColumns * 6, (rows.y - rows.x) * kSkyColumns * 6);
     ++calls;
 
     if (!transparent.empty()) {

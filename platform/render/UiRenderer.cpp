@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include <imgui.h>
@@ -11,6 +12,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/render/Gl.h"
 #include "platform/render/UiIcons.h"
 
 namespace lr {
@@ -112,6 +114,24 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         error = "the user-interface renderer cannot upload its shaders and glyphs";
         return false;
+    }
+    // The backend uploads the atlas as RGBA, white with the glyphs' coverage in alpha; the same texture holds one
+    // channel of coverage instead, read back as white and alpha, for a quarter of the memory.
+    unsigned char* coverage = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&coverage, &width, &height);
+    if (coverage) {
+        const GLuint texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(io.Fonts->TexID));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     io.Fonts->ClearTexData();
     runs.reserve(128);

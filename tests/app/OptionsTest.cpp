@@ -41,6 +41,9 @@ TEST(OptionsTest, GoodCommandLinesSetTheirOptions) {
         {{"--device-memory", "1024"}, [](const Options& o) { return o.deviceMemoryMB == 1024; }, "memory"},
         {{"--device-model", "Pixel 3a"}, [](const Options& o) { return o.deviceModel == "Pixel 3a"; }, "model"},
         {{"--offline"}, [](const Options& o) { return o.offline; }, "offline"},
+        {{"--quality", "0"}, [](const Options& o) { return o.quality == 0; }, "lightest quality"},
+        {{"--quality", "5"}, [](const Options& o) { return o.quality == 5; }, "richest quality"},
+        {{"--seed", "7"}, [](const Options& o) { return o.quality == -1; }, "quality left to the device"},
         {{"--pref", "TutorialPlayed=1", "--pref", "Volume=0.5", "--pref", "Name=Ada Lovelace"},
          [](const Options& o) {
              return o.prefs.size() == 3 && o.prefs[0].kind == Options::Pref::Kind::Int && o.prefs[0].i == 1 &&
@@ -75,6 +78,9 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
         {{"--device-memory", "0"}, "--device-memory needs a positive number"},
         {{"--device-memory", "lots"}, "--device-memory needs a positive number"},
         {{"--device-model", ""}, "--device-model needs a model name"},
+        {{"--quality", "6"}, "--quality needs a level from 0"},
+        {{"--quality", "-1"}, "--quality needs a level from 0"},
+        {{"--quality", "high"}, "--quality needs a level from 0"},
         {{"--pref", "NoValue"}, "--pref needs KEY=VALUE"},
         {{"--pref", "=5"}, "--pref needs KEY=VALUE"},
         {{"--autopilot"}, "unknown option '--autopilot'"},

@@ -16,6 +16,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/Renderable.h"
 #include "platform/Widgets.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/RenderStats.h"
 #include "platform/render/SceneRenderer.h"
@@ -293,6 +294,41 @@ TEST_F(RenderScenario, TheSameMomentOfTheSameRunDrawsTheSamePicture) {
     const Picture first = Draw();
     const Picture again = Draw();
     EXPECT_EQ(Compare(first, again).count, 0);
+}
+
+// The lightest level draws the scene at half size on each side and doubles it pixel for pixel; switching levels
+// in the middle of a run gives the richest picture back exactly, depth and all.
+TEST_F(RenderScenario, TheLightestQualityDoublesAHalfSizeSceneAndSwitchingLevelsGivesThePictureBack) {
+    LoadGame();
+    StartRun();
+    RunFor(2.0);
+    const Picture rich = Draw();
+    QualitySettings::SetQualityLevel(0);
+    const Picture light = Draw();
+    QualitySettings::SetQualityLevel(2);
+    const Picture middle = Draw();
+    QualitySettings::SetQualityLevel(QualitySettings::kLevelCount - 1);
+    const Picture richAgain = Draw();
+
+    EXPECT_EQ(Compare(rich, richAgain).count, 0);
+    // Below the HUD the lightest picture is made of 2x2 blocks of one colour; the richest is not.
+    const auto blocky = [](const Picture& p) {
+        int uneven = 0;
+        for (int y = p.size.y / 2; y + 1 < p.size.y; y += 2) {
+            for (int x = 0; x + 1 < p.size.x; x += 2) {
+                const glm::u8vec3 c = p.At(x, y);
+                if (p.At(x + 1, y) != c || p.At(x, y + 1) != c || p.At(x + 1, y + 1) != c) ++uneven;
+            }
+        }
+        return uneven;
+    };
+    EXPECT_EQ(blocky(light), 0);
+    EXPECT_GT(blocky(rich), 1000);
+    // Each level shows the same run: the track and the runner stand where they stood.
+    for (const Picture* p : {&light, &middle}) {
+        const Difference d = Compare(rich, *p);
+        EXPECT_LT(d.count, rich.size.x * rich.size.y / 4) << "a lighter level draws another picture";
+    }
 }
 
 TEST_F(RenderScenario, AScreenshotIsAPngOfTheFrame) {
