@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include "platform/FrameStats.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/render/Gl.h"
@@ -136,6 +137,7 @@ void RenderService::DrawFrame() {
     stats.totalRenderMicros += micros;
     stats.worstRenderMicros = std::max(stats.worstRenderMicros, micros);
     stats.worstDrawCalls = std::max(stats.worstDrawCalls, calls);
+    FrameStats::RecordRender(micros, calls);
 }
 
 void RenderService::Finish() const { glFinish(); }
