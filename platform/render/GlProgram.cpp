@@ -81,12 +81,28 @@ void GlFramebuffer::Release() {
 
 bool GlFramebuffer::Ensure(glm::ivec2 wanted, std::string& error, bool withDepth) {
     if (framebuffer && wanted == size && hasDepth == withDepth) return true;
+    // Blue-first where offered; a driver that offers the layout but cannot draw into it gets RGBA.
+    const bool blueFirst = HasExtension("GL_EXT_texture_format_BGRA8888");
+    GLenum status = Create(wanted, withDepth, blueFirst);
+    if (status != GL_FRAMEBUFFER_COMPLETE && blueFirst) status = Create(wanted, withDepth, false);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "offscreen framebuffer of " + std::to_string(wanted.x) + "x" + std::to_string(wanted.y) +
+                " is not complete (status " + std::to_string(status) + ")";
+        Release();
+        return false;
+    }
+    size = wanted;
+    hasDepth = withDepth;
+    return true;
+}
+
+unsigned GlFramebuffer::Create(glm::ivec2 wanted, bool withDepth, bool blueFirst) {
     Release();
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    if (HasExtension("GL_EXT_texture_format_BGRA8888")) {
+    if (blueFirst) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, wanted.x, wanted.y, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
     } else {
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, wanted.x, wanted.y);
@@ -106,15 +122,7 @@ bool GlFramebuffer::Ensure(glm::ivec2 wanted, std::string& error, bool withDepth
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        error = "offscreen framebuffer of " + std::to_string(wanted.x) + "x" + std::to_string(wanted.y) +
-                " is not complete (status " + std::to_string(status) + ")";
-        Release();
-        return false;
-    }
-    size = wanted;
-    hasDepth = withDepth;
-    return true;
+    return status;
 }
 
 void GlFramebuffer::SetNearest(bool on) {

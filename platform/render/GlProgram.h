@@ -35,6 +35,8 @@ public:
 
 private:
     void Release();
+    // Makes the framebuffer anew; returns its completeness status.
+    unsigned Create(glm::ivec2 size, bool withDepth, bool blueFirst);
     unsigned framebuffer = 0;
     unsigned texture = 0;
     unsigned depth = 0;
