@@ -98,19 +98,6 @@ TEST_F(CommandLineTest, TheReportIsOneJsonLineWithEveryFigure) {
     EXPECT_TRUE(report["score"].is_number());
 }
 
-TEST_F(CommandLineTest, DrawingOffscreenFillsTheReportsRenderFigures) {
-    const Result run = Run("--render --autostart --frames 30 --size 108x192 --report");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_FALSE(lines.empty()) << run.out;
-    const nlohmann::json report = nlohmann::json::parse(lines.back());
-    ASSERT_TRUE(report["render_us_p50"].is_number()) << lines.back();
-    EXPECT_GT(report["render_us_p50"].get<double>(), 0.0);
-    EXPECT_GE(report["render_us_p99"].get<double>(), report["render_us_p50"].get<double>());
-    ASSERT_TRUE(report["draw_calls"].is_number()) << lines.back();
-    EXPECT_GT(report["draw_calls"].get<double>(), 0.0);
-}
-
 TEST_F(CommandLineTest, PrefsAreWrittenBeforeTheGameStartsEachOfItsKind) {
     const std::filesystem::path events = folder / "events.jsonl";
     const Result run = Run("--frames 3 --events '" + events.string() +

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <png.h>
 
 namespace {
@@ -49,6 +50,20 @@ protected:
     std::string Profile() const { return "--profile-dir " + (folder / "profile").string(); }
     fs::path folder;
 };
+
+TEST_F(AppRun, DrawingOffscreenFillsTheReportsRenderFigures) {
+    const Result r = RunGame("SDL_AUDIODRIVER=dummy",
+                             Profile() + " --headless --render --autostart --frames 30 --size 108x192 --report");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const size_t start = r.output.rfind("\n{");
+    ASSERT_NE(start, std::string::npos) << r.output;
+    const nlohmann::json report = nlohmann::json::parse(r.output.substr(start + 1));
+    ASSERT_TRUE(report["render_us_p50"].is_number()) << r.output;
+    EXPECT_GT(report["render_us_p50"].get<double>(), 0.0);
+    EXPECT_GE(report["render_us_p99"].get<double>(), report["render_us_p50"].get<double>());
+    ASSERT_TRUE(report["draw_calls"].is_number()) << r.output;
+    EXPECT_GT(report["draw_calls"].get<double>(), 0.0);
+}
 
 TEST_F(AppRun, AScreenshotAtAMomentOfTheRunIsAPngOfTheAskedSize) {
     const fs::path shot = folder / "shot.png";
