@@ -107,9 +107,7 @@ unsigned GlFramebuffer::Create(glm::ivec2 wanted, bool withDepth, bool blueFirst
     } else {
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, wanted.x, wanted.y);
     }
-    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    ApplyFilter();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -129,11 +127,15 @@ void GlFramebuffer::SetNearest(bool on) {
     if (on == nearest) return;
     nearest = on;
     if (!texture) return;
-    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
     glBindTexture(GL_TEXTURE_2D, texture);
+    ApplyFilter();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlFramebuffer::ApplyFilter() const {
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace lr

@@ -37,6 +37,8 @@ private:
     void Release();
     // Makes the framebuffer anew; returns its completeness status.
     unsigned Create(glm::ivec2 size, bool withDepth, bool blueFirst);
+    // Sets the bound texture's filtering from `nearest`.
+    void ApplyFilter() const;
     unsigned framebuffer = 0;
     unsigned texture = 0;
     unsigned depth = 0;
