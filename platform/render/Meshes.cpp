@@ -53,19 +53,38 @@ public:
         }
     }
 
+    // The faces of a box, for leaving out the ones nothing ever sees.
+    enum Faces : unsigned {
+        kNegZ = 1u << 0,
+        kPosZ = 1u << 1,
+        kNegX = 1u << 2,
+        kPosX = 1u << 3,
+        kNegY = 1u << 4,
+        kPosY = 1u << 5,
+        kAllFaces = 63u,
+    };
+
     // An axis-aligned box from `lo` to `hi`; `top` colours the +y face when given.
     void Box(glm::vec3 lo, glm::vec3 hi, glm::vec4 color, Surface surface = Surface::Plain,
              const glm::vec4* top = nullptr, Surface topSurface = Surface::Plain) {
+        BoxFaces(lo, hi, kAllFaces, color, surface, top, topSurface);
+    }
+
+    // Some faces of a box, as `faces` (Faces bits) picks.
+    void BoxFaces(glm::vec3 lo, glm::vec3 hi, unsigned faces, glm::vec4 color, Surface surface = Surface::Plain,
+                  const glm::vec4* top = nullptr, Surface topSurface = Surface::Plain) {
         const glm::vec3 c = (lo + hi) * 0.5f;
         const glm::vec3 a = lo;
         const glm::vec3 b = hi;
-        Face({{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}}, c, color, surface);  // -z
-        Face({{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}}, c, color, surface);  // +z
-        Face({{a.x, a.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}, {a.x, a.y, b.z}}, c, color, surface);  // -x
-        Face({{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}}, c, color, surface);  // +x
-        Face({{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}}, c, color, surface);  // -y
-        Face({{a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}}, c, top ? *top : color,
-             top ? topSurface : surface);  // +y
+        if (faces & kNegZ) Face({{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}}, c, color, surface);
+        if (faces & kPosZ) Face({{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}}, c, color, surface);
+        if (faces & kNegX) Face({{a.x, a.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}, {a.x, a.y, b.z}}, c, color, surface);
+        if (faces & kPosX) Face({{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}}, c, color, surface);
+        if (faces & kNegY) Face({{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}}, c, color, surface);
+        if (faces & kPosY) {
+            Face({{a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}}, c, top ? *top : color,
+                 top ? topSurface : surface);
+        }
     }
 
     // A prism around an axis: `axis` 0 = x, 1 = y, 2 = z; `sides` faces around, from lo to hi along the axis.
@@ -136,16 +155,20 @@ void BuildTrack(Writer& w) {
     const glm::vec4 steel = Fixed(0.55f, 0.57f, 0.62f);
     const glm::vec4 steelTop = Fixed(0.86f, 0.88f, 0.92f);
     const float top = 0.5f;
+    // Track is most of the triangles a frame, a segment for every few metres out to the far clip, so its small
+    // parts keep only the faces that show: a sleeper's top and the edge toward the camera (its ends and back are a
+    // pixel or two, or face away), a rail's top and sides (segments meet end to end and nothing looks from below).
     for (float lane : {-3.0f, 0.0f, 3.0f}) {
         for (int i = 0; i < 4; ++i) {
             const float z = (-0.375f + 0.25f * static_cast<float>(i)) * kTrackSegment;
-            w.Box({(lane - 1.2f) * sx, top, (z - 0.22f) * sz}, {(lane + 1.2f) * sx, top + 0.08f * sy, (z + 0.22f) * sz},
-                  wood);
+            w.BoxFaces({(lane - 1.2f) * sx, top, (z - 0.22f) * sz},
+                       {(lane + 1.2f) * sx, top + 0.08f * sy, (z + 0.22f) * sz}, Writer::kPosY | Writer::kNegZ, wood);
         }
         for (float side : {-0.72f, 0.72f}) {
             const float x = lane + side;
-            w.Box({(x - 0.06f) * sx, top + 0.08f * sy, -0.5f}, {(x + 0.06f) * sx, top + 0.2f * sy, 0.5f}, steel,
-                  Surface::Plain, &steelTop, Surface::Shiny);
+            w.BoxFaces({(x - 0.06f) * sx, top + 0.08f * sy, -0.5f}, {(x + 0.06f) * sx, top + 0.2f * sy, 0.5f},
+                       Writer::kPosY | Writer::kNegX | Writer::kPosX, steel, Surface::Plain, &steelTop,
+                       Surface::Shiny);
         }
     }
     w.End();
