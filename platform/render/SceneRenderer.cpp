@@ -621,7 +621,7 @@ void SceneRenderer::SetSeeThroughState() {
 void SceneRenderer::Prime() {
     // Drivers build a shader's machine code for the state it is drawn with when it is first drawn so (a software
     // rasteriser compiles it then, thousands of allocations and milliseconds). A pattern may first come into
-    // sight deep in a run, so every program is drawn once, solid and see-through, into this framebuffer: one
+    // sight deep in a run, so every mesh is drawn once, solid and see-through, into this framebuffer: one
     // instance scaled to nothing, whose triangles cover no pixel.
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -632,27 +632,17 @@ void SceneRenderer::Prime() {
     }
     const Instance nothing{};
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Instance), &nothing);
-    const GLsizei stride = sizeof(Instance);
-    for (unsigned a = 0; a < 3; ++a) {
-        glVertexAttribPointer(kRow0 + a, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(a * sizeof(glm::vec4)));
-    }
-    glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Instance, color)));
+    // Drawn in the same sequence as a frame's batches (a mesh after mesh, programs switching where they do), so
+    // every state the driver meets in a run is met here first.
+    batchStart.fill(0);
+    batchCount.fill(1);
     for (const bool seeThrough : {false, true}) {
         if (seeThrough) {
             SetSeeThroughState();
         } else {
             SetSolidState();
         }
-        for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
-            const MeshRange& range = meshes.ranges[mesh];
-            const Surface pattern = range.pattern;
-            glUseProgram(pattern == Surface::Plain ? world.id : patterned[static_cast<size_t>(pattern) - 1].id);
-            glDrawElementsInstanced(
-                GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
-                reinterpret_cast<const void*>(static_cast<size_t>(range.firstIndex) * sizeof(uint32_t)), 1);
-        }
+        DrawBatches(0);
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -668,12 +658,15 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     lastInstances = 0;
+    // Primed from the second frame on: the first one (the loading screen) comes up at once, and the driver builds
+    // the programs behind it, long before any run.
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    if (framebuffer != primedFramebuffer) {
+    if (framebuffer != primedFramebuffer && firstFrameDrawn) {
         Prime();
         primedFramebuffer = framebuffer;
     }
+    firstFrameDrawn = true;
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
 
     Collect(view, quality);

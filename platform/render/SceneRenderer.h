@@ -95,6 +95,7 @@ private:
     FigureSegments figure{};
     int lastInstances = 0;
     int primedFramebuffer = -1;  // the framebuffer the programs were last primed for
+    bool firstFrameDrawn = false;  // priming waits for the second frame, so the first one shows at once
 };
 
 }  // namespace lr
