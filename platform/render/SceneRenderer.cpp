@@ -38,6 +38,7 @@ enum Attribute : unsigned {
     kTint = 7,
 };
 
+// PATTERN (0 for none) is defined ahead of the source, the same in a program's two stages.
 const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -60,17 +61,19 @@ uniform vec3 uFogColor;
 
 // Light and fog are worked out per vertex: the faces are flat, so per pixel they would come out the same, and a
 // software rasteriser spends most of a frame in the fragment shader.
-out vec4 vShaded;  // the finished colour and opacity, for the faces without a pattern
+out vec4 vShaded;  // the finished colour and opacity, for the faces (or the parts of them) without a pattern
+#if PATTERN > 0
+// What a pattern needs to colour its own pixels.
 out vec3 vLight;   // what the surface colour is multiplied by: ambient and sun
 out vec3 vSpec;    // the sun's highlight, added
 out float vFog;    // 0 clear .. 1 all fog
 out vec3 vColor;
-out float vAlpha;
-out vec3 vUnit;
-flat out vec3 vScale;
-flat out vec3 vUnitNormal;
-flat out float vSurface;
-flat out float vSeed;
+// The pattern's coordinates on the face, linear in the position so they interpolate exactly: windows (column,
+// floor, height up the wall), vehicle windows (window, height, length along the body), stripes (stripe).
+out vec3 vPattern;
+flat out float vPatternOn;  // > 0 on faces with the pattern; for windows, the height where the top floor ends
+flat out float vSeed;       // a number of the instance, so buildings light different windows
+#endif
 
 void main() {
     vec4 p = vec4(aPosition, 1.0);
@@ -82,21 +85,21 @@ void main() {
     vec3 normal = normalize(vec3(dot(iRow0.xyz, n), dot(iRow1.xyz, n), dot(iRow2.xyz, n)));
     int surface = int(aSurface + 0.5);
     float dist = length(world - uCamPos);
+    vec3 light;
+    vec3 spec;
     if (surface == 4) {
-        vLight = vec3(1.0);
-        vSpec = vec3(0.0);
+        light = vec3(1.0);
+        spec = vec3(0.0);
     } else {
         float diffuse = max(dot(normal, uSunDir), 0.0);
         vec3 ambient = mix(vec3(0.32, 0.3, 0.28), vec3(0.5, 0.56, 0.66), normal.y * 0.5 + 0.5);
-        vLight = ambient + vec3(1.0, 0.96, 0.88) * diffuse * 0.72;
+        light = ambient + vec3(1.0, 0.96, 0.88) * diffuse * 0.72;
         vec3 v = normalize(uCamPos - world);
-        float spec = pow(max(dot(reflect(-uSunDir, normal), v), 0.0), 12.0);
-        vSpec = vec3(1.0, 0.95, 0.8) * spec;
+        spec = vec3(1.0, 0.95, 0.8) * pow(max(dot(reflect(-uSunDir, normal), v), 0.0), 12.0);
     }
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
     if (surface == 6) fog = 0.62;
     if (surface == 4) fog *= 0.5;
-    vFog = fog;
     if (aSurface < 5.5) {
         float d = max(world.z - uBendPivot.z, 0.0);
         float d2 = d * d;
@@ -105,15 +108,30 @@ void main() {
         world.x += _CurveStrength2 * d2;
     }
     gl_Position = uViewProj * vec4(world, 1.0);
-    vColor = aColor.a > 0.5 ? aColor.rgb * iTint.rgb : aColor.rgb;
-    vAlpha = iTint.a;
+    vec3 color = aColor.a > 0.5 ? aColor.rgb * iTint.rgb : aColor.rgb;
     float shine = surface == 5 ? 0.7 : 0.0;
-    vShaded = vec4(mix(vColor * vLight + vSpec * shine, uFogColor, fog), iTint.a);
-    vUnit = aPosition;
-    vScale = scale;
-    vUnitNormal = aNormal;
-    vSurface = aSurface;
+    vShaded = vec4(mix(color * light + spec * shine, uFogColor, fog), iTint.a);
+#if PATTERN > 0
+    vLight = light;
+    vSpec = spec;
+    vFog = fog;
+    vColor = color;
     vSeed = iRow0.w * 0.37 + iRow2.w * 0.11;
+    bool side = abs(aNormal.x) > 0.5 || abs(aNormal.z) > 0.5;
+#endif
+#if PATTERN == 1
+    // Windows: columns along the face, floors up from the street.
+    float along = abs(aNormal.x) > 0.5 ? aPosition.z * scale.z : aPosition.x * scale.x;
+    float up = (aPosition.y + 0.5) * scale.y;
+    vPattern = vec3(along / 2.6, up / 3.2, up);
+    vPatternOn = surface == 1 && side ? scale.y - 0.8 : -1.0;
+#elif PATTERN == 2
+    vPattern = vec3(aPosition.z * scale.z / 2.1, aPosition.y, aPosition.z);
+    vPatternOn = surface == 2 && abs(aNormal.x) > 0.5 ? 1.0 : 0.0;
+#elif PATTERN == 3
+    vPattern = vec3(dot(aPosition, scale) * 1.4, 0.0, 0.0);
+    vPatternOn = surface == 3 ? 1.0 : 0.0;
+#endif
 }
 )";
 
@@ -127,66 +145,57 @@ void main() { fragColor = vShaded; }
 )";
 
 // Windows and stripes are drawn per pixel, each by a program of its own (PATTERN is the Surface value) for the meshes
-// that have it: a software rasteriser runs every branch of a shader for every pixel.
+// that have it: a software rasteriser runs every branch of a shader for every pixel, so each is kept to a few
+// comparisons on coordinates the vertex stage worked out, and pixels outside the pattern take the finished colour.
 const char* kPatternFragment = R"(
 precision highp float;
+in vec4 vShaded;
 in vec3 vLight;
 in vec3 vSpec;
 in float vFog;
 in vec3 vColor;
-in float vAlpha;
-in vec3 vUnit;
-flat in vec3 vScale;
-flat in vec3 vUnitNormal;
-flat in float vSurface;
+in vec3 vPattern;
+flat in float vPatternOn;
 flat in float vSeed;
 
 uniform vec3 uFogColor;
 
 out vec4 fragColor;
 
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+// A hash without sines, which a software rasteriser works out slowly.
+float Hash(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
+
+vec3 Finish(vec3 base, float shine) { return mix(base * vLight + vSpec * shine, uFogColor, vFog); }
 
 void main() {
-    vec3 base = vColor;
-    bool side = abs(vUnitNormal.x) > 0.5 || abs(vUnitNormal.z) > 0.5;
-    int surface = int(vSurface + 0.5);
-    float shine = surface == 5 ? 0.7 : 0.0;
+    fragColor = vShaded;
 #if PATTERN == 1
-    if (surface == 1 && side) {
-        // Windows: columns along the face, floors up from the street; far away they melt into the wall.
-        float along = abs(vUnitNormal.x) > 0.5 ? vUnit.z * vScale.z : vUnit.x * vScale.x;
-        float up = (vUnit.y + 0.5) * vScale.y;
-        vec2 cell = vec2(along / 2.6, up / 3.2);
-        vec2 f = fract(cell);
-        bool window = f.x > 0.22 && f.x < 0.78 && f.y > 0.3 && f.y < 0.82 && up > 2.0 && up < vScale.y - 0.8;
-        if (window) {
-            float lit = Hash(floor(cell) + vec2(vSeed, vSeed * 1.7));
-            vec3 glass = lit > 0.82 ? vec3(0.95, 0.84, 0.55) : vec3(0.22, 0.3, 0.42) + 0.1 * lit;
-            base = mix(glass, base * 0.8, clamp(vFog * 1.4, 0.0, 0.7));
-            shine = 0.4;
-        }
+    vec2 f = fract(vPattern.xy);
+    if (f.x > 0.22 && f.x < 0.78 && f.y > 0.3 && f.y < 0.82 && vPattern.z > 2.0 && vPattern.z < vPatternOn) {
+        // Far away the windows melt into the wall.
+        float lit = Hash(floor(vPattern.xy) + vec2(vSeed, vSeed * 1.7));
+        vec3 glass = lit > 0.82 ? vec3(0.95, 0.84, 0.55) : vec3(0.22, 0.3, 0.42) + 0.1 * lit;
+        fragColor.rgb = Finish(mix(glass, vColor * 0.8, clamp(vFog * 1.4, 0.0, 0.7)), 0.4);
     }
 #elif PATTERN == 2
-    if (surface == 2 && abs(vUnitNormal.x) > 0.5) {
-        // A band of windows along the vehicle, with a stripe under it.
-        float along = vUnit.z * vScale.z;
-        float f = fract(along / 2.1);
-        if (vUnit.y > 0.0 && vUnit.y < 0.31 && f > 0.16 && f < 0.84 && abs(vUnit.z) < 0.47) {
-            base = vec3(0.14, 0.2, 0.3);
-            shine = 0.6;
-        } else if (vUnit.y > -0.12 && vUnit.y < -0.06) {
-            base = mix(base, vec3(0.95), 0.75);
+    // A band of windows along the vehicle, with a stripe under it.
+    float f = fract(vPattern.x);
+    if (vPatternOn > 0.5) {
+        if (vPattern.y > 0.0 && vPattern.y < 0.31 && f > 0.16 && f < 0.84 && abs(vPattern.z) < 0.47) {
+            fragColor.rgb = Finish(vec3(0.14, 0.2, 0.3), 0.6);
+        } else if (vPattern.y > -0.12 && vPattern.y < -0.06) {
+            fragColor.rgb = Finish(mix(vColor, vec3(0.95), 0.75), 0.0);
         }
     }
 #else
-    if (surface == 3) {
-        float s = fract((vUnit.x * vScale.x + vUnit.y * vScale.y + vUnit.z * vScale.z) * 1.4);
-        if (s < 0.5) base = dot(base, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96);
+    if (vPatternOn > 0.5 && fract(vPattern.x) < 0.5) {
+        fragColor.rgb = Finish(dot(vColor, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96), 0.0);
     }
 #endif
-    vec3 color = base * vLight + vSpec * shine;
-    fragColor = vec4(mix(color, uFogColor, vFog), vAlpha);
 }
 )";
 
@@ -306,11 +315,14 @@ SceneRenderer::~SceneRenderer() {
 glm::vec3 SceneRenderer::HorizonColor() { return kSkyHorizon; }
 
 bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
-    world.id = LinkProgram(glslVersion, kWorldVertex, kPlainFragment, "world", error);
+    const std::string plainVertex = std::string("#define PATTERN 0\n") + kWorldVertex;
+    world.id = LinkProgram(glslVersion, plainVertex.c_str(), kPlainFragment, "world", error);
     if (!world.id) return false;
     for (size_t i = 0; i < patterned.size(); ++i) {
-        const std::string fragment = "#define PATTERN " + std::to_string(i + 1) + "\n" + kPatternFragment;
-        patterned[i].id = LinkProgram(glslVersion, kWorldVertex, fragment.c_str(), "patterned", error);
+        const std::string define = "#define PATTERN " + std::to_string(i + 1) + "\n";
+        const std::string vertex = define + kWorldVertex;
+        const std::string fragment = define + kPatternFragment;
+        patterned[i].id = LinkProgram(glslVersion, vertex.c_str(), fragment.c_str(), "patterned", error);
         if (!patterned[i].id) return false;
     }
     sky.id = LinkProgram(glslVersion, kSkyVertex, kSkyFragment, "sky", error);
