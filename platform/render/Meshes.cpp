@@ -149,8 +149,6 @@ void BuildTrack(Writer& w) {
     const float sy = 1.0f / kTrackThickness;
     const float sz = 1.0f / kTrackSegment;
     w.Begin(MeshId::Track);
-    const glm::vec4 bedTop = Tint(1.0f);
-    w.Box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, Tint(0.8f), Surface::Plain, &bedTop);
     const glm::vec4 wood = Fixed(0.36f, 0.25f, 0.18f);
     const glm::vec4 steel = Fixed(0.55f, 0.57f, 0.62f);
     const glm::vec4 steelTop = Fixed(0.86f, 0.88f, 0.92f);
@@ -171,6 +169,11 @@ void BuildTrack(Writer& w) {
                        Surface::Shiny);
         }
     }
+    // The bed comes after what lies on it, so the bed's pixels under sleepers and rails fail the depth test instead
+    // of being coloured twice. Nothing looks at it from below.
+    const glm::vec4 bedTop = Tint(1.0f);
+    w.BoxFaces({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, Writer::kAllFaces & ~Writer::kNegY, Tint(0.8f),
+               Surface::Plain, &bedTop);
     w.End();
 }
 
