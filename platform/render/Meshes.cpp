@@ -316,6 +316,11 @@ void BuildCoin(Writer& w) {
     const glm::vec4 face = Tint(1.15f);
     w.Cylinder(2, glm::vec3(0.0f), 0.3f, -0.62f, 0.62f, 10, face, Surface::Shiny);
     w.End();
+    // A row of coins runs far ahead, so most coins on screen are small: there the rim's facets and the raised face
+    // are below a pixel, and a coarser disc with the face's colour keeps the look for a third of the triangles.
+    w.Begin(MeshId::CoinFar);
+    w.Cylinder(2, glm::vec3(0.0f), 0.5f, -0.5f, 0.5f, 8, rim, Surface::Shiny, &face);
+    w.End();
 }
 
 void BuildPickup(Writer& w) {

@@ -48,6 +48,7 @@ enum class MeshId : uint8_t {
     HighBarrier,
     Ramp,         // a wedge: rises from y 0 at z -0.5 to y 1 at z 0.5
     Coin,
+    CoinFar,      // the coin for the distance: fewer sides, no raised face (a few pixels across out there)
     Pickup,       // a power-up crate on a glowing ring, unit size
     Disc,         // flat disc on y = 0, diameter 1 (the blob shadow)
     Spark,        // a small octahedron, diameter 1 (particles)
@@ -75,6 +76,8 @@ struct MeshSet {
 inline constexpr float kTrackWidth = 9.0f;
 inline constexpr float kTrackThickness = 1.0f;
 inline constexpr float kTrackSegment = 6.0f;
+// Coins farther from the camera than this are drawn with MeshId::CoinFar.
+inline constexpr float kCoinDetailDistance = 35.0f;
 // The ground lies this far below the track's surface, and reaches this far from the camera.
 inline constexpr float kGroundY = -0.08f;
 inline constexpr float kGroundExtent = 320.0f;

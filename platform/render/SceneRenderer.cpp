@@ -502,6 +502,11 @@ void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const
             Add(MeshId::Pickup, glm::scale(pickup, glm::vec3(r.size.x)), r.color, opacity, view);
             return;
         }
+        case VisualKind::Coin: {
+            const MeshId mesh = glm::length(toward) > kCoinDetailDistance ? MeshId::CoinFar : MeshId::Coin;
+            Add(mesh, glm::scale(m, r.size), r.color, opacity, view);
+            return;
+        }
         case VisualKind::Marker:
             if (!quality.blobShadows) return;
             Add(MeshId::Disc, glm::scale(m, {r.size.x, 1.0f, r.size.x}), r.color, opacity, view);
