@@ -109,30 +109,42 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
         error = "the user-interface renderer (Dear ImGui's SDL2/OpenGL3 backends) failed to start";
         return false;
     }
-    // The glyph atlas goes to the driver now, and ImGui's own copies of its pixels (tens of megabytes at these
-    // sizes) are let go: nothing draws from them once the texture is up.
-    if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
-        error = "the user-interface renderer cannot upload its shaders and glyphs";
-        return false;
+    // The backend would bake the glyph atlas as RGBA (white, coverage in alpha) before uploading it: a CPU copy and
+    // a texture four times the size of the coverage alone, for a moment, at start-up. So it builds its objects
+    // against a stand-in atlas (its built-in font, a few kilobytes), and the texture it made is filled with the real
+    // atlas's one channel of coverage, read back as white and alpha. The backend still owns the texture.
+    ImFontAtlas* const atlas = io.Fonts;
+    GLuint texture = 0;
+    {
+        ImFontAtlas standIn;
+        io.Fonts = &standIn;
+        const bool created = ImGui_ImplOpenGL3_CreateDeviceObjects();
+        texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(standIn.TexID));
+        io.Fonts = atlas;
+        if (!created || !texture) {
+            error = "the user-interface renderer cannot upload its shaders and glyphs";
+            return false;
+        }
     }
-    // The backend uploads the atlas as RGBA, white with the glyphs' coverage in alpha; the same texture holds one
-    // channel of coverage instead, read back as white and alpha, for a quarter of the memory.
     unsigned char* coverage = nullptr;
     int width = 0;
     int height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&coverage, &width, &height);
-    if (coverage) {
-        const GLuint texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(io.Fonts->TexID));
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glBindTexture(GL_TEXTURE_2D, 0);
+    atlas->GetTexDataAsAlpha8(&coverage, &width, &height);
+    if (!coverage) {
+        error = "the user-interface renderer cannot bake its glyph atlas";
+        return false;
     }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));
+    // ImGui's own copy of the pixels is let go: nothing draws from it once the texture is up.
     io.Fonts->ClearTexData();
     runs.reserve(128);
     spans.reserve(32);
