@@ -13,7 +13,7 @@ struct RenderQuality {
     bool particles = true;         // particle effects drawn
     bool blobShadows = true;       // the runner's shadow disc
     bool skyline = true;           // the distant city behind the fog
-    bool detail = true;            // small parts: sleepers, pole arms, bridge pillars
+    bool detail = true;            // small parts: pole arms, bridge pillars
 };
 
 // The preset of a quality level; levels outside 0..5 clamp to the nearest.
