@@ -117,10 +117,10 @@ void main() {
     vFog = fog;
     vColor = color;
     vSeed = iRow0.w * 0.37 + iRow2.w * 0.11;
-    bool side = abs(aNormal.x) > 0.5 || abs(aNormal.z) > 0.5;
 #endif
 #if PATTERN == 1
-    // Windows: columns along the face, floors up from the street.
+    // Windows: columns along the face, floors up from the street, on the walls only.
+    bool side = abs(aNormal.x) > 0.5 || abs(aNormal.z) > 0.5;
     float along = abs(aNormal.x) > 0.5 ? aPosition.z * scale.z : aPosition.x * scale.x;
     float up = (aPosition.y + 0.5) * scale.y;
     vPattern = vec3(along / 2.6, up / 3.2, up);
