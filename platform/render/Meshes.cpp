@@ -367,25 +367,31 @@ void BuildSpark(Writer& w) {
     w.End();
 }
 
+// The shade of the land's stripe at a row and column of the grid: two shades in wide stripes, fields and lots
+// reading as land, not a flat sheet. The opening under the track and its filling rows take column 5's shade.
+float GroundShade(int row, int column) { return ((row / 4) + column) % 2 == 1 ? 0.92f : 1.0f; }
+
 void BuildGround(Writer& w) {
-    // A grid, so the vertex shader's bend can curve it; finer near the track where the bend shows most.
+    // A grid, so the vertex shader's bend can curve it; finer near the track where the bend shows most. The cells
+    // beside the opening keep the shade of the column they were cut from.
     w.Begin(MeshId::Ground);
-    const float xs[] = {-kGroundExtent, -160.0f, -80.0f, -40.0f, -20.0f, -6.0f, 6.0f, 20.0f, 40.0f, 80.0f, 160.0f,
-                        kGroundExtent};
-    constexpr int kRows = 40;
-    const float zLo = -60.0f;
-    const float zStep = (kGroundExtent - zLo) / kRows;
-    for (int row = 0; row < kRows; ++row) {
-        const float z0 = zLo + zStep * static_cast<float>(row);
-        const float z1 = z0 + zStep;
+    const float half = kGroundOpening * 0.5f;
+    const float xs[] = {-kGroundExtent, -160.0f, -80.0f, -40.0f, -20.0f, -6.0f, -half, half, 6.0f,
+                        20.0f,          40.0f,   80.0f,  160.0f, kGroundExtent};
+    const int columns[] = {0, 1, 2, 3, 4, 5, -1, 5, 6, 7, 8, 9, 10};  // -1: the opening
+    for (int row = 0; row < kGroundRows; ++row) {
+        const float z0 = kGroundNearZ + kGroundRowLength * static_cast<float>(row);
+        const float z1 = z0 + kGroundRowLength;
         for (size_t i = 0; i + 1 < std::size(xs); ++i) {
-            // Alternate two shades in wide stripes: fields and lots reading as land, not a flat sheet.
-            const bool odd = ((row / 4) + static_cast<int>(i)) % 2 == 1;
-            const glm::vec4 color = Tint(odd ? 0.92f : 1.0f);
+            if (columns[i] < 0) continue;
             w.Face({{xs[i], 0.0f, z0}, {xs[i + 1], 0.0f, z0}, {xs[i + 1], 0.0f, z1}, {xs[i], 0.0f, z1}},
-                   {0.0f, -1.0f, 0.0f}, color);
+                   {0.0f, -1.0f, 0.0f}, Tint(GroundShade(row, columns[i])));
         }
     }
+    w.End();
+    w.Begin(MeshId::GroundRow);
+    w.Face({{-half, 0.0f, 0.0f}, {half, 0.0f, 0.0f}, {half, 0.0f, kGroundRowLength}, {-half, 0.0f, kGroundRowLength}},
+           {0.0f, -1.0f, 0.0f}, kWhite);
     w.End();
 }
 
@@ -413,6 +419,8 @@ void BuildSkyline(Writer& w) {
 }
 
 }  // namespace
+
+float GroundRowShade(int row) { return GroundShade(row, 5); }
 
 MeshSet BuildMeshes() {
     MeshSet set;

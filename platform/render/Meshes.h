@@ -52,7 +52,8 @@ enum class MeshId : uint8_t {
     Pickup,       // a power-up crate on a glowing ring, unit size
     Disc,         // flat disc on y = 0, diameter 1 (the blob shadow)
     Spark,        // a small octahedron, diameter 1 (particles)
-    Ground,       // the land around the track, world units, centred on the camera
+    Ground,       // the land around the track, world units, centred on the camera, open where the track bed lies
+    GroundRow,    // one row of land across the track bed's opening, kGroundRowLength long; where no track covers it
     Skyline,      // distant city blocks around the camera, world units
     Count
 };
@@ -81,7 +82,16 @@ inline constexpr float kCoinDetailDistance = 35.0f;
 // The ground lies this far below the track's surface, and reaches this far from the camera.
 inline constexpr float kGroundY = -0.08f;
 inline constexpr float kGroundExtent = 320.0f;
+// The ground is a grid of kGroundRows rows from kGroundNearZ behind its origin to kGroundExtent ahead. Under the
+// track bed (kTrackWidth wide, on x = 0) it is open, a little narrower than the bed so the bed's sides close it;
+// rows of the opening that no track covers are filled by GroundRow instances.
+inline constexpr int kGroundRows = 40;
+inline constexpr float kGroundNearZ = -60.0f;
+inline constexpr float kGroundRowLength = (kGroundExtent - kGroundNearZ) / kGroundRows;
+inline constexpr float kGroundOpening = kTrackWidth - 0.2f;
 
 MeshSet BuildMeshes();
+// The shade (times the land's colour) of a GroundRow at row 0..kGroundRows-1, matching the land beside it.
+float GroundRowShade(int row);
 
 }  // namespace lr

@@ -559,13 +559,71 @@ void SceneRenderer::CollectParticles(const ViewSetup& view) {
     }
 }
 
+// Track beds meet end to end, give or take rounding.
+constexpr float kCoverSlack = 0.01f;
+
+bool SceneRenderer::TrackCover::Covers(float z0, float z1) const {
+    for (int i = 0; i < count; ++i) {
+        const glm::vec2& span = spans[static_cast<size_t>(i)];
+        if (span.x <= z0 + kCoverSlack && span.y >= z1 - kCoverSlack) return true;
+    }
+    return false;
+}
+
+SceneRenderer::TrackCover SceneRenderer::CoveredByTrack() {
+    // The stretches of z the track bed covers across the land's opening: an upright, solid bed on x = 0 at least
+    // the opening's width, its top at or above the land and its bottom below it, so its sides close the opening.
+    TrackCover cover;
+    for (const Renderable* r : Renderable::Drawn()) {
+        if (r->kind != VisualKind::Track || r->opacity < 1.0f) continue;
+        const glm::mat4& m = r->transform().LocalToWorld();
+        const glm::vec3 axisX = Column(m, 0);
+        const glm::vec3 axisY = Column(m, 1);
+        const glm::vec3 axisZ = Column(m, 2);
+        const bool upright = std::abs(axisX.y) + std::abs(axisX.z) < 1e-3f * glm::length(axisX) &&
+                             std::abs(axisZ.x) + std::abs(axisZ.y) < 1e-3f * glm::length(axisZ);
+        const glm::vec3 center(m[3]);
+        const glm::vec3 half = 0.5f * r->size * glm::vec3(std::abs(axisX.x), glm::length(axisY), std::abs(axisZ.z));
+        if (!upright || std::abs(center.x) > 0.05f || half.x * 2.0f < kGroundOpening + 0.1f ||
+            center.y + half.y < kGroundY || center.y - half.y > kGroundY) {
+            continue;
+        }
+        if (cover.count == static_cast<int>(cover.spans.size())) break;  // more beds than the land needs to know of
+        cover.spans[static_cast<size_t>(cover.count++)] = {center.z - half.z, center.z + half.z};
+    }
+    // Joined where they meet or overlap, so a row across two patches counts as covered.
+    std::sort(cover.spans.begin(), cover.spans.begin() + cover.count,
+              [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x; });
+    size_t joined = 0;
+    for (size_t i = 0; i < static_cast<size_t>(cover.count); ++i) {
+        const glm::vec2 span = cover.spans[i];
+        if (joined > 0 && span.x <= cover.spans[joined - 1].y + kCoverSlack) {
+            cover.spans[joined - 1].y = std::max(cover.spans[joined - 1].y, span.y);
+        } else {
+            cover.spans[joined++] = span;
+        }
+    }
+    cover.count = static_cast<int>(joined);
+    return cover;
+}
+
 void SceneRenderer::Collect(const ViewSetup& view, const RenderQuality& quality) {
     for (auto& list : solid) list.clear();
     transparent.clear();
     // The land and the distant city go with the camera; the land snaps to its stripes so they do not swim.
     const float snap = 76.0f;
     const glm::vec3 groundAt(0.0f, kGroundY, std::floor(view.position.z / snap) * snap);
-    Add(MeshId::Ground, glm::translate(glm::mat4(1.0f), groundAt), {0.47f, 0.5f, 0.42f}, 1.0f, view);
+    constexpr glm::vec3 kLand{0.47f, 0.5f, 0.42f};
+    Add(MeshId::Ground, glm::translate(glm::mat4(1.0f), groundAt), kLand, 1.0f, view);
+    // The land is open under the track bed, where it would only be drawn to be hidden; the rows of the opening
+    // that no bed covers (behind the start of the world, past the last patch) are filled.
+    const TrackCover cover = CoveredByTrack();
+    for (int row = 0; row < kGroundRows; ++row) {
+        const float z0 = groundAt.z + kGroundNearZ + kGroundRowLength * static_cast<float>(row);
+        if (cover.Covers(z0, z0 + kGroundRowLength)) continue;
+        Add(MeshId::GroundRow, glm::translate(glm::mat4(1.0f), {0.0f, kGroundY, z0}), kLand * GroundRowShade(row),
+            1.0f, view);
+    }
     if (quality.skyline) {
         Add(MeshId::Skyline, glm::translate(glm::mat4(1.0f), {view.position.x, 0.0f, view.position.z}), glm::vec3(1.0f),
             1.0f, view);

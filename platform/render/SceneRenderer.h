@@ -69,6 +69,13 @@ private:
         Instance instance;
     };
 
+    // Where along z the track bed covers the land's opening under it.
+    struct TrackCover {
+        std::array<glm::vec2, 32> spans{};  // [start, end] in z, joined and in order
+        int count = 0;
+        bool Covers(float z0, float z1) const;
+    };
+    static TrackCover CoveredByTrack();
     void Collect(const ViewSetup& view, const RenderQuality& quality);
     void CollectOne(const Renderable& renderable, const ViewSetup& view, const RenderQuality& quality);
     void CollectParticles(const ViewSetup& view);

@@ -158,10 +158,22 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     }
     ASSERT_FALSE(track.empty());
     for (Renderable* r : track) r->SetEnabled(false);
-    const Difference trackPart = Compare(frame, Draw());
+    const Picture trackless = Draw();
+    const Difference trackPart = Compare(frame, trackless);
     for (Renderable* r : track) r->SetEnabled(true);
     EXPECT_GT(trackPart.count, kScreen.x * kScreen.y / 10);
     EXPECT_GT(trackPart.centre.y, kScreen.y * 0.55f);
+    // The land is open under the track bed; where no bed lies the opening is filled, so with the track gone the
+    // lower screen is land, and no pixel there shows the colour the screen is cleared to.
+    const glm::ivec3 cleared(glm::round(SceneRenderer::HorizonColor() * 255.0f));
+    int holes = 0;
+    for (int y = kScreen.y * 3 / 4; y < kScreen.y; ++y) {
+        for (int x = 0; x < kScreen.x; ++x) {
+            const glm::ivec3 delta = glm::abs(glm::ivec3(trackless.At(x, y)) - cleared);
+            holes += delta.r + delta.g + delta.b < 6 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(holes, 0) << "the land has a hole where the track was";
 
     // The score: its label draws inside the score panel at the top right, and nowhere else.
     ASSERT_TRUE(controller().scoreText);
