@@ -46,8 +46,16 @@ RenderService::~RenderService() {
     if (stretchVao) glDeleteVertexArrays(1, &stretchVao);
 }
 
+glm::ivec2 RenderService::SceneSize(glm::ivec2 screen) {
+    const float scale = std::clamp(QualitySettings::Current().resolutionScale, 0.25f, 1.0f);
+    return glm::max(glm::ivec2(glm::round(glm::vec2(screen) * scale)), glm::ivec2(1));
+}
+
 bool RenderService::Init(std::string& error) {
-    if (window.Offscreen() && !target.Ensure(glm::max(offscreenSize, glm::ivec2(1)), error)) return false;
+    // The offscreen screen is made as the quality in force will want it (with a depth buffer only for a scene
+    // drawn on it at full size), not made once and again at the first frame.
+    const glm::ivec2 screen = glm::max(offscreenSize, glm::ivec2(1));
+    if (window.Offscreen() && !target.Ensure(screen, error, SceneSize(screen) == screen)) return false;
     if (!scene.Init(window.GlslVersion(), error)) return false;
     stretchProgram = LinkProgram(window.GlslVersion(), kStretchVertex, kStretchFragment, "stretch", error);
     if (!stretchProgram) return false;
@@ -67,8 +75,7 @@ void RenderService::DrawFrame() {
     const auto start = std::chrono::steady_clock::now();
     const glm::ivec2 size = glm::max(ScreenSize(), glm::ivec2(1));
     const RenderQuality& quality = QualitySettings::Current();
-    const float scale = std::clamp(quality.resolutionScale, 0.25f, 1.0f);
-    const glm::ivec2 sceneSize = glm::max(glm::ivec2(glm::round(glm::vec2(size) * scale)), glm::ivec2(1));
+    const glm::ivec2 sceneSize = SceneSize(size);
 
     int calls = 0;
     std::string error;

@@ -50,6 +50,8 @@ public:
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
 
 private:
+    // The size the 3D scene is drawn at on a screen of `screen` pixels, at the quality in force.
+    static glm::ivec2 SceneSize(glm::ivec2 screen);
     GlWindow& window;
     glm::ivec2 offscreenSize;
     bool drawing = true;
