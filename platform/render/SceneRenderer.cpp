@@ -705,11 +705,12 @@ void SceneRenderer::Prime() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
                      GL_STREAM_DRAW);
     }
-    const Instance nothing{};
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Instance), &nothing);
-    // Drawn in the same sequence as a frame's batches (a mesh after mesh, programs switching where they do), so
-    // every state the driver meets in a run is met here first.
-    batchStart.fill(0);
+    // One instance a mesh, each batch at its own place in the buffer as in a frame (llvmpipe builds the vertex
+    // stage again for batches that start further into the buffer, and so would mid-run), drawn in a frame's order:
+    // a mesh after mesh, programs switching where they do.
+    upload.assign(kMeshCount, Instance{});
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload.size() * sizeof(Instance)), upload.data());
+    for (size_t mesh = 0; mesh < kMeshCount; ++mesh) batchStart[mesh] = static_cast<uint32_t>(mesh);
     batchCount.fill(1);
     for (const bool seeThrough : {false, true}) {
         if (seeThrough) {
