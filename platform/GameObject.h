@@ -105,6 +105,9 @@ T* GameObject::AddComponent() {
     base.typeName = typeid(T).name();
     base.cloner = &CloneAs<T>;
     base.hooks = HooksOf<T>();
+    // The class's table of operations scheduled by name is built now, while the scene is made, rather than at its
+    // first scheduled call in the middle of a run.
+    (void)base.Calls();
     Attach(std::move(component));
     return raw;
 }
