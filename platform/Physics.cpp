@@ -264,6 +264,12 @@ struct PhysicsWorld::Impl {
         bool hasMove = false;
         bool movedThisStep = false;  // a kinematic body put in place by MovePosition: its transform follows
         glm::vec3 moveTarget{0.0f};
+
+        // Room for a vehicle's few colliders from the start, so a body's first use mid-run does not grow them.
+        BodyRecord() {
+            colliders.reserve(8);
+            solids.reserve(8);
+        }
     };
 
     enum class EventType : uint8_t { TriggerEnter, TriggerStay, TriggerExit, ContactBegin, ContactEnd };
@@ -314,11 +320,39 @@ struct PhysicsWorld::Impl {
     ClippedBoxAlgorithm::CreateFunc clippedBoxPairs[5];
     glm::vec3 gravity = gravitySetting;
 
-    std::vector<std::unique_ptr<ColliderRecord>> colliderSlots;
-    std::vector<uint32_t> freeColliderSlots;
+    // Records in blocks, for a pooled patch's first activation brings colliders by the hundred: a block is one
+    // allocation, and records keep their place, so handles stay valid.
+    template <typename Record>
+    struct RecordSlots {
+        static constexpr size_t kBlock = 128;
+        std::vector<Record*> slots;  // every record by slot, free ones too
+        std::vector<uint32_t> free;
+        std::vector<std::unique_ptr<Record[]>> blocks;
+
+        Record& operator[](uint32_t slot) const { return *slots[slot]; }
+
+        // A free slot; the lowest slots are handed out first.
+        uint32_t Take() {
+            if (free.empty()) {
+                blocks.push_back(std::make_unique<Record[]>(kBlock));
+                const auto first = static_cast<uint32_t>(slots.size());
+                for (size_t i = 0; i < kBlock; ++i) slots.push_back(&blocks.back()[i]);
+                for (size_t i = kBlock; i-- > 0;) free.push_back(first + static_cast<uint32_t>(i));
+            }
+            const uint32_t slot = free.back();
+            free.pop_back();
+            return slot;
+        }
+        void Give(uint32_t slot) { free.push_back(slot); }
+        void Reserve(size_t count) {
+            slots.reserve(count);
+            free.reserve(count);
+        }
+    };
+
+    RecordSlots<ColliderRecord> colliderSlots;
     std::vector<Watch> watches;
-    std::vector<std::unique_ptr<BodyRecord>> bodySlots;
-    std::vector<uint32_t> freeBodySlots;
+    RecordSlots<BodyRecord> bodySlots;
     std::vector<BodyRecord*> bodies;
 
     std::vector<Pair> pairs;     // sorted by key
@@ -329,6 +363,7 @@ struct PhysicsWorld::Impl {
     std::vector<Event> stays;
     std::vector<Event> dispatching;
     std::vector<Collider*> scratchColliders;
+    std::vector<ColliderRecord*> orphans;  // the colliders of a body being removed
     bool inSimulation = false;
 
     // --- Geometry -----------------------------------------------------------------------------------------------
@@ -593,22 +628,11 @@ struct PhysicsWorld::Impl {
             currentWorld->impl->Remove(component);
     }
 
-    // A free record slot, or a new one at the end; records keep their place so handles stay valid.
-    template <typename Record>
-    static uint32_t TakeSlot(std::vector<std::unique_ptr<Record>>& slots, std::vector<uint32_t>& freeSlots) {
-        if (!freeSlots.empty()) {
-            const uint32_t slot = freeSlots.back();
-            freeSlots.pop_back();
-            return slot;
-        }
-        slots.push_back(std::make_unique<Record>());
-        return static_cast<uint32_t>(slots.size() - 1);
-    }
 
     void Add(Collider& collider) {
         assert(!inSimulation && "colliders change only between steps");
-        const uint32_t slot = TakeSlot(colliderSlots, freeColliderSlots);
-        ColliderRecord& r = *colliderSlots[slot];
+        const uint32_t slot = colliderSlots.Take();
+        ColliderRecord& r = colliderSlots[slot];
         r.collider = &collider;
         r.id = collider.Id();
         r.object = &collider.gameObject();
@@ -663,7 +687,7 @@ struct PhysicsWorld::Impl {
         r.collider = nullptr;
         r.object = nullptr;
         r.childIndex = -1;
-        freeColliderSlots.push_back(r.slot);
+        colliderSlots.Give(r.slot);
     }
 
     // The collider's trigger flag, size or centre changed.
@@ -677,8 +701,8 @@ struct PhysicsWorld::Impl {
     }
 
     void Add(RigidBody& body) {
-        const uint32_t slot = TakeSlot(bodySlots, freeBodySlots);
-        BodyRecord& b = *bodySlots[slot];
+        const uint32_t slot = bodySlots.Take();
+        BodyRecord& b = bodySlots[slot];
         b.body = &body;
         b.object = &body.gameObject();
         b.slot = slot;
@@ -738,9 +762,10 @@ struct PhysicsWorld::Impl {
         bodies[b.dense] = bodies.back();
         bodies[b.dense]->dense = b.dense;
         bodies.pop_back();
-        // Its colliders move to the next body up, or become static.
-        std::vector<ColliderRecord*> orphans;
-        orphans.swap(b.colliders);
+        // Its colliders move to the next body up, or become static. The record keeps its lists' room for the next
+        // body it holds (a vehicle's patch comes out of the pool again and again).
+        orphans.assign(b.colliders.begin(), b.colliders.end());
+        b.colliders.clear();
         b.solids.clear();
         for (ColliderRecord* r : orphans) {
             r->body = FindBody(*r->collider);
@@ -753,7 +778,7 @@ struct PhysicsWorld::Impl {
         }
         b.body = nullptr;
         b.object = nullptr;
-        freeBodySlots.push_back(b.slot);
+        bodySlots.Give(b.slot);
     }
 
     // --- Following transforms ----------------------------------------------------------------------------------
@@ -1215,11 +1240,9 @@ PhysicsWorld::Impl::Impl() {
         clippedBoxPairs[i].side = clipped[i].side;
         dispatcher.registerCollisionCreateFunc(clipped[i].type0, clipped[i].type1, &clippedBoxPairs[i]);
     }
-    colliderSlots.reserve(2048);
-    freeColliderSlots.reserve(2048);
+    colliderSlots.Reserve(2048);
     watches.reserve(2048);
-    bodySlots.reserve(64);
-    freeBodySlots.reserve(64);
+    bodySlots.Reserve(64);
     bodies.reserve(64);
     pairs.reserve(512);
     observed.reserve(1024);
@@ -1229,17 +1252,18 @@ PhysicsWorld::Impl::Impl() {
     stays.reserve(512);
     dispatching.reserve(1024);
     scratchColliders.reserve(64);
+    orphans.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
     // Everything leaves the world before its Bullet objects go, and components forget it.
-    for (const auto& b : bodySlots) {
+    for (BodyRecord* b : bodySlots.slots) {
         if (b->rigid && b->inWorld)
             world.removeRigidBody(b->rigid.get());
         if (b->body)
             b->body->handle = nullptr;
     }
-    for (const auto& r : colliderSlots) {
+    for (ColliderRecord* r : colliderSlots.slots) {
         if (r->own && r->ownInWorld)
             world.removeCollisionObject(r->own.get());
         if (r->collider)
