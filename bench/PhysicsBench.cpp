@@ -91,9 +91,11 @@ void BM_PhysicsStep(benchmark::State& state) {
     for (auto _ : state) {
         track.driver.Step();  // one frame of 0.02 s: exactly one physics step
     }
+    // Read before any counter is set: the counters' own map entries are heap allocations too.
+    const uint64_t allocations = lr::HeapAllocations() - allocationsBefore;
     const double steps = static_cast<double>(track.driver.engine().PhysicsStepCount() - stepsBefore);
     state.counters["colliders"] = static_cast<double>(track.world.ColliderCount());
-    state.counters["allocs/step"] = static_cast<double>(lr::HeapAllocations() - allocationsBefore) / steps;
+    state.counters["allocs/step"] = static_cast<double>(allocations) / steps;
     state.counters["coins/s"] = static_cast<double>(track.runner->coins - coinsBefore) / (steps * 0.02);
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);

@@ -68,15 +68,18 @@ void BM_RenderFrame(benchmark::State& state) {
         render.Finish();
         worstCalls = std::max(worstCalls, lr::RenderStats::Last().drawCalls);
     }
+    // Read before any counter is set: the counters' own map entries are heap allocations too.
+    const uint64_t allocations = lr::HeapAllocations() - before;
+    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
     const lr::RenderStats& stats = lr::RenderStats::Last();
     const double frames = static_cast<double>(stats.frames - framesBefore);
     // Every thread's processor time, the driver's rasterising threads included: steadier than the wall clock on a
     // shared machine, and what a frame costs the cores.
-    state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpuBefore) * 1000.0 / frames;
+    state.counters["cpu_ms_per_frame"] = cpuSeconds * 1000.0 / frames;
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["draw_calls_worst"] = worstCalls;
     state.counters["instances"] = stats.instances;
-    state.counters["allocations_per_frame"] = static_cast<double>(lr::HeapAllocations() - before) / frames;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["runner_down"] = lr::GameController::manager->isDied ? 1 : 0;
     driver.engine().RemoveService(&render);
