@@ -17,6 +17,16 @@ namespace {
 
 PhysicsWorld* currentWorld = nullptr;
 
+// Bullet keeps pools of contact manifolds and pair algorithms, 4096 of each by default and every one touched when the
+// pool is made (about 4 MB). A run has fewer than ten touching pairs at once (the runner's colliders against what is
+// near it); a pool that runs dry is topped up from the heap, so a busier scene stays correct.
+btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 constexpr glm::vec3 kDefaultGravity(0.0f, -9.81f, 0.0f);
 // Read by a world when it is made; a world's own setting once it exists.
 glm::vec3 gravitySetting = kDefaultGravity;
@@ -311,7 +321,7 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     // Bullet, in construction order (the world goes first on destruction).
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{CollisionPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -144,8 +144,10 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));
-    // ImGui's own copy of the pixels is let go: nothing draws from it once the texture is up.
+    // ImGui's own copy of the pixels is let go: nothing draws from it once the texture is up; nor from the font
+    // files it read (3 MB), which only baking needs.
     io.Fonts->ClearTexData();
+    io.Fonts->ClearInputData();
     runs.reserve(128);
     spans.reserve(32);
     canvases.reserve(8);
