@@ -367,6 +367,9 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices.size() * sizeof(uint32_t)),
                  meshes.indices.data(), GL_STATIC_DRAW);
+    // The driver has its copies; only the ranges are needed from here on.
+    std::vector<MeshVertex>().swap(meshes.vertices);
+    std::vector<uint32_t>().swap(meshes.indices);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (unsigned a = kRow0; a <= kTint; ++a) {
         glEnableVertexAttribArray(a);

@@ -87,7 +87,7 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
         for (int large = 0; large < 2; ++large) {
             ImFontConfig config;
             // Small text gains from glyphs baked at two horizontal offsets; large text does not show it, and a
-            // single bake halves the atlas the driver holds (2048x1024 instead of 2048x2048 pixels).
+            // single bake halves the atlas the driver holds.
             config.OversampleH = large ? 1 : 2;
             config.OversampleV = 1;
             const float pixels = large ? kLargeFont : kSmallFont;
@@ -129,6 +129,8 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
     unsigned char* coverage = nullptr;
     int width = 0;
     int height = 0;
+    // As tall as the glyphs need (1024 by 1460 pixels): a power-of-two height left 30 % of it empty.
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     atlas->GetTexDataAsAlpha8(&coverage, &width, &height);
     if (!coverage) {
         error = "the user-interface renderer cannot bake its glyph atlas";
