@@ -63,17 +63,29 @@ uniform vec3 uFogColor;
 // software rasteriser spends most of a frame in the fragment shader.
 out vec4 vShaded;  // the finished colour and opacity, for the faces (or the parts of them) without a pattern
 #if PATTERN > 0
-// What a pattern needs to colour its own pixels.
-out vec3 vLight;   // what the surface colour is multiplied by: ambient and sun
-out vec3 vSpec;    // the sun's highlight, added
-out float vFog;    // 0 clear .. 1 all fog
-out vec3 vColor;
 // The pattern's coordinates on the face, linear in the position so they interpolate exactly: windows (column,
 // floor, height up the wall), vehicle windows (window, height, length along the body), stripes (stripe).
 out vec3 vPattern;
 flat out float vPatternOn;  // > 0 on faces with the pattern; for windows, the height where the top floor ends
 flat out float vSeed;       // a number of the instance, so buildings light different windows
 #endif
+// The pattern's own colours, finished here too (light, highlight and fog), so a pixel only picks one: a software
+// rasteriser interpolates every output for every pixel, and these are fewer than what finishing them per pixel
+// would take.
+#if PATTERN == 1
+// A window's glass colour g comes out as g * vGlassScale + vGlassAdd, far-off windows fading into the wall.
+out vec3 vGlassScale;
+out vec3 vGlassAdd;
+#elif PATTERN == 2
+out vec3 vWindow;  // the band of windows
+out vec3 vStripe;  // the stripe under it
+#elif PATTERN == 3
+out vec3 vStripe;
+#endif
+
+vec3 Finish(vec3 base, vec3 light, vec3 spec, float shine, float fog) {
+    return mix(base * light + spec * shine, uFogColor, fog);
+}
 
 void main() {
     vec4 p = vec4(aPosition, 1.0);
@@ -110,12 +122,8 @@ void main() {
     gl_Position = uViewProj * vec4(world, 1.0);
     vec3 color = aColor.a > 0.5 ? aColor.rgb * iTint.rgb : aColor.rgb;
     float shine = surface == 5 ? 0.7 : 0.0;
-    vShaded = vec4(mix(color * light + spec * shine, uFogColor, fog), iTint.a);
+    vShaded = vec4(Finish(color, light, spec, shine, fog), iTint.a);
 #if PATTERN > 0
-    vLight = light;
-    vSpec = spec;
-    vFog = fog;
-    vColor = color;
     vSeed = iRow0.w * 0.37 + iRow2.w * 0.11;
 #endif
 #if PATTERN == 1
@@ -125,12 +133,20 @@ void main() {
     float up = (aPosition.y + 0.5) * scale.y;
     vPattern = vec3(along / 2.6, up / 3.2, up);
     vPatternOn = surface == 1 && side ? scale.y - 0.8 : -1.0;
+    // Far away the windows melt into the wall: the glass is mixed toward the wall by `melt`, then finished with a
+    // little highlight. Both steps are linear in the glass colour.
+    float melt = clamp(fog * 1.4, 0.0, 0.7);
+    vGlassScale = (1.0 - melt) * light * (1.0 - fog);
+    vGlassAdd = Finish(color * 0.8 * melt, light, spec, 0.4, fog);
 #elif PATTERN == 2
     vPattern = vec3(aPosition.z * scale.z / 2.1, aPosition.y, aPosition.z);
     vPatternOn = surface == 2 && abs(aNormal.x) > 0.5 ? 1.0 : 0.0;
+    vWindow = Finish(vec3(0.14, 0.2, 0.3), light, spec, 0.6, fog);
+    vStripe = Finish(mix(color, vec3(0.95), 0.75), light, spec, 0.0, fog);
 #elif PATTERN == 3
     vPattern = vec3(dot(aPosition, scale) * 1.4, 0.0, 0.0);
     vPatternOn = surface == 3 ? 1.0 : 0.0;
+    vStripe = Finish(dot(color, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96), light, spec, 0.0, fog);
 #endif
 }
 )";
@@ -146,55 +162,50 @@ void main() { fragColor = vShaded; }
 
 // Windows and stripes are drawn per pixel, each by a program of its own (PATTERN is the Surface value) for the meshes
 // that have it: a software rasteriser runs every branch of a shader for every pixel, so each is kept to a few
-// comparisons on coordinates the vertex stage worked out, and pixels outside the pattern take the finished colour.
+// comparisons on coordinates the vertex stage worked out, and a pixel picks between colours it finished there.
 const char* kPatternFragment = R"(
 precision highp float;
 in vec4 vShaded;
-in vec3 vLight;
-in vec3 vSpec;
-in float vFog;
-in vec3 vColor;
 in vec3 vPattern;
 flat in float vPatternOn;
 flat in float vSeed;
-
-uniform vec3 uFogColor;
+#if PATTERN == 1
+in vec3 vGlassScale;
+in vec3 vGlassAdd;
+#elif PATTERN == 2
+in vec3 vWindow;
+in vec3 vStripe;
+#else
+in vec3 vStripe;
+#endif
 
 out vec4 fragColor;
 
-// A hash without sines, which a software rasteriser works out slowly.
-float Hash(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
-
-vec3 Finish(vec3 base, float shine) { return mix(base * vLight + vSpec * shine, uFogColor, vFog); }
+// Which windows are lit: a product of two planes through the window's cell, a few operations (a software
+// rasteriser works this out for every pixel of every wall).
+float Hash(vec2 c) { return fract((c.x * 0.7548 + c.y * 0.5698) * (c.x * 0.3183 - c.y * 0.1913 + 7.13)); }
 
 void main() {
     fragColor = vShaded;
 #if PATTERN == 1
     vec2 f = fract(vPattern.xy);
     if (f.x > 0.22 && f.x < 0.78 && f.y > 0.3 && f.y < 0.82 && vPattern.z > 2.0 && vPattern.z < vPatternOn) {
-        // Far away the windows melt into the wall.
         float lit = Hash(floor(vPattern.xy) + vec2(vSeed, vSeed * 1.7));
         vec3 glass = lit > 0.82 ? vec3(0.95, 0.84, 0.55) : vec3(0.22, 0.3, 0.42) + 0.1 * lit;
-        fragColor.rgb = Finish(mix(glass, vColor * 0.8, clamp(vFog * 1.4, 0.0, 0.7)), 0.4);
+        fragColor.rgb = glass * vGlassScale + vGlassAdd;
     }
 #elif PATTERN == 2
     // A band of windows along the vehicle, with a stripe under it.
     float f = fract(vPattern.x);
     if (vPatternOn > 0.5) {
         if (vPattern.y > 0.0 && vPattern.y < 0.31 && f > 0.16 && f < 0.84 && abs(vPattern.z) < 0.47) {
-            fragColor.rgb = Finish(vec3(0.14, 0.2, 0.3), 0.6);
+            fragColor.rgb = vWindow;
         } else if (vPattern.y > -0.12 && vPattern.y < -0.06) {
-            fragColor.rgb = Finish(mix(vColor, vec3(0.95), 0.75), 0.0);
+            fragColor.rgb = vStripe;
         }
     }
 #else
-    if (vPatternOn > 0.5 && fract(vPattern.x) < 0.5) {
-        fragColor.rgb = Finish(dot(vColor, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96), 0.0);
-    }
+    if (vPatternOn > 0.5 && fract(vPattern.x) < 0.5) fragColor.rgb = vStripe;
 #endif
 }
 )";
