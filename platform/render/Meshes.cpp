@@ -143,38 +143,46 @@ void BuildBox(Writer& w) {
     w.End();
 }
 
-void BuildTrack(Writer& w) {
+// One segment of track: three lanes of sleepers and rails on one bed, with the faces of each part given.
+void BuildTrackSegment(Writer& w, MeshId id, unsigned sleeperFaces, unsigned railFaces, unsigned bedFaces) {
     // Unit space: x across 1 = kTrackWidth, y 1 = kTrackThickness (top at 0.5), z 1 = kTrackSegment.
     const float sx = 1.0f / kTrackWidth;
     const float sy = 1.0f / kTrackThickness;
     const float sz = 1.0f / kTrackSegment;
-    w.Begin(MeshId::Track);
+    w.Begin(id);
     const glm::vec4 wood = Fixed(0.36f, 0.25f, 0.18f);
     const glm::vec4 steel = Fixed(0.55f, 0.57f, 0.62f);
     const glm::vec4 steelTop = Fixed(0.86f, 0.88f, 0.92f);
     const float top = 0.5f;
-    // Track is most of the triangles a frame, a segment for every few metres out to the far clip, so its small
-    // parts keep only the faces that show: a sleeper's top and the edge toward the camera (its ends and back are a
-    // pixel or two, or face away), a rail's top and sides (segments meet end to end and nothing looks from below).
     for (float lane : {-3.0f, 0.0f, 3.0f}) {
         for (int i = 0; i < 4; ++i) {
             const float z = (-0.375f + 0.25f * static_cast<float>(i)) * kTrackSegment;
             w.BoxFaces({(lane - 1.2f) * sx, top, (z - 0.22f) * sz},
-                       {(lane + 1.2f) * sx, top + 0.08f * sy, (z + 0.22f) * sz}, Writer::kPosY | Writer::kNegZ, wood);
+                       {(lane + 1.2f) * sx, top + 0.08f * sy, (z + 0.22f) * sz}, sleeperFaces, wood);
         }
         for (float side : {-0.72f, 0.72f}) {
             const float x = lane + side;
-            w.BoxFaces({(x - 0.06f) * sx, top + 0.08f * sy, -0.5f}, {(x + 0.06f) * sx, top + 0.2f * sy, 0.5f},
-                       Writer::kPosY | Writer::kNegX | Writer::kPosX, steel, Surface::Plain, &steelTop,
-                       Surface::Shiny);
+            w.BoxFaces({(x - 0.06f) * sx, top + 0.08f * sy, -0.5f}, {(x + 0.06f) * sx, top + 0.2f * sy, 0.5f}, railFaces,
+                       steel, Surface::Plain, &steelTop, Surface::Shiny);
         }
     }
     // The bed comes after what lies on it, so the bed's pixels under sleepers and rails fail the depth test instead
     // of being coloured twice. Nothing looks at it from below.
     const glm::vec4 bedTop = Tint(1.0f);
-    w.BoxFaces({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, Writer::kAllFaces & ~Writer::kNegY, Tint(0.8f),
-               Surface::Plain, &bedTop);
+    w.BoxFaces({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, bedFaces, Tint(0.8f), Surface::Plain, &bedTop);
     w.End();
+}
+
+void BuildTrack(Writer& w) {
+    // Track is most of the triangles a frame, a segment for every few metres out to the far clip, so its small
+    // parts keep only the faces that show: a sleeper's top and the edge toward the camera (its ends and back are a
+    // pixel or two, or face away), a rail's top and sides (segments meet end to end and nothing looks from below).
+    BuildTrackSegment(w, MeshId::Track, Writer::kPosY | Writer::kNegZ, Writer::kPosY | Writer::kNegX | Writer::kPosX,
+                      Writer::kAllFaces & ~Writer::kNegY);
+    // Far down the line a sleeper's top is under a pixel and its edge is what shows, a rail is its top, and the bed's
+    // far end faces away: less than half the triangles.
+    BuildTrackSegment(w, MeshId::TrackFar, Writer::kNegZ, Writer::kPosY,
+                      Writer::kPosY | Writer::kNegX | Writer::kPosX | Writer::kNegZ);
 }
 
 void BuildBuilding(Writer& w) {

@@ -38,6 +38,7 @@ struct MeshVertex {
 enum class MeshId : uint8_t {
     Box,          // unit cube; figure segments, pillars, pole arms
     Track,        // one segment of track bed with sleepers and rails, kTrackSegment long
+    TrackFar,     // the segment for the distance: only the faces that still show from there
     Building,
     Bridge,
     Pole,
@@ -77,6 +78,8 @@ struct MeshSet {
 inline constexpr float kTrackWidth = 9.0f;
 inline constexpr float kTrackThickness = 1.0f;
 inline constexpr float kTrackSegment = 6.0f;
+// Track segments farther from the camera than this are drawn with MeshId::TrackFar.
+inline constexpr float kTrackDetailDistance = 60.0f;
 // Coins farther from the camera than this are drawn with MeshId::CoinFar.
 inline constexpr float kCoinDetailDistance = 35.0f;
 // The ground lies this far below the track's surface, and reaches this far from the camera.

@@ -467,7 +467,8 @@ void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const
                 const glm::vec3 partCenter(part[3]);
                 const glm::vec3 to = partCenter - view.position;
                 if (glm::length(to) - piece > reach || glm::dot(to, view.forward) < -piece - r.size.x) continue;
-                Add(MeshId::Track, part, r.color, opacity, view);
+                const MeshId mesh = glm::length(to) > kTrackDetailDistance ? MeshId::TrackFar : MeshId::Track;
+                Add(mesh, part, r.color, opacity, view);
             }
             return;
         }
