@@ -57,11 +57,17 @@ bool RenderService::Init(std::string& error) {
     const glm::ivec2 screen = glm::max(offscreenSize, glm::ivec2(1));
     if (window.Offscreen() && !target.Ensure(screen, error, SceneSize(screen) == screen)) return false;
     if (!scene.Init(window.GlslVersion(), error)) return false;
+    if (SceneSize(screen) != screen && !EnsureStretch(error)) return false;
+    if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
+    RenderStats::Writable() = RenderStats{};
+    return true;
+}
+
+bool RenderService::EnsureStretch(std::string& error) {
+    if (stretchProgram) return true;
     stretchProgram = LinkProgram(window.GlslVersion(), kStretchVertex, kStretchFragment, "stretch", error);
     if (!stretchProgram) return false;
     glGenVertexArrays(1, &stretchVao);
-    if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
-    RenderStats::Writable() = RenderStats{};
     return true;
 }
 
@@ -79,7 +85,14 @@ void RenderService::DrawFrame() {
 
     int calls = 0;
     std::string error;
-    const bool small = sceneSize != size && lowResScene.Ensure(sceneSize, error);
+    bool small = sceneSize != size;
+    if (small && !EnsureStretch(error)) {
+        // Drawn at full size instead, which only costs time.
+        if (!stretchFailed) LogError("%s", error.c_str());
+        stretchFailed = true;
+        small = false;
+    }
+    small = small && lowResScene.Ensure(sceneSize, error);
     // Offscreen, the screen needs a depth buffer only when the scene is drawn on it directly; without one a
     // software renderer copies the stretched picture on its fast path.
     if (window.Offscreen()) {

@@ -52,6 +52,9 @@ public:
 private:
     // The size the 3D scene is drawn at on a screen of `screen` pixels, at the quality in force.
     static glm::ivec2 SceneSize(glm::ivec2 screen);
+    // Links the program that stretches a small scene over the screen, the first time a scene is drawn small: the
+    // richest quality never needs it, and a linked program holds driver memory.
+    bool EnsureStretch(std::string& error);
     GlWindow& window;
     glm::ivec2 offscreenSize;
     bool drawing = true;
@@ -61,6 +64,7 @@ private:
     GlFramebuffer lowResScene;  // when the scene is drawn below full resolution
     unsigned stretchProgram = 0;  // draws lowResScene's picture over the whole screen
     unsigned stretchVao = 0;
+    bool stretchFailed = false;  // logged once; the scene is then drawn at full size
     void* inFlight = nullptr;   // offscreen: the fence of the last frame drawn (a GLsync)
 };
 

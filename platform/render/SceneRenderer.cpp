@@ -38,7 +38,9 @@ enum Attribute : unsigned {
     kTint = 7,
 };
 
-// PATTERN (0 for none) is defined ahead of the source, the same in a program's two stages.
+// PATTERN is defined ahead of the source, the same in a program's two stages: 0 for faces without a pattern, 1 for
+// building windows, 2 for the band of windows on vehicles and the warning stripes on barriers (a mesh has one or
+// the other, so they share a program).
 const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -66,7 +68,8 @@ out vec4 vShaded;  // the finished colour and opacity, for the faces (or the par
 // The pattern's coordinates on the face, linear in the position so they interpolate exactly: windows (column,
 // floor, height up the wall), vehicle windows (window, height, length along the body), stripes (stripe).
 out vec3 vPattern;
-flat out float vPatternOn;  // > 0 on faces with the pattern; for windows, the height where the top floor ends
+flat out float vPatternOn;  // > 0 on faces with a pattern: for windows, the height where the top floor ends; on
+                            // vehicles and barriers 1 for the band of windows, 2 for stripes
 flat out float vSeed;       // a number of the instance, so buildings light different windows
 #endif
 // The pattern's own colours, finished here too (light, highlight and fog), so a pixel only picks one: a software
@@ -78,9 +81,7 @@ out vec3 vGlassScale;
 out vec3 vGlassAdd;
 #elif PATTERN == 2
 out vec3 vWindow;  // the band of windows
-out vec3 vStripe;  // the stripe under it
-#elif PATTERN == 3
-out vec3 vStripe;
+out vec3 vStripe;  // the stripe under the band, or a barrier's stripes
 #endif
 
 vec3 Finish(vec3 base, vec3 light, vec3 spec, float shine, float fog) {
@@ -139,14 +140,16 @@ void main() {
     vGlassScale = (1.0 - melt) * light * (1.0 - fog);
     vGlassAdd = Finish(color * 0.8 * melt, light, spec, 0.4, fog);
 #elif PATTERN == 2
-    vPattern = vec3(aPosition.z * scale.z / 2.1, aPosition.y, aPosition.z);
-    vPatternOn = surface == 2 && abs(aNormal.x) > 0.5 ? 1.0 : 0.0;
     vWindow = Finish(vec3(0.14, 0.2, 0.3), light, spec, 0.6, fog);
-    vStripe = Finish(mix(color, vec3(0.95), 0.75), light, spec, 0.0, fog);
-#elif PATTERN == 3
-    vPattern = vec3(dot(aPosition, scale) * 1.4, 0.0, 0.0);
-    vPatternOn = surface == 3 ? 1.0 : 0.0;
-    vStripe = Finish(dot(color, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96), light, spec, 0.0, fog);
+    if (surface == 3) {
+        vPattern = vec3(dot(aPosition, scale) * 1.4, 0.0, 0.0);
+        vPatternOn = 2.0;
+        vStripe = Finish(dot(color, vec3(0.333)) > 0.6 ? vec3(0.12) : vec3(0.96), light, spec, 0.0, fog);
+    } else {
+        vPattern = vec3(aPosition.z * scale.z / 2.1, aPosition.y, aPosition.z);
+        vPatternOn = surface == 2 && abs(aNormal.x) > 0.5 ? 1.0 : 0.0;
+        vStripe = Finish(mix(color, vec3(0.95), 0.75), light, spec, 0.0, fog);
+    }
 #endif
 }
 )";
@@ -160,8 +163,9 @@ out vec4 fragColor;
 void main() { fragColor = vShaded; }
 )";
 
-// Windows and stripes are drawn per pixel, each by a program of its own (PATTERN is the Surface value) for the meshes
-// that have it: a software rasteriser runs every branch of a shader for every pixel, so each is kept to a few
+// Windows and stripes are drawn per pixel, by programs of their own for the meshes that have them: a software
+// rasteriser runs every branch of a shader for every pixel (but skips a branch no pixel of a block takes, as for
+// a face's flat pattern kind), so each is kept to a few
 // comparisons on coordinates the vertex stage worked out, and a pixel picks between colours it finished there.
 const char* kPatternFragment = R"(
 precision highp float;
@@ -172,10 +176,8 @@ flat in float vSeed;
 #if PATTERN == 1
 in vec3 vGlassScale;
 in vec3 vGlassAdd;
-#elif PATTERN == 2
-in vec3 vWindow;
-in vec3 vStripe;
 #else
+in vec3 vWindow;
 in vec3 vStripe;
 #endif
 
@@ -194,18 +196,18 @@ void main() {
         vec3 glass = lit > 0.82 ? vec3(0.95, 0.84, 0.55) : vec3(0.22, 0.3, 0.42) + 0.1 * lit;
         fragColor.rgb = glass * vGlassScale + vGlassAdd;
     }
-#elif PATTERN == 2
-    // A band of windows along the vehicle, with a stripe under it.
+#else
     float f = fract(vPattern.x);
-    if (vPatternOn > 0.5) {
+    if (vPatternOn > 1.5) {
+        if (f < 0.5) fragColor.rgb = vStripe;
+    } else if (vPatternOn > 0.5) {
+        // A band of windows along the vehicle, with a stripe under it.
         if (vPattern.y > 0.0 && vPattern.y < 0.31 && f > 0.16 && f < 0.84 && abs(vPattern.z) < 0.47) {
             fragColor.rgb = vWindow;
         } else if (vPattern.y > -0.12 && vPattern.y < -0.06) {
             fragColor.rgb = vStripe;
         }
     }
-#else
-    if (vPatternOn > 0.5 && fract(vPattern.x) < 0.5) fragColor.rgb = vStripe;
 #endif
 }
 )";
@@ -338,7 +340,7 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
     }
     sky.id = LinkProgram(glslVersion, kSkyVertex, kSkyFragment, "sky", error);
     if (!sky.id) return false;
-    for (Program* program : {&world, &patterned[0], &patterned[1], &patterned[2], &sky}) {
+    for (Program* program : {&world, &patterned[0], &patterned[1], &sky}) {
         const GLuint id = program->id;
         program->viewProj = glGetUniformLocation(id, "uViewProj");
         program->camPos = glGetUniformLocation(id, "uCamPos");
@@ -668,7 +670,9 @@ int SceneRenderer::DrawBatches(size_t instanceOffset) {
     for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
         if (batchCount[mesh] == 0) continue;
         const Surface pattern = meshes.ranges[mesh].pattern;
-        const unsigned program = pattern == Surface::Plain ? world.id : patterned[static_cast<size_t>(pattern) - 1].id;
+        const unsigned program = pattern == Surface::Plain             ? world.id
+                                 : pattern == Surface::BuildingWindows ? patterned[0].id
+                                                                       : patterned[1].id;
         if (program != current) {
             glUseProgram(program);
             current = program;
@@ -809,7 +813,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     SetSolidState();
 
     const float fogEnd = std::min(quality.fogEnd, view.farClip);
-    for (Program* program : {&patterned[0], &patterned[1], &patterned[2], &world}) {
+    for (Program* program : {&patterned[0], &patterned[1], &world}) {
         glUseProgram(program->id);
         glUniformMatrix4fv(program->viewProj, 1, GL_FALSE, &viewProj[0][0]);
         glUniform3fv(program->camPos, 1, &view.position[0]);

@@ -88,7 +88,7 @@ private:
     static void SetSeeThroughState();
 
     Program world;      // faces of plain colour
-    std::array<Program, 3> patterned;  // the meshes with building windows, vehicle windows, stripes
+    std::array<Program, 2> patterned;  // the meshes with building windows; vehicles' windows and barriers' stripes
     Program sky;
     unsigned vao = 0, skyVao = 0;
     unsigned vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
