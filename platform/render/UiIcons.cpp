@@ -7,6 +7,8 @@
 
 #include <imgui.h>
 
+#include "platform/render/UiShapes.h"
+
 namespace lr {
 namespace {
 
@@ -25,9 +27,9 @@ struct Pen {
     float S(float v) const { return v * side; }
 
     void Rect(float x0, float y0, float x1, float y1, ImU32 c, float round = 0.0f) const {
-        list.AddRectFilled(P(x0, y0), P(x1, y1), c, S(round));
+        FillRect(list, P(x0, y0), P(x1, y1), c, S(round));
     }
-    void Circle(float x, float y, float r, ImU32 c) const { list.AddCircleFilled(P(x, y), S(r), c, 32); }
+    void Circle(float x, float y, float r, ImU32 c) const { FillCircle(list, P(x, y), S(r), c, 32); }
     void Ring(float x, float y, float r, float width, ImU32 c) const { list.AddCircle(P(x, y), S(r), c, 40, S(width)); }
     void Line(float x0, float y0, float x1, float y1, float width, ImU32 c) const {
         list.AddLine(P(x0, y0), P(x1, y1), c, S(width));
@@ -59,7 +61,7 @@ void Star(const Pen& p, float radius, ImU32 c) {
         tips[i] = p.P(std::cos(a) * radius, std::sin(a) * radius);
         inner[i] = p.P(std::cos(b) * radius * 0.42f, std::sin(b) * radius * 0.42f);
     }
-    p.list.AddConvexPolyFilled(inner, 5, c);
+    FillConvexPoly(p.list, inner, 5, c);
     for (int i = 0; i < 5; ++i) p.list.AddTriangleFilled(tips[i], inner[i], inner[(i + 4) % 5], c);
 }
 
@@ -172,7 +174,7 @@ public:
             const float a = static_cast<float>(i) * 2.0f * kPi / 7.0f;
             chip[i] = P(glm::vec2(std::cos(a), std::sin(a)) * Between(0.007f, 0.014f));
         }
-        p.list.AddConvexPolyFilled(chip, 7, Faint(0.55f));
+        FillConvexPoly(p.list, chip, 7, Faint(0.55f));
         for (int i = 0; i < 10; ++i) {
             const float a = Between(0.0f, 2.0f * kPi);
             const float from = Between(0.01f, 0.02f);
@@ -395,7 +397,7 @@ const std::array<Entry, 37> kIcons = {{
     {"trophy",
      [](const Pen& p) {
          p.list.PathArcTo(p.P(0, -0.16f), p.S(0.28f), 0.0f, kPi, 16);
-         p.list.PathFillConvex(p.color);
+         FillConvexPath(p.list, p.color);
          p.Rect(-0.28f, -0.4f, 0.28f, -0.15f, p.color);
          p.Ring(-0.3f, -0.22f, 0.1f, 0.05f, p.color);
          p.Ring(0.3f, -0.22f, 0.1f, 0.05f, p.color);
@@ -417,7 +419,7 @@ const std::array<Entry, 37> kIcons = {{
      [](const Pen& p) {
          p.Circle(0, -0.2f, 0.17f, p.color);
          p.list.PathArcTo(p.P(0, 0.42f), p.S(0.36f), kPi, 2.0f * kPi, 20);
-         p.list.PathFillConvex(p.color);
+         FillConvexPath(p.list, p.color);
      }},
     {"shop",
      [](const Pen& p) {

@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/render/Gl.h"
 #include "platform/render/UiIcons.h"
+#include "platform/render/UiShapes.h"
 
 namespace lr {
 namespace {
@@ -47,7 +48,7 @@ void Pie(ImDrawList& list, glm::vec2 center, float radius, float fill, ImU32 col
         const float to = std::min(from + kPi / 2.0f, total);
         list.PathLineTo(V(center));
         list.PathArcTo(V(center), radius, start + from, start + to, 12);
-        list.PathFillConvex(color);
+        FillConvexPath(list, color);
     }
 }
 
@@ -248,7 +249,7 @@ void UiRenderer::DrawImage(ImDrawList& list, const Image& image, const UiBox& bo
             Pie(list, center, glm::length(size) * 0.5f + 1.0f, fill, packed);
             list.PopClipRect();
         } else {
-            list.AddRectFilled(V(box.min), V(box.max), packed, rounding);
+            FillRect(list, V(box.min), V(box.max), packed, rounding);
         }
     } else {
         const float side = std::min(size.x, size.y);
