@@ -420,8 +420,11 @@ void BuildSkyline(Writer& w) {
         const float height = 20.0f + next() * next() * 70.0f;
         const float shade = 0.8f + next() * 0.2f;
         const glm::vec4 color = Fixed(0.55f * shade, 0.62f * shade, 0.75f * shade);
-        w.Box(c - glm::vec3(width * 0.5f, 30.0f, width * 0.5f), c + glm::vec3(width * 0.5f, height, width * 0.5f),
-              color, Surface::Backdrop);
+        // The blocks go with the camera, so each is only ever seen from the middle of the arc: its face toward the
+        // camera and the side toward the track; its top stands above any eye, its back and outer side face away.
+        const unsigned faces = Writer::kNegZ | (c.x > 0.0f ? Writer::kNegX : Writer::kPosX);
+        w.BoxFaces(c - glm::vec3(width * 0.5f, 30.0f, width * 0.5f), c + glm::vec3(width * 0.5f, height, width * 0.5f),
+                   faces, color, Surface::Backdrop);
     }
     w.End();
 }
