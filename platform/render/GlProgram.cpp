@@ -115,7 +115,10 @@ unsigned GlFramebuffer::Create(glm::ivec2 wanted, bool withDepth, bool blueFirst
     if (withDepth) {
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, wanted.x, wanted.y);
+        // 16 bits, as phones' GPUs like it best (half the memory and bandwidth of 24): from the near clip out to
+        // the fog the scene's surfaces lie far enough apart along a view ray, and only the lines where two surfaces
+        // touch settle a pixel otherwise in the distance. The window asks for the same (GlWindow).
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, wanted.x, wanted.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
