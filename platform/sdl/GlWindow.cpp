@@ -27,7 +27,8 @@ void RequestContext(bool es, bool offscreen) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Offscreen the picture is drawn into a framebuffer object of its own; the window's surface is never drawn.
-    // The window's depth is the framebuffers' 16 bits (GlFramebuffer), so both show the same picture.
+    // The window asks for the framebuffers' 16 bits of depth (GlFramebuffer), what a phone's GPU does best with;
+    // a desktop driver may give more.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 0 : 16);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
