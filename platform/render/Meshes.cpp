@@ -25,6 +25,13 @@ public:
     void End() {
         MeshRange& range = set.ranges[static_cast<size_t>(current)];
         range.indexCount = static_cast<uint32_t>(set.indices.size()) - range.firstIndex;
+        if (range.indexCount == 0) return;
+        range.lo = range.hi = set.vertices[set.indices[range.firstIndex]].position;
+        for (uint32_t i = range.firstIndex; i < range.firstIndex + range.indexCount; ++i) {
+            const glm::vec3& p = set.vertices[set.indices[i]].position;
+            range.lo = glm::min(range.lo, p);
+            range.hi = glm::max(range.hi, p);
+        }
     }
 
     // A convex polygon (3+ corners in order around it), facing away from `inside`.

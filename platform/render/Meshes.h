@@ -64,6 +64,7 @@ struct MeshRange {
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
     Surface pattern = Surface::Plain;  // windows or stripes drawn per pixel on some faces (one kind a mesh)
+    glm::vec3 lo{0.0f}, hi{0.0f};      // the bounds of its corners, in the mesh's own space
 };
 
 struct MeshSet {

@@ -290,6 +290,12 @@ glm::ivec2 SkyRows(const glm::mat4& inverseViewProj) {
 
 glm::vec3 Column(const glm::mat4& m, int i) { return glm::vec3(m[i]); }
 
+// The land goes with the camera in steps of its stripes, so they do not swim: where its origin is.
+float GroundZ(const ViewSetup& view) {
+    constexpr float kSnap = 76.0f;
+    return std::floor(view.position.z / kSnap) * kSnap;
+}
+
 SceneRenderer::Instance MakeInstance(const glm::mat4& m, glm::vec3 color, float opacity) {
     SceneRenderer::Instance instance;
     for (int r = 0; r < 3; ++r) instance.rows[r] = glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
@@ -348,6 +354,7 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
     }
     sky.id = LinkProgram(glslVersion, kSkyVertex, kSkyFragment, "sky", error);
     if (!sky.id) return false;
+    curveParam = RenderParams::PropertyToID("_CurveStrength");
     for (Program* program : {&world, &patterned[0], &patterned[1], &sky}) {
         const GLuint id = program->id;
         program->viewProj = glGetUniformLocation(id, "uViewProj");
@@ -444,6 +451,15 @@ ViewSetup SceneRenderer::ViewFor(glm::ivec2 size) {
 
 void SceneRenderer::Add(MeshId mesh, const glm::mat4& model, glm::vec3 color, float opacity, const ViewSetup& view) {
     if (opacity <= 0.0f) return;
+    // The land is what hides, and the distant city is not bent.
+    if (land.Active() && mesh != MeshId::Ground && mesh != MeshId::Skyline) {
+        const MeshRange& range = meshes.Range(mesh);
+        const glm::vec3 center(model * glm::vec4((range.lo + range.hi) * 0.5f, 1.0f));
+        const glm::vec3 size = (range.hi - range.lo) * 0.5f;
+        const glm::vec3 half = glm::abs(Column(model, 0)) * size.x + glm::abs(Column(model, 1)) * size.y +
+                               glm::abs(Column(model, 2)) * size.z;
+        if (land.Hides(center - half, center + half)) return;
+    }
     const Instance instance = MakeInstance(model, color, std::min(opacity, 1.0f));
     if (opacity < 1.0f) {
         const float distance = glm::length(glm::vec3(model[3]) - view.position);
@@ -632,12 +648,32 @@ SceneRenderer::TrackCover SceneRenderer::CoveredByTrack() {
     return cover;
 }
 
+void SceneRenderer::SetLand(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend) {
+    LandView v;
+    v.eye = view.position;
+    v.pivotZ = pivot.z;
+    v.drop = RenderParams::GetGlobalFloat(curveParam) - bend.y;
+    // The land, and the track bed that fills its opening (the lowest of their tops).
+    v.landY = kGroundY;
+    for (const Renderable* r : Renderable::Drawn()) {
+        if (r->kind != VisualKind::Track) continue;
+        const glm::mat4& m = r->transform().LocalToWorld();
+        v.landY = std::min(v.landY, m[3].y + 0.5f * r->size.y * glm::length(Column(m, 1)));
+    }
+    const float groundZ = GroundZ(view);
+    v.halfWidth = kGroundExtent;
+    v.nearZ = groundZ + kGroundNearZ;
+    v.farZ = groundZ + kGroundExtent;
+    // The land's rows, and a bed segment (at most one and a half kTrackSegment long, see CollectOne).
+    v.pieceLength = std::max(kGroundRowLength, 1.5f * kTrackSegment);
+    land.Set(v);
+}
+
 void SceneRenderer::Collect(const ViewSetup& view, const RenderQuality& quality) {
     for (auto& list : solid) list.clear();
     transparent.clear();
     // The land and the distant city go with the camera; the land snaps to its stripes so they do not swim.
-    const float snap = 76.0f;
-    const glm::vec3 groundAt(0.0f, kGroundY, std::floor(view.position.z / snap) * snap);
+    const glm::vec3 groundAt(0.0f, kGroundY, GroundZ(view));
     constexpr glm::vec3 kLand{0.47f, 0.5f, 0.42f};
     Add(MeshId::Ground, glm::translate(glm::mat4(1.0f), groundAt), kLand, 1.0f, view);
     // The land is open under the track bed, where it would only be drawn to be hidden; the rows of the opening
@@ -772,6 +808,14 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     firstFrameDrawn = true;
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
 
+    const glm::mat4 viewProj = view.projection * view.view;
+    glm::vec3 pivot(0.0f);
+    glm::vec2 bend(0.0f);
+    if (const WorldBendingController* bending = Engine::Current().FindComponent<WorldBendingController>()) {
+        pivot = bending->PivotPoint();
+        bend = glm::vec2(bending->leftRightSize, bending->upDownSize) * WorldBendingController::kBendScale;
+    }
+    SetLand(view, pivot, bend);
     Collect(view, quality);
 
     // Solid instances grouped by mesh, near to far so early depth tests spare the far pixels; then the see-through
@@ -808,14 +852,6 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     if (!upload.empty()) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload.size() * sizeof(Instance)),
                         upload.data());
-    }
-
-    const glm::mat4 viewProj = view.projection * view.view;
-    glm::vec3 pivot(0.0f);
-    glm::vec2 bend(0.0f);
-    if (const WorldBendingController* bending = Engine::Current().FindComponent<WorldBendingController>()) {
-        pivot = bending->PivotPoint();
-        bend = glm::vec2(bending->leftRightSize, bending->upDownSize) * WorldBendingController::kBendScale;
     }
 
     SetSolidState();

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/FigurePose.h"
+#include "platform/render/LandCulling.h"
 #include "platform/render/Meshes.h"
 #include "platform/render/RenderQuality.h"
 
@@ -76,6 +77,8 @@ private:
         bool Covers(float z0, float z1) const;
     };
     static TrackCover CoveredByTrack();
+    // What the land hides this frame (see LandCulling), for Add.
+    void SetLand(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend);
     void Collect(const ViewSetup& view, const RenderQuality& quality);
     void CollectOne(const Renderable& renderable, const ViewSetup& view, const RenderQuality& quality);
     void CollectParticles(const ViewSetup& view);
@@ -100,6 +103,8 @@ private:
     std::array<uint32_t, kMeshCount> batchStart{};
     std::array<uint32_t, kMeshCount> batchCount{};
     FigureSegments figure{};
+    LandCulling land;
+    int curveParam = -1;  // the render parameter "_CurveStrength", the world's own downward bend
     int lastInstances = 0;
     int primedFramebuffer = -1;  // the framebuffer the programs were last primed for
     bool firstFrameDrawn = false;  // priming waits for the second frame, so the first one shows at once
