@@ -1,0 +1,57 @@
+// The software rasteriser's threads are spread a core each over the cores the process may use.
+#include <sched.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/render/Gl.h"
+#include "platform/sdl/GlWindow.h"
+
+namespace lr {
+namespace {
+
+TEST(RasterThreadsTest, EachOfTheSoftwareRasterisersThreadsHasACoreOfItsOwn) {
+    std::string error;
+    GlWindowConfig config;
+    config.size = {64, 64};
+    config.offscreen = true;
+    const std::unique_ptr<GlWindow> window = GlWindow::Create(config, error);
+    ASSERT_TRUE(window) << error;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || std::string(renderer).find("llvmpipe") == std::string::npos) {
+        GTEST_SKIP() << "not the software rasteriser: " << (renderer ? renderer : "?");
+    }
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    const int cores = CPU_COUNT(&allowed);
+    if (cores < 2) GTEST_SKIP() << "one core: nothing to spread over";
+
+    std::map<int, int> perCore;  // core -> threads on it
+    int threads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("llvmpipe-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++threads;
+        cpu_set_t mask;
+        ASSERT_EQ(sched_getaffinity(std::stoi(entry.path().filename().string()), sizeof(mask), &mask), 0);
+        ASSERT_EQ(CPU_COUNT(&mask), 1);
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (!CPU_ISSET(core, &mask)) continue;
+            EXPECT_TRUE(CPU_ISSET(core, &allowed)) << core;
+            ++perCore[core];
+        }
+    }
+    ASSERT_GT(threads, 0);
+    const int most = (threads + cores - 1) / cores;
+    for (const auto& [core, count] : perCore) EXPECT_LE(count, most) << "core " << core;
+}
+
+}  // namespace
+}  // namespace lr
