@@ -104,7 +104,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
         return nullptr;  // the destructor shuts the video subsystem down again
     }
     SDL_GL_MakeCurrent(result->window, result->context);
-    SpreadRasterThreads();
+    PlaceRasterThreads();
     // Adaptive vsync where offered, else plain vsync; offscreen there is nothing to wait for.
     if (config.offscreen || !config.vsync) {
         SDL_GL_SetSwapInterval(0);

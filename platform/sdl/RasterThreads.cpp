@@ -16,7 +16,7 @@
 namespace lr {
 
 #if defined(__linux__)
-int SpreadRasterThreads() {
+int PlaceRasterThreads() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 0;
@@ -52,7 +52,7 @@ int SpreadRasterThreads() {
     return placed;
 }
 #else
-int SpreadRasterThreads() { return 0; }
+int PlaceRasterThreads() { return 0; }
 #endif
 
 }  // namespace lr

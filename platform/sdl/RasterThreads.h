@@ -9,6 +9,6 @@ namespace lr {
 
 // Places the software rasteriser's threads of this process a core each; the number of threads placed (0 when there
 // are none, or fewer than two cores to spread them over). Call once the GL context exists.
-int SpreadRasterThreads();
+int PlaceRasterThreads();
 
 }  // namespace lr
