@@ -1,14 +1,16 @@
 #include "platform/sdl/RasterThreads.h"
 
 #if defined(__linux__)
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <system_error>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 #endif
@@ -16,6 +18,37 @@
 namespace lr {
 
 #if defined(__linux__)
+namespace {
+
+// The name a rasterising thread is given, followed by its number.
+constexpr char kPrefix[] = "llvmpipe-";
+
+// The rasteriser's threads of this process by their number. Read with the plain system calls: the leak checker of
+// the sanitiser builds, which stops every thread at exit, was seen to crash after the C++ stream and filesystem
+// classes had read these files.
+std::vector<std::pair<int, pid_t>> RasterThreads() {
+    std::vector<std::pair<int, pid_t>> threads;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return threads;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        char path[320];
+        std::snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char name[32] = {};
+        const ssize_t length = read(fd, name, sizeof(name) - 1);
+        close(fd);
+        if (length <= 0 || std::strncmp(name, kPrefix, sizeof(kPrefix) - 1) != 0) continue;
+        threads.emplace_back(std::atoi(name + sizeof(kPrefix) - 1), static_cast<pid_t>(std::atol(entry->d_name)));
+    }
+    closedir(dir);
+    std::sort(threads.begin(), threads.end());
+    return threads;
+}
+
+}  // namespace
+
 int PlaceRasterThreads() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -25,23 +58,7 @@ int PlaceRasterThreads() {
         if (CPU_ISSET(core, &allowed)) cores.push_back(core);
     }
     if (cores.size() < 2) return 0;
-
-    // The rasteriser's threads by their number, from the names the driver gives them.
-    constexpr std::string_view kPrefix = "llvmpipe-";
-    std::vector<std::pair<int, pid_t>> threads;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        if (!std::getline(comm, name) || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
-        try {
-            threads.emplace_back(std::stoi(name.substr(kPrefix.size())),
-                                 static_cast<pid_t>(std::stol(entry.path().filename().string())));
-        } catch (const std::exception&) {
-            // not a thread of the pool after all
-        }
-    }
-    std::sort(threads.begin(), threads.end());
+    const std::vector<std::pair<int, pid_t>> threads = RasterThreads();
     int placed = 0;
     for (size_t i = 0; i < threads.size(); ++i) {
         cpu_set_t one;
