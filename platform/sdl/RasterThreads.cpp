@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 #endif
 
@@ -23,11 +22,12 @@ namespace {
 // The name a rasterising thread is given, followed by its number.
 constexpr char kPrefix[] = "llvmpipe-";
 
-// The rasteriser's threads of this process by their number. Read with the plain system calls: the leak checker of
-// the sanitiser builds, which stops every thread at exit, was seen to crash after the C++ stream and filesystem
-// classes had read these files.
-std::vector<std::pair<int, pid_t>> RasterThreads() {
-    std::vector<std::pair<int, pid_t>> threads;
+}  // namespace
+
+// Read with the plain system calls: the leak checker of the sanitiser builds, which stops every thread at exit, was
+// seen to crash after the C++ stream and filesystem classes had read these files.
+std::vector<RasterThread> RasterThreads() {
+    std::vector<RasterThread> threads;
     DIR* dir = opendir("/proc/self/task");
     if (!dir) return threads;
     while (const dirent* entry = readdir(dir)) {
@@ -40,14 +40,13 @@ std::vector<std::pair<int, pid_t>> RasterThreads() {
         const ssize_t length = read(fd, name, sizeof(name) - 1);
         close(fd);
         if (length <= 0 || std::strncmp(name, kPrefix, sizeof(kPrefix) - 1) != 0) continue;
-        threads.emplace_back(std::atoi(name + sizeof(kPrefix) - 1), static_cast<pid_t>(std::atol(entry->d_name)));
+        threads.push_back({std::atoi(name + sizeof(kPrefix) - 1), static_cast<pid_t>(std::atol(entry->d_name))});
     }
     closedir(dir);
-    std::sort(threads.begin(), threads.end());
+    std::sort(threads.begin(), threads.end(),
+              [](const RasterThread& a, const RasterThread& b) { return a.number < b.number; });
     return threads;
 }
-
-}  // namespace
 
 int PlaceRasterThreads() {
     cpu_set_t allowed;
@@ -58,17 +57,18 @@ int PlaceRasterThreads() {
         if (CPU_ISSET(core, &allowed)) cores.push_back(core);
     }
     if (cores.size() < 2) return 0;
-    const std::vector<std::pair<int, pid_t>> threads = RasterThreads();
+    const std::vector<RasterThread> threads = RasterThreads();
     int placed = 0;
     for (size_t i = 0; i < threads.size(); ++i) {
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(cores[i % cores.size()], &one);
-        if (sched_setaffinity(threads[i].second, sizeof(one), &one) == 0) ++placed;
+        if (sched_setaffinity(threads[i].id, sizeof(one), &one) == 0) ++placed;
     }
     return placed;
 }
 #else
+std::vector<RasterThread> RasterThreads() { return {}; }
 int PlaceRasterThreads() { return 0; }
 #endif
 

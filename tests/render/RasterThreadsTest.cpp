@@ -1,12 +1,6 @@
 // The software rasteriser's threads are spread a core each over the cores the process may use.
-#include <dirent.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +9,7 @@
 
 #include "platform/render/Gl.h"
 #include "platform/sdl/GlWindow.h"
+#include "platform/sdl/RasterThreads.h"
 
 namespace lr {
 namespace {
@@ -36,23 +31,11 @@ TEST(RasterThreadsTest, EachOfTheSoftwareRasterisersThreadsHasACoreOfItsOwn) {
     if (cores < 2) GTEST_SKIP() << "one core: nothing to spread over";
 
     std::map<int, int> perCore;  // core -> threads on it
-    int threads = 0;
-    // Plain system calls, as in the game (see RasterThreads.cpp).
-    DIR* dir = opendir("/proc/self/task");
-    ASSERT_NE(dir, nullptr);
-    while (const dirent* entry = readdir(dir)) {
-        char path[320];
-        std::snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char name[32] = {};
-        const ssize_t length = read(fd, name, sizeof(name) - 1);
-        close(fd);
-        if (length <= 0 || std::strncmp(name, "llvmpipe-", 9) != 0) continue;
-        SCOPED_TRACE(name);
-        ++threads;
+    const std::vector<RasterThread> threads = RasterThreads();
+    for (const RasterThread& thread : threads) {
+        SCOPED_TRACE(thread.number);
         cpu_set_t mask;
-        EXPECT_EQ(sched_getaffinity(static_cast<pid_t>(std::atol(entry->d_name)), sizeof(mask), &mask), 0);
+        ASSERT_EQ(sched_getaffinity(thread.id, sizeof(mask), &mask), 0);
         EXPECT_EQ(CPU_COUNT(&mask), 1);
         for (int core = 0; core < CPU_SETSIZE; ++core) {
             if (!CPU_ISSET(core, &mask)) continue;
@@ -60,9 +43,8 @@ TEST(RasterThreadsTest, EachOfTheSoftwareRasterisersThreadsHasACoreOfItsOwn) {
             ++perCore[core];
         }
     }
-    closedir(dir);
-    ASSERT_GT(threads, 0);
-    const int most = (threads + cores - 1) / cores;
+    ASSERT_FALSE(threads.empty());
+    const int most = (static_cast<int>(threads.size()) + cores - 1) / cores;
     for (const auto& [core, count] : perCore) EXPECT_LE(count, most) << "core " << core;
 }
 
