@@ -66,8 +66,8 @@ uniform vec3 uFogColor;
 // Faces without a pattern take one colour a triangle, their last vertex's: near the camera (no fog, and no
 // highlight but on rail tops and coins) every vertex of a face has that colour anyway, and far off the fog changes
 // little across a triangle, so the picture is the same but for a pixel here and there. A software rasteriser then
-// interpolates nothing for most of the screen, a sixteenth of a frame's processor time. Walls with windows keep the smooth colour:
-// their triangles are long and their highlight moves across them.
+// interpolates nothing for most of the screen (a sixteenth of a frame's processor time). Walls with windows keep
+// the smooth colour: their triangles are long, and far off the fog shows where they meet.
 #if PATTERN == 0
 flat
 #endif
