@@ -653,13 +653,9 @@ void SceneRenderer::SetLand(const ViewSetup& view, const glm::vec3& pivot, const
     v.eye = view.position;
     v.pivotZ = pivot.z;
     v.drop = RenderParams::GetGlobalFloat(curveParam) - bend.y;
-    // The land, and the track bed that fills its opening (the lowest of their tops).
+    // The land's opening is closed by beds whose tops are at or above the land, or by GroundRow at it
+    // (CoveredByTrack), so nothing of the land's surface is lower.
     v.landY = kGroundY;
-    for (const Renderable* r : Renderable::Drawn()) {
-        if (r->kind != VisualKind::Track) continue;
-        const glm::mat4& m = r->transform().LocalToWorld();
-        v.landY = std::min(v.landY, m[3].y + 0.5f * r->size.y * glm::length(Column(m, 1)));
-    }
     const float groundZ = GroundZ(view);
     v.halfWidth = kGroundExtent;
     v.nearZ = groundZ + kGroundNearZ;
