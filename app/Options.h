@@ -3,40 +3,40 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lr {
 
 struct Options {
-    bool headless = false;      // no window and no audio; fixed frame time
-    double seconds = 60.0;      // headless: real seconds to run
+    bool headless = false;  // no window and no audio; fixed frame time
+    double seconds = 60.0;  // headless: real seconds to run
     double frameTime = 1.0 / 60.0;
     uint32_t seed = 1;
-    std::string profileDir;     // empty: $LANERUNNER_PROFILE_DIR, else the per-user data folder
-    bool autostart = false;     // presses the play control as soon as the game scene is up
+    std::string profileDir;  // empty: $LANERUNNER_PROFILE_DIR, else the per-user data folder
+    bool autostart = false;  // presses the play control as soon as the game scene is up
     bool help = false;
 
     // Window and rendering.
-    bool render = false;              // headless: draw every frame offscreen too
-    int width = 540;                  // window (points) or offscreen picture (pixels); portrait by default
+    bool render = false;  // headless: draw every frame offscreen too
+    int width = 540;      // window (points) or offscreen picture (pixels); portrait by default
     int height = 960;
     bool fullscreen = false;
-    int quality = -1;                 // the renderer's quality level, 0..5 (-1: as the device sets it)
-    std::string screenshot;           // offscreen: write a PNG of the frame at `screenshotAt` and stop
-    double screenshotAt = 0.0;        // seconds of game time
+    int quality = -1;           // the renderer's quality level, 0..5 (-1: as the device sets it)
+    std::string screenshot;     // offscreen: write a PNG of the frame at `screenshotAt` and stop
+    double screenshotAt = 0.0;  // seconds of game time
 
     // Testing and benchmarking.
-    int64_t frames = -1;        // headless: stop after this many frames (-1: no limit)
-    bool autoplay = false;      // the built-in players take the menus and play run after run
+    int64_t frames = -1;                // headless: stop after this many frames (-1: no limit)
+    bool autoplay = false;              // the built-in players take the menus and play run after run
     double autoplayRunSeconds = 240.0;  // live game seconds of each autoplayed run before it lets go (0: never)
-    std::string replay;         // a timed input script to play (docs/testing.md)
-    std::string events;         // write the event log here, one JSON object a line
-    bool report = false;        // print one JSON line about the run at exit
-    int deviceMemoryMB = 0;     // pretend the phone has this much memory (0: the real amount)
-    std::string deviceModel;    // pretend to be this phone model (empty: the real one)
-    bool offline = false;       // pretend the network is down
+    std::string replay;                 // a timed input script to play (docs/testing.md)
+    std::string events;                 // write the event log here, one JSON object a line
+    bool report = false;                // print one JSON line about the run at exit
+    int deviceMemoryMB = 0;             // pretend the phone has this much memory (0: the real amount)
+    std::string deviceModel;            // pretend to be this phone model (empty: the real one)
+    bool offline = false;               // pretend the network is down
 
     // A profile value to write before the game starts (`--pref KEY=VALUE`).
     struct Pref {

@@ -17,10 +17,9 @@ struct KeyName {
     Key key;
 };
 constexpr KeyName kKeys[] = {
-    {"Return", Key::Return}, {"Space", Key::Space}, {"Escape", Key::Escape}, {"Left", Key::Left},
-    {"Right", Key::Right},   {"Up", Key::Up},       {"Down", Key::Down},     {"A", Key::A},
-    {"D", Key::D},           {"W", Key::W},         {"S", Key::S},           {"P", Key::P},
-    {"F11", Key::F11},
+    {"Return", Key::Return}, {"Space", Key::Space}, {"Escape", Key::Escape}, {"Left", Key::Left}, {"Right", Key::Right},
+    {"Up", Key::Up},         {"Down", Key::Down},   {"A", Key::A},           {"D", Key::D},       {"W", Key::W},
+    {"S", Key::S},           {"P", Key::P},         {"F11", Key::F11},
 };
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -77,11 +76,12 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
     };
     std::string problem;
     if (verb == "key" || verb == "keydown" || verb == "keyup") {
-        action.kind = verb == "key" ? ReplayAction::Kind::Key
-                    : verb == "keydown" ? ReplayAction::Kind::KeyDown : ReplayAction::Kind::KeyUp;
+        action.kind = verb == "key"       ? ReplayAction::Kind::Key
+                      : verb == "keydown" ? ReplayAction::Kind::KeyDown
+                                          : ReplayAction::Kind::KeyUp;
         if (!(problem = count(1, "a key name")).empty()) return problem;
-        const auto found = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                        [&](const KeyName& k) { return k.name == words[2]; });
+        const auto found =
+            std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyName& k) { return k.name == words[2]; });
         if (found == std::end(kKeys)) {
             return "unknown key '" + std::string(words[2]) +
                    "' (keys: Return Space Escape Left Right Up Down A D W S P F11)";
@@ -189,9 +189,7 @@ void ReplayPlayer::Advance() {
         bool done = true;
         switch (g.kind) {
             case Gesture::Kind::KeyUp: feed.KeyUp(g.key); break;
-            case Gesture::Kind::TouchUp:
-                feed.TouchUp(0, g.to);
-                break;
+            case Gesture::Kind::TouchUp: feed.TouchUp(0, g.to); break;
             case Gesture::Kind::SwipeMove:
                 ++g.step;
                 if (g.step <= kSwipeFrames) {

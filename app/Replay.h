@@ -10,9 +10,10 @@
 // A script is read whole before the run starts; the first malformed line refuses it, naming the line and the
 // reason. While the game runs, ReplayPlayer feeds each action to the input service exactly as the window feeds
 // a player's events (so taps and clicks reach the interface's buttons through the same pointer service as the
-// window's), and a script drives the real game. Times are seconds since the game started on the frame clock (Time::RealNow, the event log's `rt`), which
-// runs on while the game is paused or slowed: a script that pauses the game can resume it. Until the first pause
-// or slow-down it equals the game time. Positions are window pixels, y down from the top-left corner.
+// window's), and a script drives the real game. Times are seconds since the game started on the frame clock
+// (Time::RealNow, the event log's `rt`), which runs on while the game is paused or slowed: a script that pauses the
+// game can resume it. Until the first pause or slow-down it equals the game time. Positions are window pixels, y down
+// from the top-left corner.
 
 #include <cstdint>
 #include <filesystem>

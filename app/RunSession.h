@@ -32,9 +32,9 @@ struct RunReport {
     std::optional<double> renderP50, renderP99;  // microseconds; none when nothing was rendered
     std::optional<double> drawCalls;             // per rendered frame
     double peakRssMB = 0.0;
-    std::optional<double> allocsPerFrame;        // over the steady part of the run
+    std::optional<double> allocsPerFrame;  // over the steady part of the run
     std::optional<double> startupMs;
-    std::optional<int64_t> score;                // none without a run controller
+    std::optional<int64_t> score;  // none without a run controller
 };
 
 // One JSON object on one line, keys in a fixed order, null for figures that do not exist.

@@ -99,8 +99,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     return code;
 }
 
-int RunWindow(const Options& options, SceneContent content, const std::filesystem::path& folder,
-              RunSession& session) {
+int RunWindow(const Options& options, SceneContent content, const std::filesystem::path& folder, RunSession& session) {
     std::string error;
     GlWindowConfig windowConfig;
     windowConfig.size = glm::ivec2(options.width, options.height);

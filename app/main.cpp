@@ -26,14 +26,12 @@ void Summary(lr::HeadlessDriver& driver) {
     const lr::Character* runner = lr::Character::main;
     std::printf("ran %llu frames, %llu physics steps, %.1f s of game time\n",
                 static_cast<unsigned long long>(lr::Time::FrameCount()),
-                static_cast<unsigned long long>(driver.engine().PhysicsStepCount()),
-                lr::Time::Now());
+                static_cast<unsigned long long>(driver.engine().PhysicsStepCount()), lr::Time::Now());
     if (controller && runner) {
         const glm::vec3 at = runner->transform().Position();
         std::printf("scene %d: score %.0f, high score %.0f, game speed %.1f, runner at (%.2f, %.2f, %.1f)%s\n",
-                    driver.engine().ActiveSceneIndex(), controller->Score,
-                    controller->highScore, lr::GameController::GameSpeed, at.x, at.y, at.z,
-                    runner->Dead ? ", dead" : "");
+                    driver.engine().ActiveSceneIndex(), controller->Score, controller->highScore,
+                    lr::GameController::GameSpeed, at.x, at.y, at.z, runner->Dead ? ", dead" : "");
     }
 }
 

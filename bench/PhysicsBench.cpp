@@ -26,8 +26,7 @@ public:
     void OnPhysicsStep() override {
         glm::vec3 p = transform().Position();
         p.z += kSpeed * lr::Time::Delta();
-        if (p.z > kTrackLength - 10.0f)
-            p.z = 10.0f;
+        if (p.z > kTrackLength - 10.0f) p.z = 10.0f;
         body->MovePosition(p);
     }
     void OnTriggerEnter(lr::Collider& /*other*/) override { ++coins; }

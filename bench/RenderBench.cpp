@@ -11,8 +11,8 @@
 
 #include "app/HeapCount.h"
 #include "bench/GameBench.h"
-#include "game/autoplay/RunPilot.h"
 #include "game/GameController.h"
+#include "game/autoplay/RunPilot.h"
 #include "platform/ProfileStore.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderQuality.h"
@@ -90,7 +90,10 @@ BENCHMARK(BM_RenderFrame)
     ->Args({1080, 1920, 5})
     ->Args({540, 960, 5})
     ->Args({1080, 1920, 2})
-    ->Args({1080, 1920, 0})->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+    ->Args({1080, 1920, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300)
+    ->UseRealTime();
 
 }  // namespace
 

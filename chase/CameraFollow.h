@@ -21,22 +21,22 @@ public:
 
     CameraStatus _status = CameraStatus::Idle;
     Ref<Camera> childCameraObject;  // the camera under the rig that slides sideways
-    Ref<GameObject> Player;          // the runner followed
-    Ref<GameObject> TopPoint;        // the rig's pose on the first frame
-    Ref<GameObject> StartPoint;      // the menu viewpoint
+    Ref<GameObject> Player;         // the runner followed
+    Ref<GameObject> TopPoint;       // the rig's pose on the first frame
+    Ref<GameObject> StartPoint;     // the menu viewpoint
     bool IsDead = false;
-    bool TakingPos = false;          // swing behind the runner
-    bool PosTaken = false;           // switch to following
+    bool TakingPos = false;                 // swing behind the runner
+    bool PosTaken = false;                  // switch to following
     glm::vec3 Rotation{15.0f, 0.0f, 0.0f};  // the rig's Euler angles while following, degrees
-    float NormalZ = 6.0f;            // follow distance behind the runner; also the swing-in height
-    float NormalY = 4.0f;            // first value of y
-    float Speedfollow = 5.0f;        // smoothing rate, per second
-    float x = 0.0f;                  // lateral target of the child camera
-    float y = 0.0f;                  // height target
-    float z = 0.0f;                  // current distance behind the runner
+    float NormalZ = 6.0f;                   // follow distance behind the runner; also the swing-in height
+    float NormalY = 4.0f;                   // first value of y
+    float Speedfollow = 5.0f;               // smoothing rate, per second
+    float x = 0.0f;                         // lateral target of the child camera
+    float y = 0.0f;                         // height target
+    float z = 0.0f;                         // current distance behind the runner
     Ref<Character> _charController;
     bool once = false;
-    float childLerpSpeed = 3.0f;     // rate of the child camera's sideways slide; rises with the game speed
+    float childLerpSpeed = 3.0f;  // rate of the child camera's sideways slide; rises with the game speed
 
     // The height band for a runner at height h, or a negative number outside all bands.
     static float HeightBand(float h);

@@ -25,9 +25,7 @@ constexpr float kSpeedRampCeiling = 18.0f;
 // Where the intro puts the guard, behind the runner's start.
 constexpr glm::vec3 kIntroGuardPosition{0.0f, 0.0f, -2.5f};
 
-void FormatWhole(float value, char (&out)[32]) {
-    std::snprintf(out, sizeof out, "%.0f", static_cast<double>(value));
-}
+void FormatWhole(float value, char (&out)[32]) { std::snprintf(out, sizeof out, "%.0f", static_cast<double>(value)); }
 
 void SetInteractable(const Ref<Button>& button, bool value) {
     if (button) button->interactable = value;
@@ -253,7 +251,8 @@ void GameController::OnFrame() {
                 GameSpeed += 0.8f;
                 EventLog::Emit("speed", {{"value", GameSpeed}});
                 if (_char) {
-                    if (_char->anim && _char->anim->Speed() <= 2.0f) _char->anim->SetSpeed(_char->anim->Speed() + 0.01f);
+                    if (_char->anim && _char->anim->Speed() <= 2.0f)
+                        _char->anim->SetSpeed(_char->anim->Speed() + 0.01f);
                     if (_char->SpeedDodge <= 16.0f) {
                         _char->SpeedDodge += 1.4f;
                         if (mainCameraFollow) mainCameraFollow->childLerpSpeed += 0.5f;

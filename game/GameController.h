@@ -32,8 +32,8 @@ public:
     static constexpr int kGameScene = 2;
 
     Ref<UIManager> _UIManager;  // owner of every panel switched here
-    float speedUPTime = 5.0f;  // time left until the next speed step
-    int32_t multiple = 2;      // score multiplier
+    float speedUPTime = 5.0f;   // time left until the next speed step
+    int32_t multiple = 2;       // score multiplier
     int32_t Coin = 0;
     int32_t availableKeys = 0;
     std::vector<Ref<Text>> CoinText;

@@ -3,19 +3,19 @@
 
 namespace lr::keys {
 
-inline constexpr const char* kTotalKeys = "TotalKeys";          // int, keys to pay for revives; first-start marker
-inline constexpr const char* kCoins = "Coins";                  // int, the coin balance
-inline constexpr const char* kHighScore = "HighScore";          // float, best score ever
+inline constexpr const char* kTotalKeys = "TotalKeys";              // int, keys to pay for revives; first-start marker
+inline constexpr const char* kCoins = "Coins";                      // int, the coin balance
+inline constexpr const char* kHighScore = "HighScore";              // float, best score ever
 inline constexpr const char* kTotalHoverBoard = "TotalHoverBoard";  // int, hoverboards in stock
 inline constexpr const char* kPlayerUnlocked0 = "playerunlocked0";  // int, character owned (1) or not (0)
 inline constexpr const char* kPlayerUnlocked1 = "playerunlocked1";
 inline constexpr const char* kPlayerUnlocked2 = "playerunlocked2";
-inline constexpr const char* kSelectedPlayer = "selectedPlayer";    // int, 0..2
-inline constexpr const char* kMusicSetting = "musicsetting";        // int, 1 on; settings first-start marker
-inline constexpr const char* kSoundSetting = "soundsetting";        // int, 1 on
-inline constexpr const char* kPrivacyPanel = "privacypanel";        // int, 1 once accepted; absent before
-inline constexpr const char* kUserName = "userName";                // string
-inline constexpr const char* kTutorialPlayed = "TutorialPlayed";    // int, 1 once the tutorial run ended
+inline constexpr const char* kSelectedPlayer = "selectedPlayer";          // int, 0..2
+inline constexpr const char* kMusicSetting = "musicsetting";              // int, 1 on; settings first-start marker
+inline constexpr const char* kSoundSetting = "soundsetting";              // int, 1 on
+inline constexpr const char* kPrivacyPanel = "privacypanel";              // int, 1 once accepted; absent before
+inline constexpr const char* kUserName = "userName";                      // string
+inline constexpr const char* kTutorialPlayed = "TutorialPlayed";          // int, 1 once the tutorial run ended
 inline constexpr const char* kMagnetUpgradeTimes = "magnetUpgradeTimes";  // int, upgrade levels (note the case)
 inline constexpr const char* kHoverUpgradeTimes = "HoverUpgradeTimes";
 inline constexpr const char* kHeadStartUpgradeTimes = "HeadStartUpgradeTimes";

@@ -22,10 +22,10 @@ public:
     enum class Direction { Left, Right, Up, Down };
     static Direction Classify(glm::vec2 delta);
 
-    bool tap = false;         // a touch or press began in this frame
-    bool doubletap = false;   // a double tap is being turned into a hoverboard request
+    bool tap = false;        // a touch or press began in this frame
+    bool doubletap = false;  // a double tap is being turned into a hoverboard request
     bool swipeLeft = false, swipeRight = false, swipeUp = false, swipeDown = false;
-    float DOUBLE_CLICK_TIME = 0.25f;  // time left in the double-tap window
+    float DOUBLE_CLICK_TIME = 0.25f;      // time left in the double-tap window
     bool isCanPlayNextAnimation = false;  // written by the runner: it can take the next buffered move
     std::vector<int32_t> inputBuffer;     // buffered moves: 0 jump, 1 roll
     Ref<Character> _char;

@@ -1,7 +1,7 @@
 #include "platform/Component.h"
 
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdlib>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"

@@ -88,10 +88,10 @@ private:
     Component* (*cloner)(const Component&) = nullptr;
     uint8_t hooks = 0;
     bool enabled = true;
-    bool created = false;    // OnCreate has run
-    bool started = false;    // OnFirstFrame has run
-    bool live = false;       // active and enabled as the engine last saw it (in the tick lists)
-    bool dying = false;      // Destroy was called; swept at the end of the frame
+    bool created = false;  // OnCreate has run
+    bool started = false;  // OnFirstFrame has run
+    bool live = false;     // active and enabled as the engine last saw it (in the tick lists)
+    bool dying = false;    // Destroy was called; swept at the end of the frame
     int32_t tickIndex[kTickListCount] = {-1, -1, -1};
 };
 

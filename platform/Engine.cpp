@@ -1,9 +1,9 @@
 #include "platform/Engine.h"
 
+#include <cxxabi.h>
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <cxxabi.h>
 
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -121,8 +121,8 @@ GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
         if (component->dying) continue;
         Component* copy = component->cloner ? component->cloner(*component) : nullptr;
         if (!copy) {
-            LogError("%s on '%s' cannot be cloned (its class is not copyable)",
-                     Demangled(component->typeName).c_str(), original.name.c_str());
+            LogError("%s on '%s' cannot be cloned (its class is not copyable)", Demangled(component->typeName).c_str(),
+                     original.name.c_str());
             std::abort();
         }
         copy->typeName = component->typeName;
@@ -325,8 +325,8 @@ void Engine::RunTick(int list, void (Component::*hook)()) {
 
 void Engine::Schedule(Component& component, int callIndex, float delaySeconds) {
     if (component.dying) return;
-    scheduled.push_back(ScheduledCall{&component, component.id, callIndex, Time::Now() + delaySeconds,
-                                      scheduleOrder++, false});
+    scheduled.push_back(
+        ScheduledCall{&component, component.id, callIndex, Time::Now() + delaySeconds, scheduleOrder++, false});
 }
 
 void Engine::CancelScheduled(const Component& component, int callIndex) {
@@ -533,7 +533,8 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::DoLoadScene(int buildIndex) {
-    auto it = std::find_if(scenes.begin(), scenes.end(), [&](const SceneEntry& e) { return e.buildIndex == buildIndex; });
+    auto it =
+        std::find_if(scenes.begin(), scenes.end(), [&](const SceneEntry& e) { return e.buildIndex == buildIndex; });
     if (it == scenes.end()) {
         LogError("no scene has build index %d", buildIndex);
         return;

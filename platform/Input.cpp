@@ -22,7 +22,16 @@ bool HasEnded(TouchPhase phase) { return phase == TouchPhase::Ended || phase == 
 
 struct InputFeed::Impl {
     enum class Kind : uint8_t {
-        KeyDown, KeyUp, MouseDown, MouseMove, MouseUp, TouchDown, TouchMove, TouchUp, TouchCancel, ReleaseAll
+        KeyDown,
+        KeyUp,
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        ReleaseAll
     };
     struct Event {
         Kind kind;

@@ -33,10 +33,10 @@ void Write(LogLevel level, const char* format, va_list args) {
 
 }  // namespace
 
-#define LR_LOG_BODY(level)       \
-    va_list args;                \
-    va_start(args, format);      \
-    Write(level, format, args);  \
+#define LR_LOG_BODY(level)      \
+    va_list args;               \
+    va_start(args, format);     \
+    Write(level, format, args); \
     va_end(args)
 
 void LogInfo(const char* format, ...) { LR_LOG_BODY(LogLevel::Info); }

@@ -90,9 +90,12 @@ public:
     Ref& operator=(T* target) { return *this = Ref(target); }
 
     // Converting from a reference to a derived type.
+    // (clang-format 14 runs a requires clause into the declaration after it.)
+    // clang-format off
     template <class U>
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    // clang-format on
 
     T* Get() const { return static_cast<T*>(ObjectRegistry::Resolve(id)); }
     T* operator->() const { return Get(); }

@@ -28,16 +28,16 @@ public:
     };
 
     glm::vec4 color{1.0f, 0.85f, 0.25f, 1.0f};  // RGBA at birth; it fades out over the particle's life
-    int burst = 16;            // particles released by Play()
-    float rate = 0.0f;         // particles per second while playing, after the burst; 0: the burst only
-    float duration = 0.0f;     // seconds of emission at `rate` after Play; 0: until Stop
-    float lifetime = 0.6f;     // seconds, each particle gets 75..125 % of it
-    float speed = 3.0f;        // world units per second at birth
-    float spread = 1.0f;       // 0: straight along `direction`, 1: any direction
+    int burst = 16;                             // particles released by Play()
+    float rate = 0.0f;      // particles per second while playing, after the burst; 0: the burst only
+    float duration = 0.0f;  // seconds of emission at `rate` after Play; 0: until Stop
+    float lifetime = 0.6f;  // seconds, each particle gets 75..125 % of it
+    float speed = 3.0f;     // world units per second at birth
+    float spread = 1.0f;    // 0: straight along `direction`, 1: any direction
     glm::vec3 direction{0.0f, 1.0f, 0.0f};
-    float size = 0.18f;        // world units at birth; shrinks to a third by the end of its life
-    float gravity = -6.0f;     // world units per second squared along y
-    int maxParticles = 64;     // the pool, filled when the effect is created
+    float size = 0.18f;     // world units at birth; shrinks to a third by the end of its life
+    float gravity = -6.0f;  // world units per second squared along y
+    int maxParticles = 64;  // the pool, filled when the effect is created
     bool followObject = false;
 
     ParticleEffect() = default;
@@ -80,8 +80,8 @@ private:
     std::vector<Particle> particles;  // [0, alive) are living
     int alive = 0;
     bool emitting = false;
-    float emitted = 0.0f;    // fractional particles owed by `rate`
-    float emitTime = 0.0f;   // seconds since Play
+    float emitted = 0.0f;   // fractional particles owed by `rate`
+    float emitTime = 0.0f;  // seconds since Play
     uint32_t randomState = 0;
     int plays = 0;
     int32_t drawnIndex = -1;

@@ -47,29 +47,19 @@ enum Group : int {
 
 int MaskOf(int group) {
     switch (group) {
-        case kStaticSolid:
-            return kDynamicSolid | kBodyTrigger;
-        case kStaticTrigger:
-            return kDynamicSolid | kKinematicSolid | kBodyTrigger;
-        case kKinematicSolid:
-            return kStaticTrigger | kDynamicSolid | kBodyTrigger;
-        default:
-            return kAllGroups;
+        case kStaticSolid: return kDynamicSolid | kBodyTrigger;
+        case kStaticTrigger: return kDynamicSolid | kKinematicSolid | kBodyTrigger;
+        case kKinematicSolid: return kStaticTrigger | kDynamicSolid | kBodyTrigger;
+        default: return kAllGroups;
     }
 }
 
 // What a Bullet object's user index says its user pointer is.
 enum OwnerKind : int { kColliderOwner = 1, kBodyOwner = 2 };
 
-btVector3 ToBt(const glm::vec3& v) {
-    return btVector3(v.x, v.y, v.z);
-}
-glm::vec3 ToGlm(const btVector3& v) {
-    return glm::vec3(v.x(), v.y(), v.z());
-}
-btQuaternion ToBt(const glm::quat& q) {
-    return btQuaternion(q.x, q.y, q.z, q.w);
-}
+btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 btTransform Pose(const glm::vec3& position, const glm::quat& rotation) {
     return btTransform(ToBt(rotation), ToBt(position));
 }
@@ -83,24 +73,19 @@ T* Resolve(ObjectId id) {
 // engine has stopped its hooks and physics treats it as gone.
 bool BeingDestroyed(const Component& component) {
     const GameObject& object = component.gameObject();
-    if (object.IsDying())
-        return true;
+    if (object.IsDying()) return true;
     return component.Enabled() && object.ActiveInHierarchy() && !component.IsActiveAndEnabled();
 }
 
-uint32_t LayerBit(int layer) {
-    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
-}
+uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
 
 bool SamePose(const btTransform& a, const btTransform& b) {
     constexpr btScalar kEpsilon = 1e-5f;
-    if ((a.getOrigin() - b.getOrigin()).length2() > kEpsilon * kEpsilon)
-        return false;
+    if ((a.getOrigin() - b.getOrigin()).length2() > kEpsilon * kEpsilon) return false;
     const btMatrix3x3& x = a.getBasis();
     const btMatrix3x3& y = b.getBasis();
     for (int row = 0; row < 3; ++row) {
-        if ((x[row] - y[row]).length2() > kEpsilon * kEpsilon)
-            return false;
+        if ((x[row] - y[row]).length2() > kEpsilon * kEpsilon) return false;
     }
     return true;
 }
@@ -121,19 +106,16 @@ constexpr btScalar kClipMinHalf = 4.0f;  // boxes no larger than this on every a
 // Bullet keeps a box's collision margin inside its extents; a box thinner than twice the margin needs a smaller one.
 void FitMargin(btBoxShape& box, const btVector3& half) {
     const btScalar thinnest = half[half.minAxis()];
-    if (thinnest < btScalar(2) * box.getMargin())
-        box.setMargin(thinnest * btScalar(0.5));
+    if (thinnest < btScalar(2) * box.getMargin()) box.setMargin(thinnest * btScalar(0.5));
 }
 
 // The part of a box (half extents `half`, in its own frame) near the bounds [lo, hi] given in the same frame.
 // False when the bounds are too far from the box for any contact, or the box is small enough as it is.
 bool ClipBox(const btVector3& half, const btVector3& lo, const btVector3& hi, btScalar margin, btVector3& clipHalf,
              btVector3& clipCenter) {
-    if (half.x() <= kClipMinHalf && half.y() <= kClipMinHalf && half.z() <= kClipMinHalf)
-        return false;
+    if (half.x() <= kClipMinHalf && half.y() <= kClipMinHalf && half.z() <= kClipMinHalf) return false;
     for (int axis = 0; axis < 3; ++axis) {
-        if (lo[axis] > half[axis] + kClipReach || hi[axis] < -half[axis] - kClipReach)
-            return false;
+        if (lo[axis] > half[axis] + kClipReach || hi[axis] < -half[axis] - kClipReach) return false;
         const btScalar from = std::max(-half[axis], lo[axis] - margin);
         const btScalar to = std::min(half[axis], hi[axis] + margin);
         clipHalf[axis] = (to - from) * btScalar(0.5);
@@ -417,9 +399,7 @@ struct PhysicsWorld::Impl {
             case Collider::Shape::Capsule:
                 extents = glm::abs(g.rotation * glm::vec3(0.0f, g.halfSegment, 0.0f)) + glm::vec3(g.radius);
                 break;
-            default:
-                extents = glm::vec3(g.radius);
-                break;
+            default: extents = glm::vec3(g.radius); break;
         }
         return Bounds{g.center - extents, g.center + extents};
     }
@@ -452,18 +432,15 @@ struct PhysicsWorld::Impl {
     static BodyRecord* RecordOf(const RigidBody& body) { return static_cast<BodyRecord*>(body.handle); }
 
     static const BodyRecord* BodyOf(const btCollisionObject* object) {
-        if (object->getUserIndex() == kBodyOwner)
-            return static_cast<const BodyRecord*>(object->getUserPointer());
+        if (object->getUserIndex() == kBodyOwner) return static_cast<const BodyRecord*>(object->getUserPointer());
         return static_cast<const ColliderRecord*>(object->getUserPointer())->body;
     }
 
     // The collider behind a contact point's side: the object's own collider, or the compound child `index`.
     static ColliderRecord* ColliderAt(const btCollisionObject* object, int index) {
-        if (object->getUserIndex() == kColliderOwner)
-            return static_cast<ColliderRecord*>(object->getUserPointer());
+        if (object->getUserIndex() == kColliderOwner) return static_cast<ColliderRecord*>(object->getUserPointer());
         auto* body = static_cast<BodyRecord*>(object->getUserPointer());
-        if (index < 0 || static_cast<size_t>(index) >= body->solids.size())
-            return nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= body->solids.size()) return nullptr;
         return body->solids[static_cast<size_t>(index)];
     }
 
@@ -472,8 +449,7 @@ struct PhysicsWorld::Impl {
         for (const GameObject* object = &collider.gameObject(); object; object = object->Parent()) {
             for (const auto& component : object->Components()) {
                 auto* body = dynamic_cast<RigidBody*>(component.get());
-                if (body && body->handle)
-                    return RecordOf(*body);
+                if (body && body->handle) return RecordOf(*body);
             }
         }
         return nullptr;
@@ -485,8 +461,7 @@ struct PhysicsWorld::Impl {
         const Geometry g = GeometryOf(*r.collider);
         const glm::vec3 dims = g.kind == Collider::Shape::Box ? g.halfExtents : glm::vec3(g.radius, g.halfSegment, 0);
         r.builtScale = r.collider->transform().LossyScale();
-        if (r.shape && r.shapeKind == g.kind && r.shapeDims == dims)
-            return;
+        if (r.shape && r.shapeKind == g.kind && r.shapeDims == dims) return;
         switch (g.kind) {
             case Collider::Shape::Box: {
                 auto box = std::make_unique<btBoxShape>(ToBt(dims));
@@ -497,9 +472,7 @@ struct PhysicsWorld::Impl {
             case Collider::Shape::Capsule:
                 r.shape = std::make_unique<btCapsuleShape>(g.radius, 2.0f * g.halfSegment);
                 break;
-            case Collider::Shape::Sphere:
-                r.shape = std::make_unique<btSphereShape>(g.radius);
-                break;
+            case Collider::Shape::Sphere: r.shape = std::make_unique<btSphereShape>(g.radius); break;
         }
         r.shapeKind = g.kind;
         r.shapeDims = dims;
@@ -516,15 +489,13 @@ struct PhysicsWorld::Impl {
     }
 
     void RemoveOwn(ColliderRecord& r) {
-        if (r.own && r.ownInWorld)
-            world.removeCollisionObject(r.own.get());
+        if (r.own && r.ownInWorld) world.removeCollisionObject(r.own.get());
         r.ownInWorld = false;
     }
 
     // Puts the record's own object into the world: a static collider, or a trigger that follows its body.
     void AddOwn(ColliderRecord& r, bool isStatic) {
-        if (!r.own)
-            r.own = std::make_unique<btCollisionObject>();
+        if (!r.own) r.own = std::make_unique<btCollisionObject>();
         btCollisionObject& o = *r.own;
         o.setCollisionShape(r.shape.get());
         o.setUserPointer(&r);
@@ -590,12 +561,10 @@ struct PhysicsWorld::Impl {
     // structural changes come here (colliders joining or leaving, trigger switches, sizes, mass, kinematic).
     void RebuildBody(BodyRecord& b) {
         assert(!inSimulation && "bodies change only between steps");
-        if (b.inWorld)
-            world.removeRigidBody(b.rigid.get());
+        if (b.inWorld) world.removeRigidBody(b.rigid.get());
         b.inWorld = false;
         btCompoundShape& compound = *b.compound;
-        while (compound.getNumChildShapes() > 0)
-            compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+        while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
         b.solids.clear();
         const btTransform bodyPose = BodyPoseFromTransform(b);
         for (ColliderRecord* r : b.colliders) {
@@ -619,8 +588,7 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(b.rigid.get(), group, b.solids.empty() ? 0 : MaskOf(group));
         b.inWorld = true;
         for (ColliderRecord* r : b.colliders) {
-            if (r->trigger)
-                AddOwn(*r, false);
+            if (r->trigger) AddOwn(*r, false);
         }
     }
 
@@ -629,15 +597,12 @@ struct PhysicsWorld::Impl {
     // when it stops being live or goes away.
     template <typename C>
     static void Join(C& component) {
-        if (!component.handle && currentWorld)
-            currentWorld->impl->Add(component);
+        if (!component.handle && currentWorld) currentWorld->impl->Add(component);
     }
     template <typename C>
     static void Leave(C& component) {
-        if (component.handle && currentWorld)
-            currentWorld->impl->Remove(component);
+        if (component.handle && currentWorld) currentWorld->impl->Remove(component);
     }
-
 
     void Add(Collider& collider) {
         assert(!inSimulation && "colliders change only between steps");
@@ -720,8 +685,7 @@ struct PhysicsWorld::Impl {
         b.hasMove = false;
         b.movedThisStep = false;
         b.version = b.object->transform.Version();
-        if (!b.compound)
-            b.compound = std::make_unique<btCompoundShape>(false);
+        if (!b.compound) b.compound = std::make_unique<btCompoundShape>(false);
         if (!b.rigid) {
             btRigidBody::btRigidBodyConstructionInfo info(std::max(body.mass, kMinMass), nullptr, b.compound.get());
             info.m_friction = 0.5f;
@@ -745,16 +709,13 @@ struct PhysicsWorld::Impl {
         b.object->GetComponentsInChildren<Collider>(scratchColliders);
         for (Collider* collider : scratchColliders) {
             ColliderRecord* r = RecordOf(*collider);
-            if (!r || FindBody(*collider) != &b)
-                continue;
+            if (!r || FindBody(*collider) != &b) continue;
             BodyRecord* previous = r->body;
-            if (previous)
-                std::erase(previous->colliders, r);
+            if (previous) std::erase(previous->colliders, r);
             RemoveOwn(*r);
             r->body = &b;
             b.colliders.push_back(r);
-            if (previous)
-                RebuildBody(*previous);
+            if (previous) RebuildBody(*previous);
         }
         scratchColliders.clear();
         RebuildBody(b);
@@ -763,11 +724,9 @@ struct PhysicsWorld::Impl {
     void Remove(RigidBody& body) {
         BodyRecord& b = *RecordOf(body);
         body.velocity = ToGlm(b.rigid->getLinearVelocity());
-        if (b.inWorld)
-            world.removeRigidBody(b.rigid.get());
+        if (b.inWorld) world.removeRigidBody(b.rigid.get());
         b.inWorld = false;
-        for (ColliderRecord* r : b.colliders)
-            RemoveOwn(*r);
+        for (ColliderRecord* r : b.colliders) RemoveOwn(*r);
         body.handle = nullptr;
         bodies[b.dense] = bodies.back();
         bodies[b.dense]->dense = b.dense;
@@ -806,16 +765,13 @@ struct PhysicsWorld::Impl {
             const Transform& t = b->object->transform;
             const bool moved = t.Version() != b->version;
             const bool move = applyMoves && b->hasMove;
-            if (!moved && !move)
-                continue;
+            if (!moved && !move) continue;
             btTransform pose = BodyPoseFromTransform(*b);
-            if (move)
-                pose.setOrigin(ToBt(b->moveTarget));
+            if (move) pose.setOrigin(ToBt(b->moveTarget));
             b->rigid->setWorldTransform(pose);
             // A kinematic body keeps its previous pose as the start of its motion, so Bullet derives its velocity
             // from the move and it pushes what it meets; a dynamic body is placed, keeping its velocity.
-            if (!b->kinematic)
-                b->rigid->setInterpolationWorldTransform(pose);
+            if (!b->kinematic) b->rigid->setInterpolationWorldTransform(pose);
             if (move) {
                 b->hasMove = false;
                 b->movedThisStep = true;
@@ -825,8 +781,7 @@ struct PhysicsWorld::Impl {
         bool rebuildNeeded = false;
         for (Watch& w : watches) {
             const uint64_t version = w.transform->Version();
-            if (version == w.version)
-                continue;
+            if (version == w.version) continue;
             w.version = version;
             ColliderRecord& r = *w.record;
             const glm::vec3 scale = w.transform->LossyScale();
@@ -841,11 +796,9 @@ struct PhysicsWorld::Impl {
             }
             if (r.body) {
                 const btTransform offset = BodyPoseFromTransform(*r.body).inverse() * ColliderPose(*r.collider);
-                if (SamePose(offset, r.offset))
-                    continue;
+                if (SamePose(offset, r.offset)) continue;
                 r.offset = offset;
-                if (!r.trigger)
-                    r.body->compound->updateChildTransform(r.childIndex, offset, true);
+                if (!r.trigger) r.body->compound->updateChildTransform(r.childIndex, offset, true);
             } else {
                 PlaceOwn(r, ColliderPose(*r.collider));
             }
@@ -863,8 +816,7 @@ struct PhysicsWorld::Impl {
         for (BodyRecord* b : bodies) {
             const btTransform& pose = b->rigid->getWorldTransform();
             for (ColliderRecord* r : b->colliders) {
-                if (!r->trigger)
-                    continue;
+                if (!r->trigger) continue;
                 PlaceOwn(*r, pose * r->offset);
             }
             world.updateSingleAabb(b->rigid.get());
@@ -883,8 +835,7 @@ struct PhysicsWorld::Impl {
             b->movedThisStep = false;
             for (ColliderRecord* r : b->colliders) {
                 watches[r->dense].version = r->collider->transform().Version();
-                if (!r->trigger)
-                    continue;
+                if (!r->trigger) continue;
                 PlaceOwn(*r, pose * r->offset);
             }
             world.updateSingleAabb(b->rigid.get());
@@ -919,22 +870,19 @@ struct PhysicsWorld::Impl {
         for (int m = 0; m < manifolds; ++m) {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
             const int points = manifold->getNumContacts();
-            if (points == 0)
-                continue;
+            if (points == 0) continue;
             const btCollisionObject* body0 = manifold->getBody0();
             const btCollisionObject* body1 = manifold->getBody1();
             for (int i = 0; i < points; ++i) {
                 const btManifoldPoint& point = manifold->getContactPoint(i);
                 ColliderRecord* a = ColliderAt(body0, point.m_index0);
                 ColliderRecord* b = ColliderAt(body1, point.m_index1);
-                if (!a || !b || a == b)
-                    continue;
+                if (!a || !b || a == b) continue;
                 const bool trigger = a->trigger || b->trigger;
                 const float distance = point.getDistance();
                 if (trigger) {
                     // Triggers count real overlap only, not Bullet's contact margin.
-                    if (distance > 0.0f || (!a->body && !b->body))
-                        continue;
+                    if (distance > 0.0f || (!a->body && !b->body)) continue;
                 } else if (!HasDynamicBody(*a) && !HasDynamicBody(*b)) {
                     continue;
                 }
@@ -958,8 +906,7 @@ struct PhysicsWorld::Impl {
         // Keep the deepest point of each pair.
         size_t kept = 0;
         for (size_t i = 0; i < observed.size(); ++i) {
-            if (kept > 0 && observed[kept - 1].key == observed[i].key)
-                continue;
+            if (kept > 0 && observed[kept - 1].key == observed[i].key) continue;
             observed[kept++] = observed[i];
         }
         observed.resize(kept);
@@ -998,40 +945,26 @@ struct PhysicsWorld::Impl {
     void Deliver(const Event& e) {
         const ObjectId targets[2] = {e.ownObject, e.bodyObject};
         for (const ObjectId target : targets) {
-            if (target.generation == 0)
-                continue;
+            if (target.generation == 0) continue;
             for (size_t c = 0;; ++c) {
                 auto* object = Resolve<GameObject>(target);
-                if (!object || c >= object->Components().size())
-                    break;
+                if (!object || c >= object->Components().size()) break;
                 Component* component = object->Components()[c].get();
-                if (!component->IsActiveAndEnabled())
-                    continue;
+                if (!component->IsActiveAndEnabled()) continue;
                 auto* own = Resolve<Collider>(e.own);
-                if (!own || BeingDestroyed(*own))
-                    return;
+                if (!own || BeingDestroyed(*own)) return;
                 auto* other = Resolve<Collider>(e.other);
-                if (other && BeingDestroyed(*other))
-                    other = nullptr;
+                if (other && BeingDestroyed(*other)) other = nullptr;
                 // Only the end of a contact is told without the other side, which may be gone by then.
-                if (!other && e.type != EventType::ContactEnd)
-                    return;
+                if (!other && e.type != EventType::ContactEnd) return;
                 switch (e.type) {
-                    case EventType::TriggerEnter:
-                        component->OnTriggerEnter(*other);
-                        break;
-                    case EventType::TriggerStay:
-                        component->OnTriggerStay(*other);
-                        break;
-                    case EventType::TriggerExit:
-                        component->OnTriggerExit(*other);
-                        break;
+                    case EventType::TriggerEnter: component->OnTriggerEnter(*other); break;
+                    case EventType::TriggerStay: component->OnTriggerStay(*other); break;
+                    case EventType::TriggerExit: component->OnTriggerExit(*other); break;
                     case EventType::ContactBegin:
                         component->OnContactBegin(Contact{other, own, e.point, e.normal});
                         break;
-                    case EventType::ContactEnd:
-                        component->OnContactEnd(Contact{other, own, e.point, e.normal});
-                        break;
+                    case EventType::ContactEnd: component->OnContactEnd(Contact{other, own, e.point, e.normal}); break;
                 }
             }
         }
@@ -1045,8 +978,7 @@ struct PhysicsWorld::Impl {
         dispatching.insert(dispatching.end(), ends.begin(), ends.end());
         dispatching.insert(dispatching.end(), begins.begin(), begins.end());
         dispatching.insert(dispatching.end(), stays.begin(), stays.end());
-        for (size_t i = 0; i < dispatching.size(); ++i)
-            Deliver(dispatching[i]);
+        for (size_t i = 0; i < dispatching.size(); ++i) Deliver(dispatching[i]);
         dispatching.clear();
     }
 
@@ -1068,10 +1000,8 @@ struct PhysicsWorld::Impl {
             : ClosestConvexResultCallback(from, to), layerMask(mask), ignoreTriggers(skipTriggers), ignore(skipBody) {}
 
         bool Accepts(const ColliderRecord& r) const {
-            if (ignore && r.body == ignore)
-                return false;
-            if (ignoreTriggers && r.trigger)
-                return false;
+            if (ignore && r.body == ignore) return false;
+            if (ignoreTriggers && r.trigger) return false;
             return (LayerBit(r.object->layer) & layerMask) != 0;
         }
 
@@ -1081,8 +1011,7 @@ struct PhysicsWorld::Impl {
                 return Accepts(*static_cast<const ColliderRecord*>(object->getUserPointer()));
             }
             const auto* body = static_cast<const BodyRecord*>(object->getUserPointer());
-            if (body == ignore)
-                return false;
+            if (body == ignore) return false;
             return std::any_of(body->solids.begin(), body->solids.end(),
                                [this](const ColliderRecord* r) { return Accepts(*r); });
         }
@@ -1090,8 +1019,7 @@ struct PhysicsWorld::Impl {
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
             const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
             ColliderRecord* r = ColliderAt(result.m_hitCollisionObject, child);
-            if (!r || !Accepts(*r))
-                return m_closestHitFraction;
+            if (!r || !Accepts(*r)) return m_closestHitFraction;
             hitRecord = r;
             return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
         }
@@ -1117,11 +1045,9 @@ struct PhysicsWorld::Impl {
         }
 
         bool process(const btBroadphaseProxy* proxy) override {
-            if (result.m_closestHitFraction == btScalar(0))
-                return false;
+            if (result.m_closestHitFraction == btScalar(0)) return false;
             auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (!result.needsCollision(object->getBroadphaseHandle()))
-                return true;
+            if (!result.needsCollision(object->getBroadphaseHandle())) return true;
             const btCollisionShape* shape = object->getCollisionShape();
             const btTransform& pose = object->getWorldTransform();
             if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
@@ -1153,8 +1079,7 @@ struct PhysicsWorld::Impl {
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
                     RaycastHit* hit, uint32_t layerMask, bool ignoreTriggers, const RigidBody* ignore) {
         const float length = glm::length(direction);
-        if (!(length > 0.0f) || !(maxDistance > 0.0f) || !(radius > 0.0f))
-            return false;
+        if (!(length > 0.0f) || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
         SyncTransforms(false);
         const glm::vec3 end = origin + direction / length * maxDistance;
         const btVector3 from = ToBt(origin);
@@ -1165,8 +1090,7 @@ struct PhysicsWorld::Impl {
         SweepVisitor visitor(sphere, btTransform(noRotation, from), btTransform(noRotation, to), callback);
         const btVector3 extent(radius, radius, radius);
         broadphase.rayTest(from, to, visitor, -extent, extent);
-        if (!callback.hasHit() || !callback.hitRecord)
-            return false;
+        if (!callback.hasHit() || !callback.hitRecord) return false;
         if (hit) {
             hit->collider = callback.hitRecord->collider;
             hit->point = ToGlm(callback.m_hitPointWorld);
@@ -1192,12 +1116,9 @@ struct PhysicsWorld::Impl {
         }
 
         void Test(const ColliderRecord& r) {
-            if (!includeTriggers && r.trigger)
-                return;
-            if (!(LayerBit(r.object->layer) & layerMask))
-                return;
-            if (Overlaps(GeometryOf(*r.collider), center, radius))
-                out->push_back(r.collider);
+            if (!includeTriggers && r.trigger) return;
+            if (!(LayerBit(r.object->layer) & layerMask)) return;
+            if (Overlaps(GeometryOf(*r.collider), center, radius)) out->push_back(r.collider);
         }
 
         glm::vec3 center{0.0f};
@@ -1209,8 +1130,7 @@ struct PhysicsWorld::Impl {
 
     int OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
                       bool includeTriggers) {
-        if (!(radius >= 0.0f))
-            return 0;
+        if (!(radius >= 0.0f)) return 0;
         SyncTransforms(false);
         const size_t before = out.size();
         OverlapCallback callback;
@@ -1226,8 +1146,7 @@ struct PhysicsWorld::Impl {
     void SetGravity(const glm::vec3& value) {
         gravity = value;
         world.setGravity(ToBt(value));
-        for (BodyRecord* b : bodies)
-            ApplyGravity(*b);
+        for (BodyRecord* b : bodies) ApplyGravity(*b);
     }
 };
 
@@ -1268,16 +1187,12 @@ PhysicsWorld::Impl::Impl() {
 PhysicsWorld::Impl::~Impl() {
     // Everything leaves the world before its Bullet objects go, and components forget it.
     for (BodyRecord* b : bodySlots.slots) {
-        if (b->rigid && b->inWorld)
-            world.removeRigidBody(b->rigid.get());
-        if (b->body)
-            b->body->handle = nullptr;
+        if (b->rigid && b->inWorld) world.removeRigidBody(b->rigid.get());
+        if (b->body) b->body->handle = nullptr;
     }
     for (ColliderRecord* r : colliderSlots.slots) {
-        if (r->own && r->ownInWorld)
-            world.removeCollisionObject(r->own.get());
-        if (r->collider)
-            r->collider->handle = nullptr;
+        if (r->own && r->ownInWorld) world.removeCollisionObject(r->own.get());
+        if (r->collider) r->collider->handle = nullptr;
     }
 }
 
@@ -1289,60 +1204,38 @@ PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    if (Engine::HasCurrent())
-        Engine::Current().RemoveService(this);
+    if (Engine::HasCurrent()) Engine::Current().RemoveService(this);
     impl.reset();
     currentWorld = nullptr;
     gravitySetting = kDefaultGravity;
 }
 
-PhysicsWorld* PhysicsWorld::Current() {
-    return currentWorld;
-}
+PhysicsWorld* PhysicsWorld::Current() { return currentWorld; }
 
-void PhysicsWorld::PhysicsStep(float step) {
-    impl->Step(step);
-}
+void PhysicsWorld::PhysicsStep(float step) { impl->Step(step); }
 
-size_t PhysicsWorld::ColliderCount() const {
-    return impl->watches.size();
-}
+size_t PhysicsWorld::ColliderCount() const { return impl->watches.size(); }
 
-size_t PhysicsWorld::BodyCount() const {
-    return impl->bodies.size();
-}
+size_t PhysicsWorld::BodyCount() const { return impl->bodies.size(); }
 
 // --- Collider --------------------------------------------------------------------------------------------------
 
-Collider::~Collider() {
-    PhysicsWorld::Impl::Leave(*this);
-}
+Collider::~Collider() { PhysicsWorld::Impl::Leave(*this); }
 
-void Collider::OnActivate() {
-    PhysicsWorld::Impl::Join(*this);
-}
+void Collider::OnActivate() { PhysicsWorld::Impl::Join(*this); }
 
-void Collider::OnDeactivate() {
-    PhysicsWorld::Impl::Leave(*this);
-}
+void Collider::OnDeactivate() { PhysicsWorld::Impl::Leave(*this); }
 
-void Collider::SetTrigger(bool value) {
-    ChangeShape(isTrigger, value);
-}
+void Collider::SetTrigger(bool value) { ChangeShape(isTrigger, value); }
 
-void Collider::SetCenter(const glm::vec3& value) {
-    ChangeShape(center, value);
-}
+void Collider::SetCenter(const glm::vec3& value) { ChangeShape(center, value); }
 
 // A trigger flag, size or centre changed.
 void Collider::ShapeChanged() {
-    if (handle && currentWorld)
-        currentWorld->impl->RebuildCollider(*PhysicsWorld::Impl::RecordOf(*this));
+    if (handle && currentWorld) currentWorld->impl->RebuildCollider(*PhysicsWorld::Impl::RecordOf(*this));
 }
 
-Bounds Collider::WorldBounds() const {
-    return PhysicsWorld::Impl::BoundsOf(PhysicsWorld::Impl::GeometryOf(*this));
-}
+Bounds Collider::WorldBounds() const { return PhysicsWorld::Impl::BoundsOf(PhysicsWorld::Impl::GeometryOf(*this)); }
 
 RigidBody* Collider::AttachedBody() const {
     if (handle) {
@@ -1350,66 +1243,45 @@ RigidBody* Collider::AttachedBody() const {
         return body ? body->body : nullptr;
     }
     for (const GameObject* object = &gameObject(); object; object = object->Parent()) {
-        if (RigidBody* body = object->GetComponent<RigidBody>())
-            return body;
+        if (RigidBody* body = object->GetComponent<RigidBody>()) return body;
     }
     return nullptr;
 }
 
-void BoxCollider::SetSize(const glm::vec3& value) {
-    ChangeShape(size, value);
-}
+void BoxCollider::SetSize(const glm::vec3& value) { ChangeShape(size, value); }
 
-void CapsuleCollider::SetRadius(float value) {
-    ChangeShape(radius, value);
-}
+void CapsuleCollider::SetRadius(float value) { ChangeShape(radius, value); }
 
-void CapsuleCollider::SetHeight(float value) {
-    ChangeShape(height, value);
-}
+void CapsuleCollider::SetHeight(float value) { ChangeShape(height, value); }
 
-void SphereCollider::SetRadius(float value) {
-    ChangeShape(radius, value);
-}
+void SphereCollider::SetRadius(float value) { ChangeShape(radius, value); }
 
 // --- RigidBody -------------------------------------------------------------------------------------------------
 
-RigidBody::~RigidBody() {
-    PhysicsWorld::Impl::Leave(*this);
-}
+RigidBody::~RigidBody() { PhysicsWorld::Impl::Leave(*this); }
 
-void RigidBody::OnActivate() {
-    PhysicsWorld::Impl::Join(*this);
-}
+void RigidBody::OnActivate() { PhysicsWorld::Impl::Join(*this); }
 
-void RigidBody::OnDeactivate() {
-    PhysicsWorld::Impl::Leave(*this);
-}
+void RigidBody::OnDeactivate() { PhysicsWorld::Impl::Leave(*this); }
 
 void RigidBody::SetMass(float value) {
     const float clamped = std::max(value, kMinMass);
-    if (mass == clamped)
-        return;
+    if (mass == clamped) return;
     mass = clamped;
-    if (auto* b = PhysicsWorld::Impl::RecordOf(*this))
-        currentWorld->impl->RebuildBody(*b);
+    if (auto* b = PhysicsWorld::Impl::RecordOf(*this)) currentWorld->impl->RebuildBody(*b);
 }
 
 void RigidBody::SetUseGravity(bool value) {
-    if (useGravity == value)
-        return;
+    if (useGravity == value) return;
     useGravity = value;
-    if (auto* b = PhysicsWorld::Impl::RecordOf(*this))
-        currentWorld->impl->ApplyGravity(*b);
+    if (auto* b = PhysicsWorld::Impl::RecordOf(*this)) currentWorld->impl->ApplyGravity(*b);
 }
 
 void RigidBody::SetKinematic(bool value) {
-    if (isKinematic == value)
-        return;
+    if (isKinematic == value) return;
     isKinematic = value;
     auto* b = PhysicsWorld::Impl::RecordOf(*this);
-    if (!b)
-        return;
+    if (!b) return;
     b->kinematic = value;
     // A body let go starts from rest rather than with the speed its scripted motion had.
     b->rigid->setLinearVelocity(btVector3(0, 0, 0));
@@ -1417,8 +1289,7 @@ void RigidBody::SetKinematic(bool value) {
 }
 
 glm::vec3 RigidBody::Velocity() const {
-    if (const auto* b = PhysicsWorld::Impl::RecordOf(*this))
-        return ToGlm(b->rigid->getLinearVelocity());
+    if (const auto* b = PhysicsWorld::Impl::RecordOf(*this)) return ToGlm(b->rigid->getLinearVelocity());
     return velocity;
 }
 
@@ -1428,8 +1299,7 @@ void RigidBody::SetVelocity(const glm::vec3& value) {
         velocity = value;
         return;
     }
-    if (b->kinematic)
-        return;
+    if (b->kinematic) return;
     b->rigid->setLinearVelocity(ToBt(value));
 }
 
@@ -1445,22 +1315,13 @@ void RigidBody::MovePosition(const glm::vec3& position) {
 
 void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
     auto* b = PhysicsWorld::Impl::RecordOf(*this);
-    if (!b || b->kinematic)
-        return;
+    if (!b || b->kinematic) return;
     btRigidBody& rigid = *b->rigid;
     switch (mode) {
-        case ForceMode::Force:
-            rigid.applyCentralForce(ToBt(force));
-            break;
-        case ForceMode::Acceleration:
-            rigid.applyCentralForce(ToBt(force * std::max(mass, kMinMass)));
-            break;
-        case ForceMode::Impulse:
-            rigid.applyCentralImpulse(ToBt(force));
-            break;
-        case ForceMode::VelocityChange:
-            rigid.setLinearVelocity(rigid.getLinearVelocity() + ToBt(force));
-            break;
+        case ForceMode::Force: rigid.applyCentralForce(ToBt(force)); break;
+        case ForceMode::Acceleration: rigid.applyCentralForce(ToBt(force * std::max(mass, kMinMass))); break;
+        case ForceMode::Impulse: rigid.applyCentralImpulse(ToBt(force)); break;
+        case ForceMode::VelocityChange: rigid.setLinearVelocity(rigid.getLinearVelocity() + ToBt(force)); break;
     }
 }
 
@@ -1468,27 +1329,22 @@ void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
 
 bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
                          RaycastHit* hit, uint32_t layerMask, bool ignoreTriggers, const RigidBody* ignore) {
-    if (!currentWorld)
-        return false;
+    if (!currentWorld) return false;
     return currentWorld->impl->SphereCast(origin, radius, direction, maxDistance, hit, layerMask, ignoreTriggers,
                                           ignore);
 }
 
 int Physics::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
                            bool includeTriggers) {
-    if (!currentWorld)
-        return 0;
+    if (!currentWorld) return 0;
     return currentWorld->impl->OverlapSphere(center, radius, out, layerMask, includeTriggers);
 }
 
-glm::vec3 Physics::Gravity() {
-    return currentWorld ? currentWorld->impl->gravity : gravitySetting;
-}
+glm::vec3 Physics::Gravity() { return currentWorld ? currentWorld->impl->gravity : gravitySetting; }
 
 void Physics::SetGravity(const glm::vec3& value) {
     gravitySetting = value;
-    if (currentWorld)
-        currentWorld->impl->SetGravity(value);
+    if (currentWorld) currentWorld->impl->SetGravity(value);
 }
 
 }  // namespace lr

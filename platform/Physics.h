@@ -86,8 +86,7 @@ protected:
     // Sets one of the fields that shape the collider and tells the world when it changed.
     template <typename T>
     void ChangeShape(T& field, const T& value) {
-        if (field == value)
-            return;
+        if (field == value) return;
         field = value;
         ShapeChanged();
     }

@@ -439,8 +439,7 @@ int ProfileStore::Load(sqlite3* db, Entries& entries) {
                 entry.value = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select.get(), 1)));
                 break;
             }
-            default:
-                continue;
+            default: continue;
         }
         entries.insert_or_assign(std::move(key), std::move(entry));
     }
@@ -568,9 +567,7 @@ int ProfileStore::BusyWait(void* store, int attempt) {
     return 1;
 }
 
-bool ProfileStore::HasKey(std::string_view key) const {
-    return entries.find(key) != entries.end();
-}
+bool ProfileStore::HasKey(std::string_view key) const { return entries.find(key) != entries.end(); }
 
 int32_t ProfileStore::GetInt(std::string_view key) const {
     auto it = entries.find(key);
@@ -616,13 +613,9 @@ void ProfileStore::SetString(std::string_view key, std::string_view value) {
     Persist(key, entry);
 }
 
-const fs::path& ProfileStore::FilePath() const {
-    return filePath;
-}
+const fs::path& ProfileStore::FilePath() const { return filePath; }
 
-const fs::path& ProfileStore::SetAsidePath() const {
-    return setAsidePath;
-}
+const fs::path& ProfileStore::SetAsidePath() const { return setAsidePath; }
 
 ProfileStore::Entry& ProfileStore::Slot(std::string_view key) {
     auto it = entries.lower_bound(key);

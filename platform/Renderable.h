@@ -56,7 +56,12 @@ public:
 
     Renderable() = default;
     // A clone has the fields, never the original's place in the list of drawn objects.
-    Renderable(const Renderable& other) : Component(other), kind(other.kind), color(other.color), size(other.size), opacity(other.opacity),
+    Renderable(const Renderable& other)
+        : Component(other),
+          kind(other.kind),
+          color(other.color),
+          size(other.size),
+          opacity(other.opacity),
           variant(other.variant) {}
     ~Renderable() override;
 

@@ -33,7 +33,7 @@ void* Routine::promise_type::operator new(size_t size) {
         // the few that run at once later (a guard repeating its moves while the last ones wait) and play does not
         // reach the heap for them. Pooled frames are kept for the life of the process.
         const size_t frameSize = (sizeClass + 1) * kClassSize;
-        auto* slab = static_cast<unsigned char*>(::operator new(frameSize * kSlabFrames));
+        auto* slab = static_cast<unsigned char*>(::operator new(frameSize* kSlabFrames));
         for (size_t i = kSlabFrames; i-- > 0;) {
             freeFrames[sizeClass] = ::new (slab + i * frameSize) FreeFrame{freeFrames[sizeClass]};
         }

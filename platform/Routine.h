@@ -25,8 +25,8 @@ public:
 
     struct promise_type {
         WaitKind waitKind = WaitKind::Frame;
-        double wakeAt = 0.0;      // on the clock of waitKind
-        uint64_t waitFrame = 0;   // the frame in which the wait began
+        double wakeAt = 0.0;     // on the clock of waitKind
+        uint64_t waitFrame = 0;  // the frame in which the wait began
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

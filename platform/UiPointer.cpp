@@ -22,7 +22,8 @@ void UiPointer::BeginFrame() {
             touchPressed = nullptr;
             touchFinger = -1;
             // A cancelled touch (focus lost, a system gesture) never clicks.
-            if (pressed && touch.phase == TouchPhase::Ended && PickButton(ToWidgets(touch.position), screen) == pressed) {
+            if (pressed && touch.phase == TouchPhase::Ended &&
+                PickButton(ToWidgets(touch.position), screen) == pressed) {
                 pressed->Click();
             }
         }

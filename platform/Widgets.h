@@ -120,8 +120,8 @@ enum class FillMethod : uint8_t { Horizontal, Radial };
 // countdown ring).
 class Image final : public Component {
 public:
-    glm::vec4 color{1.0f};  // RGBA, 0..1
-    std::string icon;       // empty: a plain panel; otherwise a shape name the renderer knows (docs/ui.md)
+    glm::vec4 color{1.0f};      // RGBA, 0..1
+    std::string icon;           // empty: a plain panel; otherwise a shape name the renderer knows (docs/ui.md)
     float cornerRadius = 0.0f;  // reference pixels
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1.0f;

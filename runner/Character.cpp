@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/_ads_manager.h"
 #include "chase/CameraFollow.h"
 #include "chase/FollowGuard.h"
 #include "game/Approach.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
 #include "input/SwipeControl.h"
-#include "ads/_ads_manager.h"
 #include "platform/Engine.h"
 #include "platform/EventLog.h"
 #include "platform/GameObject.h"
@@ -421,9 +421,7 @@ void Character::SwipeLeftDelegate(bool swipe) {
                 DodgeFeedback(true);
             }
             break;
-        case SIDE::Left:
-            StumbleOffEdge(SIDE::Left, "stumbleOffLeft");
-            break;
+        case SIDE::Left: StumbleOffEdge(SIDE::Left, "stumbleOffLeft"); break;
     }
 }
 
@@ -447,9 +445,7 @@ void Character::SwipeRightDelegate(bool swipe) {
                 DodgeFeedback(false);
             }
             break;
-        case SIDE::Right:
-            StumbleOffEdge(SIDE::Right, "stumbleOffRight");
-            break;
+        case SIDE::Right: StumbleOffEdge(SIDE::Right, "stumbleOffRight"); break;
     }
 }
 

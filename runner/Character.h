@@ -34,41 +34,41 @@ public:
     static inline Character* main = nullptr;  // the live runner
 
     // Scene settings and state, in the order the design lists them.
-    SIDE m_Side = SIDE::Mid;            // lane the runner is heading for
-    float JetY_value = 10.0f;           // height the jet pack climbs toward
+    SIDE m_Side = SIDE::Mid;   // lane the runner is heading for
+    float JetY_value = 10.0f;  // height the jet pack climbs toward
     State m_state = State::Idle;
-    float SpeedDodge = 10.0f;           // lane-change rate, per second
-    float JumpPower = 7.0f;             // upward speed of a jump, units per second
-    float SuperJumpPower = 14.0f;       // upward speed with power shoes
-    float gravity = 10.0f;              // extra downward force; recomputed every physics step
+    float SpeedDodge = 10.0f;      // lane-change rate, per second
+    float JumpPower = 7.0f;        // upward speed of a jump, units per second
+    float SuperJumpPower = 14.0f;  // upward speed with power shoes
+    float gravity = 10.0f;         // extra downward force; recomputed every physics step
     bool InJump = false;
     bool InRoll = false;
-    bool _isgrounded = false;           // backing field of IsGrounded
-    bool HaveGuard = false;             // a chasing guard is in play
-    float FwdSpeed = 7.0f;              // forward speed, units per second
-    float JetSpeedMultiple = 3.0f;      // forward-speed factor on the jet pack
-    bool CanInput = true;               // obeys input and moves; false once dead
-    Ref<FollowGuard> guard;             // the chasing guard
-    float curDistance = 0.6f;           // how far the guard is behind; < 1.25 makes a stumble fatal
+    bool _isgrounded = false;       // backing field of IsGrounded
+    bool HaveGuard = false;         // a chasing guard is in play
+    float FwdSpeed = 7.0f;          // forward speed, units per second
+    float JetSpeedMultiple = 3.0f;  // forward-speed factor on the jet pack
+    bool CanInput = true;           // obeys input and moves; false once dead
+    Ref<FollowGuard> guard;         // the chasing guard
+    float curDistance = 0.6f;       // how far the guard is behind; < 1.25 makes a stumble fatal
     bool Dead = false;
-    bool hitmovingtrain = false;        // the death was a hit by a moving train
-    Ref<Animator> anim;                 // the runner's animation controller
-    Ref<CapsuleCollider> _col;          // solid body
-    Ref<CapsuleCollider> bcol;          // hit volume (a trigger while running)
-    uint32_t GroundLayer = 0;           // layers that count as ground
-    Ref<CameraFollow> cam;              // the follow camera, found on the first frame
-    Ref<GameObject> _spraycan;          // prop shown until the run starts
-    Ref<GameObject> magnetObject, jetObject, hoverboardObject, sneakerObjectLeft, sneakerObjectRight,
-        shoesForDrChar1, shoesForDrChar2, jumpObject;  // power-up props, hidden on the first frame
+    bool hitmovingtrain = false;  // the death was a hit by a moving train
+    Ref<Animator> anim;           // the runner's animation controller
+    Ref<CapsuleCollider> _col;    // solid body
+    Ref<CapsuleCollider> bcol;    // hit volume (a trigger while running)
+    uint32_t GroundLayer = 0;     // layers that count as ground
+    Ref<CameraFollow> cam;        // the follow camera, found on the first frame
+    Ref<GameObject> _spraycan;    // prop shown until the run starts
+    Ref<GameObject> magnetObject, jetObject, hoverboardObject, sneakerObjectLeft, sneakerObjectRight, shoesForDrChar1,
+        shoesForDrChar2, jumpObject;  // power-up props, hidden on the first frame
     bool _haveMagnet = false, _haveJet = false, _haveHoverboard = false, _have2XCoins = false, _haveSneaker = false;
     bool blockCollision = false;
-    bool IsStart = false;               // the first start of the scene has happened
-    Ref<GameObject> headObject;         // head anchor for the camera
-    Ref<GameObject> headStars;          // effect over the head after lane changes, stumbles and hits
+    bool IsStart = false;        // the first start of the scene has happened
+    Ref<GameObject> headObject;  // head anchor for the camera
+    Ref<GameObject> headStars;   // effect over the head after lane changes, stumbles and hits
     bool canGiveInput = false;
-    bool isStopController = false;      // the tutorial holds the physics step
-    bool stopInputForTutorial = false;  // the tutorial holds the runner in place, animation frozen
-    float gravityMultiplayer = 5.0f;    // factor on gravity for the downward push of a roll
+    bool isStopController = false;               // the tutorial holds the physics step
+    bool stopInputForTutorial = false;           // the tutorial holds the runner in place, animation frozen
+    float gravityMultiplayer = 5.0f;             // factor on gravity for the downward push of a roll
     std::vector<Ref<Collider>> hitColliderTemp;  // obstacles hidden by a blast
 
     // Watched properties: a write of a new value stores it, then invokes the event.
@@ -180,7 +180,7 @@ private:
     float lastJetmultiple = 0.0f;
     Ref<RigidBody> rigid;
     Ref<SwipeControl> _control;
-    glm::vec3 pos{0.0f};        // target position of the last physics step
+    glm::vec3 pos{0.0f};  // target position of the last physics step
     float lastItemValue = 0.0f;
     Ref<Collider> lastcollision;
     std::vector<Collider*> blastScratch;  // the blast's overlap query, reused

@@ -18,7 +18,8 @@ class ContentReader {
 public:
     // Parses `relativePath` inside the asset folder; a missing or malformed file is an error.
     explicit ContentReader(std::string relativePath);
-    ContentReader(std::string sourceName, nlohmann::json content) : source(std::move(sourceName)), root(std::move(content)) {}
+    ContentReader(std::string sourceName, nlohmann::json content)
+        : source(std::move(sourceName)), root(std::move(content)) {}
 
     // A view of an object entry (missing: an empty object, so every setting keeps its default).
     class Section {

@@ -16,12 +16,12 @@
 #include "platform/Physics.h"
 #include "platform/Renderable.h"
 #include "platform/Widgets.h"
+#include "platform/WorldBending.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
 #include "scenes/PatchBuilder.h"
 #include "scenes/UiBuilder.h"
-#include "platform/WorldBending.h"
 #include "world/CurveBehaviour.h"
 #include "world/DisableThingsOnDeviceCaliber.h"
 #include "world/EnvironmentGenerator.h"
@@ -93,8 +93,7 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
     game.controller.multiple = root.Child("controller").Int("multiple", game.controller.multiple);
 
     const ContentReader::Section bending = root.Child("bending");
-    game.bending.curveManipulationSpeed =
-        bending.Float("curveManipulationSpeed", game.bending.curveManipulationSpeed);
+    game.bending.curveManipulationSpeed = bending.Float("curveManipulationSpeed", game.bending.curveManipulationSpeed);
     game.bending.upDownTargets = bending.Floats("upDownTargets", game.bending.upDownTargets);
     game.bending.leftRightTargets = bending.Floats("leftRightTargets", game.bending.leftRightTargets);
 
@@ -181,10 +180,10 @@ void BuildLoader(Engine& engine, const char* name, const LoaderSettings& setting
     GameObject* backdrop = engine.CreateObject("Backdrop", canvas);
     backdrop->AddComponent<UiRect>()->Stretch();
     backdrop->AddComponent<Image>()->color = {0.12f, 0.16f, 0.26f, 1.0f};
-    AddLabel(UiObject(engine, canvas, "Title", {0.5f, 0.42f}, {0.0f, 0.0f}, {900.0f, 160.0f}),
-             "<b>LANE RUNNER</b>", 110.0f, {1.0f, 0.88f, 0.29f}, TextAlign::Center);
-    AddLabel(UiObject(engine, canvas, "Loading", {0.5f, 0.55f}, {0.0f, 0.0f}, {900.0f, 80.0f}), "Loading",
-             48.0f, {0.85f, 0.88f, 0.95f}, TextAlign::Center);
+    AddLabel(UiObject(engine, canvas, "Title", {0.5f, 0.42f}, {0.0f, 0.0f}, {900.0f, 160.0f}), "<b>LANE RUNNER</b>",
+             110.0f, {1.0f, 0.88f, 0.29f}, TextAlign::Center);
+    AddLabel(UiObject(engine, canvas, "Loading", {0.5f, 0.55f}, {0.0f, 0.0f}, {900.0f, 80.0f}), "Loading", 48.0f,
+             {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
@@ -304,7 +303,8 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     // A distant skyline that travels with the rig, beyond the patches' own scenery; low-end phones drop it and
     // draw less far.
     GameObject* skyline = engine.CreateObject("Skyline", rig);
-    constexpr float kSkyline[][3] = {  // x, width, height
+    constexpr float kSkyline[][3] = {
+        // x, width, height
         {-70, 18, 46}, {-52, 14, 30}, {-38, 12, 58}, {-24, 16, 38}, {24, 14, 44},
         {38, 18, 62},  {54, 12, 34},  {70, 16, 50},  {-86, 20, 40}, {86, 20, 36},
     };

@@ -69,9 +69,9 @@ struct GameSceneSettings {
     } bending;
     struct Track {
         float width = 9.0f;
-        float startZ = -50.0f;     // the start area's floor runs from here to the first patch
-        float thershold = 0.0f;    // score of the first world shift
-        float farLimit = 2000.0f;  // score between world shifts
+        float startZ = -50.0f;          // the start area's floor runs from here to the first patch
+        float thershold = 0.0f;         // score of the first world shift
+        float farLimit = 2000.0f;       // score between world shifts
         float backMoveThings = 100.0f;  // distance of one shift
     } track;
     PatchCatalogue patches;

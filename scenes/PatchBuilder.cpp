@@ -11,9 +11,9 @@
 #include "world/DestroyEnvironment.h"
 #include "world/DisableBusCarMovement.h"
 #include "world/EnableDisableAnimator.h"
-#include "world/OpenGates.h"
 #include "world/EnvironmentGenerator.h"
 #include "world/ObstacleManager.h"
+#include "world/OpenGates.h"
 #include "world/StopVehiclesOnCollision.h"
 #include "world/TrackLegthCalculator.h"
 #include "world/TutorialManagerCollider.h"
@@ -166,7 +166,8 @@ GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch, const Patc
     AddBox(recycle, {kTrackWidth + 4.0f, 14.0f, 0.5f}, true);
     recycle->AddComponent<DestroyEnvironment>()->_obstacleManager = manager;
 
-    GameObject* floor = Child(engine, root, "Floor", base + glm::vec3(0.0f, -kFloorThickness * 0.5f, patch.length * 0.5f));
+    GameObject* floor =
+        Child(engine, root, "Floor", base + glm::vec3(0.0f, -kFloorThickness * 0.5f, patch.length * 0.5f));
     floor->tag = "Floor";
     floor->layer = kGroundLayer;
     AddBox(floor, {kTrackWidth, kFloorThickness, patch.length});

@@ -184,8 +184,7 @@ const std::vector<Bind>& Binds() {
         {"notEnoughKeys", BindKind::Object, true, [](T& t, O& o) { t.ui.notEnoughKeys = &o; }},
         {"buyHoverBoardPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.buyHoverBoardPanel = &o; }},
         {"gameplaySettingPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.gameplaySettingPanel = &o; }},
-        {"characterSelectionPanel", BindKind::Object, true,
-         [](T& t, O& o) { t.ui.characterSelectionPanel = &o; }},
+        {"characterSelectionPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.characterSelectionPanel = &o; }},
         {"highScorePanel", BindKind::Object, true, [](T& t, O& o) { t.ui.highScorePanel = &o; }},
         {"openMysteryBoxPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.openMysteryBoxPanel = &o; }},
         {"openKeyPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.openKeyPanel = &o; }},
@@ -220,8 +219,7 @@ const std::vector<Bind>& Binds() {
         {"leftObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.leftObjectsUI.emplace_back(&o); }},
         {"JumpObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.JumpObjectsUI.emplace_back(&o); }},
         {"DownObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.DownObjectsUI.emplace_back(&o); }},
-        {"FinishedObjectsUI", BindKind::Object, false,
-         [](T& t, O& o) { t.ui.FinishedObjectsUI.emplace_back(&o); }},
+        {"FinishedObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.FinishedObjectsUI.emplace_back(&o); }},
         {"TutorialAnimation", BindKind::Animator, false,
          [](T& t, O& o) { t.ui.TutorialAnimation = Part<Animator>(o); }},
         // The menu controller's labels, controls and fields.
@@ -265,8 +263,7 @@ const std::vector<Bind>& Binds() {
          [](T& t, O& o) { t.controller.ReviveCloseButton = Part<Button>(o); }},
         {"RunButtonRevive", BindKind::Button, false,
          [](T& t, O& o) { t.controller.RunButtonRevive = Part<Button>(o); }},
-        {"timerImageReset", BindKind::Image, false,
-         [](T& t, O& o) { t.controller.timerImageReset = Part<Image>(o); }},
+        {"timerImageReset", BindKind::Image, false, [](T& t, O& o) { t.controller.timerImageReset = Part<Image>(o); }},
     };
     return table;
 }
@@ -353,8 +350,8 @@ public:
     UiNodeDef Node(const json& raw, const std::string& path, std::set<std::string>& names) {
         const json node = Resolve(raw, path, 0);
         OnlyKeys(node, path,
-                 {"name", "active", "rect", "image", "text", "button", "input", "animator", "countdown", "copies", "bind",
-                  "children"});
+                 {"name", "active", "rect", "image", "text", "button", "input", "animator", "countdown", "copies",
+                  "bind", "children"});
         UiNodeDef def;
         if (!node.contains("name")) throw LayoutError(path, "every object needs a \"name\"");
         def.name = String(node["name"], Join(path, "name"));
@@ -496,7 +493,8 @@ private:
     UiButtonDef ButtonDef(const json& button, const std::string& path) {
         OnlyKeys(button, path, {"onClick", "interactable"});
         UiButtonDef def;
-        if (button.contains("interactable")) def.interactable = Flag(button["interactable"], Join(path, "interactable"));
+        if (button.contains("interactable"))
+            def.interactable = Flag(button["interactable"], Join(path, "interactable"));
         if (button.contains("onClick")) {
             const json& list = button["onClick"];
             const std::string at = Join(path, "onClick");
@@ -567,14 +565,13 @@ private:
             const int index = FindBind(name);
             if (index < 0) throw LayoutError(at, "no field is called \"" + name + "\"");
             const Bind& bind = Binds()[static_cast<size_t>(index)];
-            const bool has = bind.kind == BindKind::Object || (bind.kind == BindKind::Text && def.text) ||
-                             (bind.kind == BindKind::Button && def.button) ||
-                             (bind.kind == BindKind::Image && def.image) ||
-                             (bind.kind == BindKind::Input && def.input) ||
-                             (bind.kind == BindKind::Animator && def.animator);
+            const bool has =
+                bind.kind == BindKind::Object || (bind.kind == BindKind::Text && def.text) ||
+                (bind.kind == BindKind::Button && def.button) || (bind.kind == BindKind::Image && def.image) ||
+                (bind.kind == BindKind::Input && def.input) || (bind.kind == BindKind::Animator && def.animator);
             if (!has) {
-                static constexpr const char* kNeeds[] = {"", "\"text\"", "\"button\"", "\"image\"", "\"input\"",
-                                                         "\"animator\""};
+                static constexpr const char* kNeeds[] = {"",          "\"text\"",  "\"button\"",
+                                                         "\"image\"", "\"input\"", "\"animator\""};
                 throw LayoutError(at, name + " needs a " + kNeeds[static_cast<int>(bind.kind)] + " on its object");
             }
             def.binds.push_back(index);
@@ -591,7 +588,8 @@ MysteryBoxPrize Prize(const json& value, const std::string& path) {
     if (value.contains("keys")) prize.keys = Whole(value["keys"], Join(path, "keys"));
     if (value.contains("hoverboards")) prize.hoverboards = Whole(value["hoverboards"], Join(path, "hoverboards"));
     if (value.contains("weight")) prize.weight = Whole(value["weight"], Join(path, "weight"));
-    if (prize.coins < 0 || prize.keys < 0 || prize.hoverboards < 0) throw LayoutError(path, "amounts must not be negative");
+    if (prize.coins < 0 || prize.keys < 0 || prize.hoverboards < 0)
+        throw LayoutError(path, "amounts must not be negative");
     if (prize.coins + prize.keys + prize.hoverboards == 0) throw LayoutError(path, "a prize must give something");
     if (prize.weight <= 0) throw LayoutError(Join(path, "weight"), "must be above 0");
     return prize;
@@ -760,7 +758,7 @@ struct Builder {
                 if (!menus || !run) return;
                 for (const Call& call : calls) {
                     Operations()[static_cast<size_t>(call.operation)].run(*menus, *run, call.flag, call.text,
-                                                                            call.target.Get());
+                                                                          call.target.Get());
                 }
             };
         }

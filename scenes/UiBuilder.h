@@ -73,9 +73,9 @@ struct UiNodeDef {
     std::optional<UiButtonDef> button;
     std::optional<UiInputDef> input;
     std::shared_ptr<const AnimatorController> animator;
-    bool countdown = false;      // a ResumeCountdown shows its text
-    std::string copies;          // the object whose label this label shows (a TextCopy)
-    std::vector<int> binds;      // indices into the bind table
+    bool countdown = false;  // a ResumeCountdown shows its text
+    std::string copies;      // the object whose label this label shows (a TextCopy)
+    std::vector<int> binds;  // indices into the bind table
     std::vector<UiNodeDef> children;
 };
 

@@ -15,9 +15,9 @@ namespace lr {
 namespace {
 
 constexpr int32_t kClaimVideoCoins = 500;
-constexpr float kCrackDelay = 0.55f;       // from the moving-train hit to the crack
-constexpr float kCrackShown = 0.95f;       // how long the crack stays
-constexpr float kCrackSuppressed = 0.5f;   // how long a catch by the guard keeps the crack away
+constexpr float kCrackDelay = 0.55f;      // from the moving-train hit to the crack
+constexpr float kCrackShown = 0.95f;      // how long the crack stays
+constexpr float kCrackSuppressed = 0.5f;  // how long a catch by the guard keeps the crack away
 constexpr float kCrackShakeAmount = 0.1f;
 constexpr float kCrackShakeDuration = 0.02f;
 
@@ -220,9 +220,8 @@ void UIManager::DisableEndingPanels() {
 void UIManager::DisableUIPanelsAll() {
     // The menus are done with for this scene: they come back only with a reload.
     Engine& engine = gameObject().engine();
-    for (const Ref<GameObject>* panel : {&settingsPanel, &characterSelectionPanel, &mainMenuPanel,
-                                         &buyHoverBoardPanel, &shopPanel, &upgradePanel, &privacyPolicyPanel,
-                                         &bottomPanel}) {
+    for (const Ref<GameObject>* panel : {&settingsPanel, &characterSelectionPanel, &mainMenuPanel, &buyHoverBoardPanel,
+                                         &shopPanel, &upgradePanel, &privacyPolicyPanel, &bottomPanel}) {
         if (*panel) engine.Destroy(panel->Get());
     }
 }

@@ -42,22 +42,22 @@ public:
     Ref<Character> playerCharacter;
     Ref<GameController> gameController;
     Ref<GameObject> revivePanel, deathPanel, pausedPanel, afterPausedWaitPanel, loadingGamePanel, settingsPanel,
-        mainMenuPanel, gamePlayPanel, notEnoughCashPanel, shopPanel, upgradePanel, notEnoughKeys,
-        buyHoverBoardPanel, gameplaySettingPanel, characterSelectionPanel, highScorePanel, openMysteryBoxPanel,
-        openKeyPanel, quitPanel, ClaimFreeReward, privacyPolicyPanel;
+        mainMenuPanel, gamePlayPanel, notEnoughCashPanel, shopPanel, upgradePanel, notEnoughKeys, buyHoverBoardPanel,
+        gameplaySettingPanel, characterSelectionPanel, highScorePanel, openMysteryBoxPanel, openKeyPanel, quitPanel,
+        ClaimFreeReward, privacyPolicyPanel;
     Ref<GameObject> showAdTick, personalizeTick;  // the privacy panel's two tick marks
     Ref<GameObject> bottomPanel;                  // the main menu's tab bar
     Ref<GameObject> homeSelected, characterSelected, upgradeSelected, settingsSelected, shopSelected;
     // Switch faces: entry 0 is shown while the setting is on, entry 1 while it is off.
     std::array<Ref<GameObject>, 2> musicOnOffButtons, musicOnOffButtonsGamePlay, soundOnOffButtons,
         soundOnOffButtonsGamePlay;
-    int32_t musicEffectValue = 1;  // 1 music on, 0 off
-    int32_t soundEffectValue = 1;  // 1 sound effects on, 0 off
-    bool isKeysPickedUp = false;       // keys were picked up in this run
-    bool isMysteryBoxPickedUp = false; // a mystery box was picked up in this run
+    int32_t musicEffectValue = 1;       // 1 music on, 0 off
+    int32_t soundEffectValue = 1;       // 1 sound effects on, 0 off
+    bool isKeysPickedUp = false;        // keys were picked up in this run
+    bool isMysteryBoxPickedUp = false;  // a mystery box was picked up in this run
     Ref<Animator> mysteryBoxAnimator, openKeyAnimator;
     Ref<InputField> nameTxtField;
-    Ref<InputField> ageTxtField;  // the privacy panel's age field (its checks come with the name entry)
+    Ref<InputField> ageTxtField;    // the privacy panel's age field (its checks come with the name entry)
     int32_t mysteryBoxPrice = 500;  // coins to open the mystery box at once
     Ref<Camera> mainCameraa;
     Ref<Text> versionNumber, versionNumber1;
@@ -68,15 +68,15 @@ public:
     Ref<Animator> TutorialAnimation;
     std::vector<Ref<Text>> inputNameTxt;  // every label that shows the player's name
     std::string userName;
-    bool canEnableCrackImage = false;  // the guard has just caught the runner: no crack for this death
+    bool canEnableCrackImage = false;          // the guard has just caught the runner: no crack for this death
     bool isAd = false, isPersonalize = false;  // the privacy panel's consents as ticked
     Ref<Button> okayButtonOnPrivacy;
     // Pending rewards of rewarded adverts; the ad manager's reward dispatch grants the first one set and clears
     // them all.
     bool isMagnetUpgrade = false;
     bool addFreeCoins = false;
-    bool isHoverboardUpgrade = false, isHeadStartUpgrade = false, isJetPackUpgrade = false,
-         isSuperBootsUpgrade = false, isCoins2XUpgrade = false;
+    bool isHoverboardUpgrade = false, isHeadStartUpgrade = false, isJetPackUpgrade = false, isSuperBootsUpgrade = false,
+         isCoins2XUpgrade = false;
     bool isWatchVideoClaim = false;
     Ref<Button> claimButton;  // the 500-coin claim
     bool isWatchReward = false;
@@ -84,9 +84,9 @@ public:
 
     // The mystery box's contents and what shows them (this game's own; see docs/menus.md).
     std::vector<MysteryBoxPrize> mysteryBoxPrizes;
-    Ref<Text> mysteryBoxPrizeText;    // shows what the opened box held
-    Ref<Button> mysteryBoxOpenButton; // made unusable once the box is open
-    Ref<Image> mysteryBoxImage;       // its icon turns to the opened box
+    Ref<Text> mysteryBoxPrizeText;     // shows what the opened box held
+    Ref<Button> mysteryBoxOpenButton;  // made unusable once the box is open
+    Ref<Image> mysteryBoxImage;        // its icon turns to the opened box
     // Each screen's primary control, pressed by Return or Space when it is up and nothing covers it.
     std::vector<Ref<Button>> primaryControls;
     Ref<Button> pauseControl;  // the gameplay panel's pause button, pressed by P

@@ -68,7 +68,8 @@ void EnvironmentGenerator::OnFirstFrame() {
             obstacleManagerOnPatch[0]->DisableObstacles();
         }
         if (lowEnd) {
-            if (ObstacleManager* manager = patch->GetComponent<ObstacleManager>()) manager->DisableExtraThingsOnLowEndDevice();
+            if (ObstacleManager* manager = patch->GetComponent<ObstacleManager>())
+                manager->DisableExtraThingsOnLowEndDevice();
         }
     }
     for (size_t i = 4; i < count; ++i) {
@@ -76,7 +77,8 @@ void EnvironmentGenerator::OnFirstFrame() {
         GameObject* patch = Lay(*_environmentPrefabs[i], false);
         disableEnvironments.emplace_back(patch);
         if (lowEnd) {
-            if (ObstacleManager* manager = patch->GetComponent<ObstacleManager>()) manager->DisableExtraThingsOnLowEndDevice();
+            if (ObstacleManager* manager = patch->GetComponent<ObstacleManager>())
+                manager->DisableExtraThingsOnLowEndDevice();
         }
     }
     if (tutorialObject) tutorialObject->SetActive(false);
@@ -144,7 +146,8 @@ void EnvironmentGenerator::HideObjectsOnJet(bool isHide) {
     if (isHide || activeEnvironments.empty() || !activeEnvironments[0]) return;
     // The runner comes down on a cleared patch.
     if (ObstacleManager* manager = activeEnvironments[0]->GetComponent<ObstacleManager>()) {
-        for (const Ref<GameObject>* group : {&manager->easyObstacles, &manager->mediumObstacles, &manager->hardObstacles}) {
+        for (const Ref<GameObject>* group :
+             {&manager->easyObstacles, &manager->mediumObstacles, &manager->hardObstacles}) {
             if (*group) (*group)->SetActive(false);
         }
     }

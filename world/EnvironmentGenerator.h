@@ -25,15 +25,15 @@ public:
     std::vector<Ref<GameObject>> _environmentPrefabs;  // 0..3: the opening patches; 4 on: the pool
     Ref<GameObject> _tutorialPrefab;
     Ref<GameObject> pauseObject;
-    Ref<GameObject> latestEnvironment;  // the patch laid last
+    Ref<GameObject> latestEnvironment;                 // the patch laid last
     std::vector<Ref<GameObject>> activeEnvironments;   // in track order, 0 the oldest
     std::vector<Ref<GameObject>> disableEnvironments;  // the pool
     std::vector<Ref<ObstacleManager>> obstacleManagerOnPatch;
     std::vector<Ref<GameObject>> resetObjectList;  // other objects that move back with the patches
     Ref<GameObject> tutorialObject;
-    float thershold = 0.0f;        // score of the next world shift
-    float farLimit = 2000.0f;      // score between two shifts
-    float backMoveThings = 100.0f; // distance of one shift along -z
+    float thershold = 0.0f;                     // score of the next world shift
+    float farLimit = 2000.0f;                   // score between two shifts
+    float backMoveThings = 100.0f;              // distance of one shift along -z
     bool environmentTriggeredOnlyOnce = false;  // recycle latch, held for 0.2 s
 
     void DestoryPreviousEnvironment();

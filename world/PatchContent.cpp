@@ -19,9 +19,12 @@ struct KindEntry {
     ObstacleKind kind;
 };
 constexpr KindEntry kKinds[] = {
-    {"train", ObstacleKind::Train},         {"movingTrain", ObstacleKind::MovingTrain},
-    {"bus", ObstacleKind::Bus},             {"bush", ObstacleKind::Bush},
-    {"lowBarrier", ObstacleKind::LowBarrier}, {"highBarrier", ObstacleKind::HighBarrier},
+    {"train", ObstacleKind::Train},
+    {"movingTrain", ObstacleKind::MovingTrain},
+    {"bus", ObstacleKind::Bus},
+    {"bush", ObstacleKind::Bush},
+    {"lowBarrier", ObstacleKind::LowBarrier},
+    {"highBarrier", ObstacleKind::HighBarrier},
     {"ramp", ObstacleKind::Ramp},
 };
 
@@ -196,9 +199,8 @@ bool ParseProp(const json& node, const std::string& entry, PropDef& out, std::st
 }
 
 constexpr std::pair<const char*, LessonDef::Kind> kLessonKinds[] = {
-    {"left", LessonDef::Kind::Left},         {"right", LessonDef::Kind::Right},
-    {"up", LessonDef::Kind::Up},             {"down", LessonDef::Kind::Down},
-    {"closeAll", LessonDef::Kind::CloseAll}, {"openAll", LessonDef::Kind::OpenAll},
+    {"left", LessonDef::Kind::Left},     {"right", LessonDef::Kind::Right},       {"up", LessonDef::Kind::Up},
+    {"down", LessonDef::Kind::Down},     {"closeAll", LessonDef::Kind::CloseAll}, {"openAll", LessonDef::Kind::OpenAll},
     {"finish", LessonDef::Kind::Finish},
 };
 
@@ -338,8 +340,8 @@ std::optional<PatchDef> ParsePatch(const json& content, const std::string& sourc
         return std::nullopt;
     };
     Reader root(content, "", problem);
-    if (!root.Object({"length", "recycleTriggerZ", "groups", "coins", "powerup", "scenery", "gates", "props",
-                      "lessons"})) {
+    if (!root.Object(
+            {"length", "recycleTriggerZ", "groups", "coins", "powerup", "scenery", "gates", "props", "lessons"})) {
         return fail();
     }
     if (!root.Number("length", patch.length, true) || !root.Number("recycleTriggerZ", patch.recycleTriggerZ, true)) {

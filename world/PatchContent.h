@@ -24,15 +24,15 @@ inline constexpr std::array<const char*, 5> kPatchGroupNames = {"starting", "eas
 
 struct ObstacleDef {
     ObstacleKind kind = ObstacleKind::LowBarrier;
-    float lane = 0.0f;     // x of the lane: -3, 0 or 3
-    float z = 0.0f;        // where the obstacle begins, patch space
-    float length = 0.0f;   // along z; 0 takes the kind's own
+    float lane = 0.0f;    // x of the lane: -3, 0 or 3
+    float z = 0.0f;       // where the obstacle begins, patch space
+    float length = 0.0f;  // along z; 0 takes the kind's own
     // Moving vehicles only.
-    float speed = 10.0f;           // units per second toward -z once started
-    float triggerZ = 0.0f;         // patch z of the start trigger the runner crosses
-    float timeLimit = 0.0f;        // seconds of driving; 0 drives until stopped
-    bool stopOnHit = false;        // true: keeps driving after hitting the runner
-    std::string entry;             // where it was read, for messages: "groups.easy[2]"
+    float speed = 10.0f;     // units per second toward -z once started
+    float triggerZ = 0.0f;   // patch z of the start trigger the runner crosses
+    float timeLimit = 0.0f;  // seconds of driving; 0 drives until stopped
+    bool stopOnHit = false;  // true: keeps driving after hitting the runner
+    std::string entry;       // where it was read, for messages: "groups.easy[2]"
 };
 
 struct CoinRowDef {
@@ -42,13 +42,13 @@ struct CoinRowDef {
     float spacing = 1.5f;  // between coins, along z
     float y = 0.8f;        // height of the row above the surface it lies on
     int count = 10;
-    bool arc = false;      // laid over a jump: the middle coins rise
+    bool arc = false;  // laid over a jump: the middle coins rise
     std::string entry;
 };
 
 struct SceneryDef {
     enum class Kind { Building, Bridge, Pole } kind = Kind::Building;
-    float side = -1.0f;    // -1 left, 1 right (bridges span the track)
+    float side = -1.0f;  // -1 left, 1 right (bridges span the track)
     float z = 0.0f;
     float length = 10.0f;
     float height = 10.0f;
@@ -66,7 +66,7 @@ struct GateDef {
 
 // A trackside prop that plays an animation once as the runner passes (a signal, a sign swinging).
 struct PropDef {
-    float side = -1.0f;     // -1 left, 1 right
+    float side = -1.0f;  // -1 left, 1 right
     float z = 0.0f;
     bool staysOn = false;  // its animator stays on after playing
     std::string entry;
@@ -76,8 +76,8 @@ struct PropDef {
 // move, or ends the tutorial (world/TutorialManagerCollider).
 struct LessonDef {
     enum class Kind { Left, Right, Up, Down, CloseAll, OpenAll, Finish } kind = Kind::Right;
-    float z = 0.0f;          // where the volume begins, patch space
-    float length = 1.0f;     // along z
+    float z = 0.0f;             // where the volume begins, patch space
+    float length = 1.0f;        // along z
     bool canGiveInput = false;  // also sets the runner's canGiveInput on entry
     std::string entry;
 };

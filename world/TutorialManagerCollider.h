@@ -17,16 +17,16 @@ class Character;
 
 class TutorialManagerCollider : public Component {
 public:
-    bool isLeft = false;            // teaches the left swipe (met in the right lane)
-    bool isRight = false;           // teaches the right swipe (met in the middle lane)
-    bool isDown = false;            // teaches the roll
-    bool isUp = false;              // teaches the jump
-    bool isDoubleTap = false;       // opens every swipe direction
-    bool disableAllInputs = false;  // closes every swipe direction
-    bool isFinish = false;          // ends the tutorial
+    bool isLeft = false;                 // teaches the left swipe (met in the right lane)
+    bool isRight = false;                // teaches the right swipe (met in the middle lane)
+    bool isDown = false;                 // teaches the roll
+    bool isUp = false;                   // teaches the jump
+    bool isDoubleTap = false;            // opens every swipe direction
+    bool disableAllInputs = false;       // closes every swipe direction
+    bool isFinish = false;               // ends the tutorial
     Ref<Animator> charaterAnim;          // the runner's animation playback, looked up
     Ref<Character> characterController;  // the runner, looked up
-    bool canGiveInputt = false;     // on entry, also set the runner's canGiveInput
+    bool canGiveInputt = false;          // on entry, also set the runner's canGiveInput
 
     void OnFrame() override;
     void OnTriggerEnter(Collider& other) override;

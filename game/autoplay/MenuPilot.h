@@ -25,10 +25,10 @@ public:
 
     // What the pilot has done, for the run report.
     int32_t privacyAccepted = 0;
-    int32_t runsStarted = 0;     // play pressed on the main menu or on an end panel
+    int32_t runsStarted = 0;  // play pressed on the main menu or on an end panel
     int32_t revivesByKey = 0;
     int32_t revivesDeclined = 0;
-    int32_t runsEnded = 0;       // end panels left by playing again
+    int32_t runsEnded = 0;  // end panels left by playing again
 
     // Puts a pilot on a kept-alive object of `engine`.
     static MenuPilot& AddTo(Engine& engine);
@@ -37,7 +37,17 @@ public:
 
 private:
     enum class Screen : uint8_t {
-        None, Privacy, MainMenu, Quit, Notice, Revive, HighScore, OpenedKey, MysteryBox, Death, Paused
+        None,
+        Privacy,
+        MainMenu,
+        Quit,
+        Notice,
+        Revive,
+        HighScore,
+        OpenedKey,
+        MysteryBox,
+        Death,
+        Paused
     };
     static Screen Current();
     void Act(Screen screen);

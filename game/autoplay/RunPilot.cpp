@@ -210,7 +210,8 @@ int RunPilot::Plan(int current, bool up) const {
                     }
                     if (!alive || !(roofs || track)) continue;
                     const int arrive = std::min(s + kLeaveSteps, kSteps);
-                    const float moved = best[arrive][to][roofs ? 1 : 0] - kMoveCost - kLatenessCost * static_cast<float>(s);
+                    const float moved =
+                        best[arrive][to][roofs ? 1 : 0] - kMoveCost - kLatenessCost * static_cast<float>(s);
                     if (moved > value) {
                         value = moved;
                         choice = to;
@@ -260,13 +261,13 @@ void RunPilot::EndFrame() {
         return;  // a key goes up for a frame before the next goes down
     }
     laneCooldown = std::max(0.0f, laneCooldown - static_cast<float>(Time::Delta()));
-    if (!controller || !runner || !controller->isInGame || controller->isPaused || runner->Dead ||
-        !runner->CanInput || Time::Scale() == 0.0f) {
+    if (!controller || !runner || !controller->isInGame || controller->isPaused || runner->Dead || !runner->CanInput ||
+        Time::Scale() == 0.0f) {
         return;
     }
     // Held by a tutorial lesson: give the move it waits for, as a player following the hint would.
     if (runner->isStopController || runner->stopInputForTutorial) {
-        const Key awaited = controller->tutRight ? Key::Right
+        const Key awaited = controller->tutRight  ? Key::Right
                             : controller->tutLeft ? Key::Left
                             : controller->tutUp   ? Key::Up
                             : controller->tutDown ? Key::Down

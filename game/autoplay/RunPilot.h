@@ -53,7 +53,7 @@ public:
     double RunClock() const { return runClock; }
     bool LetGo() const { return runSeconds > 0.0 && runClock >= runSeconds; }
 
-    static constexpr int kSteps = 120;         // moments looked at ahead
+    static constexpr int kSteps = 120;  // moments looked at ahead
     static constexpr float kStepSeconds = 0.05f;
     static constexpr float kNever = 1e9f;
 
@@ -64,8 +64,8 @@ public:
         std::bitset<kSteps> moving;  // an oncoming vehicle
         std::bitset<kSteps> ramp;    // on a ramp up to the roofs
         std::bitset<kSteps> enter;   // the lane cannot be entered from beside on the track
-        float low = kNever;   // seconds until the next thing to jump
-        float high = kNever;  // seconds until the next thing to roll under
+        float low = kNever;          // seconds until the next thing to jump
+        float high = kNever;         // seconds until the next thing to roll under
     };
     const std::array<LaneView, 3>& Lanes() const { return lanes; }
 
@@ -87,8 +87,8 @@ private:
     float laneCooldown = 0.0f;  // game seconds until the next lane change may be pressed
     int framesToLook = 0;       // frames until the scene is read again
     static constexpr int kFramesPerLook = 3;
-    float groundY = 0.0f;       // height of the surface the runner last ran on (the track, a roof)
-    double runClock = 0.0;      // live game seconds of the current run
+    float groundY = 0.0f;   // height of the surface the runner last ran on (the track, a roof)
+    double runClock = 0.0;  // live game seconds of the current run
 };
 
 }  // namespace lr

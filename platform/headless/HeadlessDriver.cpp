@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "platform/Device.h"
-#include "platform/headless/RecordingUrlOpener.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/ProfileStore.h"
+#include "platform/headless/RecordingUrlOpener.h"
 
 namespace lr {
 namespace {
@@ -17,8 +17,7 @@ namespace {
 std::filesystem::path MakeTemporaryFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lanerunner-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
-        LogError("cannot create a temporary profile folder under %s",
-                 std::filesystem::temp_directory_path().c_str());
+        LogError("cannot create a temporary profile folder under %s", std::filesystem::temp_directory_path().c_str());
         return {};
     }
     return pattern;

@@ -33,7 +33,7 @@ struct Pose {
     float knee[2] = {0, 0};
     float shoulder[2] = {0, 0};
     float elbow[2] = {0, 0};
-    float spread = 8.0f;    // arms out from the body, degrees
+    float spread = 8.0f;  // arms out from the body, degrees
 };
 
 float Wave(float phase) { return std::sin(phase * glm::two_pi<float>()); }
@@ -189,11 +189,13 @@ void PoseFigure(FigureStyle style, FigureAction action, float phase, float secon
             colors = {mainColor, mainColor * 0.6f, {0.9f, 0.72f, 0.58f}, {0.08f, 0.08f, 0.1f}, {0.08f, 0.1f, 0.22f}};
             break;
         case FigureStyle::Runner2:  // a cap worn backwards, dark trousers, a yellow pack
-            colors = {mainColor, {0.12f, 0.12f, 0.14f}, {0.55f, 0.38f, 0.26f}, {0.9f, 0.2f, 0.18f}, {0.85f, 0.15f, 0.15f}};
+            colors = {
+                mainColor, {0.12f, 0.12f, 0.14f}, {0.55f, 0.38f, 0.26f}, {0.9f, 0.2f, 0.18f}, {0.85f, 0.15f, 0.15f}};
             pack = {0.98f, 0.8f, 0.15f};
             break;
         case FigureStyle::Runner3:  // long dark hair, grey trousers, a small green satchel
-            colors = {mainColor, {0.45f, 0.46f, 0.5f}, {0.98f, 0.82f, 0.7f}, {0.3f, 0.75f, 0.95f}, {0.12f, 0.08f, 0.06f}};
+            colors = {
+                mainColor, {0.45f, 0.46f, 0.5f}, {0.98f, 0.82f, 0.7f}, {0.3f, 0.75f, 0.95f}, {0.12f, 0.08f, 0.06f}};
             pack = {0.25f, 0.65f, 0.3f};
             break;
         case FigureStyle::Runner: break;
@@ -245,8 +247,8 @@ void PoseFigure(FigureStyle style, FigureAction action, float phase, float secon
     // Arms: shoulder, upper arm, elbow, forearm.
     for (int side = 0; side < 2; ++side) {
         const float sign = side == 0 ? -1.0f : 1.0f;
-        const glm::mat4 shoulder = torso * Move({sign * 0.19f * girth, 0.31f, 0.0f}) * RotZ(sign * p.spread) *
-                                   RotX(-p.shoulder[side]);
+        const glm::mat4 shoulder =
+            torso * Move({sign * 0.19f * girth, 0.31f, 0.0f}) * RotZ(sign * p.spread) * RotX(-p.shoulder[side]);
         add(shoulder * Move({0.0f, -0.085f, 0.0f}) * Size({limb * 0.9f, 0.18f, limb * 0.9f}), colors.top);
         const glm::mat4 elbow = shoulder * Move({0.0f, -0.17f, 0.0f}) * RotX(-p.elbow[side]);
         add(elbow * Move({0.0f, -0.08f, 0.0f}) * Size({limb * 0.8f, 0.17f, limb * 0.8f}), colors.skin);

@@ -21,15 +21,15 @@ enum class FigureAction : uint8_t {
     Idle,
     Run,
     Jump,
-    Air,        // falling, landing
+    Air,  // falling, landing
     Roll,
     DodgeLeft,
     DodgeRight,
     Stumble,
-    Down,       // dead or caught: on the ground
-    Grab,       // the guard reaching for the runner
-    Fly,        // jet pack
-    Board,      // hoverboard
+    Down,   // dead or caught: on the ground
+    Grab,   // the guard reaching for the runner
+    Fly,    // jet pack
+    Board,  // hoverboard
 };
 
 // The action a pose name reads as ("run_2" runs, "Roll_hoverboard" rolls, "Guard_jump" jumps, "death_bounce" is

@@ -46,7 +46,7 @@ private:
     float eyeY = 0.0f, eyeZ = 0.0f;
     float pivotAhead = 0.0f;  // the pivot's distance ahead of the eye
     float drop = 0.0f;
-    float groundY = 0.0f;     // landY less the sag of the longest piece
+    float groundY = 0.0f;  // landY less the sag of the longest piece
     float halfWidth = 0.0f, nearZ = 0.0f, farZ = 0.0f;
     float crestAhead = 0.0f;  // where the line of sight touches the land, or the land's end if nearer
 };

@@ -83,11 +83,16 @@ public:
         const glm::vec3 c = (lo + hi) * 0.5f;
         const glm::vec3 a = lo;
         const glm::vec3 b = hi;
-        if (faces & kNegZ) Face({{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}}, c, color, surface);
-        if (faces & kPosZ) Face({{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}}, c, color, surface);
-        if (faces & kNegX) Face({{a.x, a.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}, {a.x, a.y, b.z}}, c, color, surface);
-        if (faces & kPosX) Face({{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}}, c, color, surface);
-        if (faces & kNegY) Face({{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}}, c, color, surface);
+        if (faces & kNegZ)
+            Face({{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}}, c, color, surface);
+        if (faces & kPosZ)
+            Face({{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}}, c, color, surface);
+        if (faces & kNegX)
+            Face({{a.x, a.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}, {a.x, a.y, b.z}}, c, color, surface);
+        if (faces & kPosX)
+            Face({{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}}, c, color, surface);
+        if (faces & kNegY)
+            Face({{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}}, c, color, surface);
         if (faces & kPosY) {
             Face({{a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}}, c, top ? *top : color,
                  top ? topSurface : surface);
@@ -128,12 +133,11 @@ public:
     // A rough ball: an icosahedron scaled to `radii`.
     void Ball(glm::vec3 center, glm::vec3 radii, glm::vec4 color, Surface surface = Surface::Plain) {
         const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-        const glm::vec3 v[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-        constexpr int f[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                  {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                  {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                  {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+        const glm::vec3 v[12] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+        constexpr int f[20][3] = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                                  {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                                  {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
         const float norm = std::sqrt(1.0f + t * t);
         auto at = [&](int i) { return center + v[i] / norm * radii; };
         for (const auto& tri : f) Face({at(tri[0]), at(tri[1]), at(tri[2])}, center, color, surface);
@@ -169,8 +173,8 @@ void BuildTrackSegment(Writer& w, MeshId id, unsigned sleeperFaces, unsigned rai
         }
         for (float side : {-0.72f, 0.72f}) {
             const float x = lane + side;
-            w.BoxFaces({(x - 0.06f) * sx, top + 0.08f * sy, -0.5f}, {(x + 0.06f) * sx, top + 0.2f * sy, 0.5f}, railFaces,
-                       steel, Surface::Plain, &steelTop, Surface::Shiny);
+            w.BoxFaces({(x - 0.06f) * sx, top + 0.08f * sy, -0.5f}, {(x + 0.06f) * sx, top + 0.2f * sy, 0.5f},
+                       railFaces, steel, Surface::Plain, &steelTop, Surface::Shiny);
         }
     }
     // The bed comes after what lies on it, so the bed's pixels under sleepers and rails fail the depth test instead
@@ -233,10 +237,10 @@ void BuildVehicle(Writer& w, MeshId id, float skirtTop, float roofStart, float r
     const float r = roofInset;
     w.Face({{-0.5f, roofStart, -0.5f}, {-0.5f + r, 0.5f, -0.5f}, {-0.5f + r, 0.5f, 0.5f}, {-0.5f, roofStart, 0.5f}},
            inside, roof);
-    w.Face({{0.5f, roofStart, -0.5f}, {0.5f - r, 0.5f, -0.5f}, {0.5f - r, 0.5f, 0.5f}, {0.5f, roofStart, 0.5f}},
-           inside, roof);
-    w.Face({{-0.5f + r, 0.5f, -0.5f}, {0.5f - r, 0.5f, -0.5f}, {0.5f - r, 0.5f, 0.5f}, {-0.5f + r, 0.5f, 0.5f}},
-           inside, roof, Surface::Shiny);
+    w.Face({{0.5f, roofStart, -0.5f}, {0.5f - r, 0.5f, -0.5f}, {0.5f - r, 0.5f, 0.5f}, {0.5f, roofStart, 0.5f}}, inside,
+           roof);
+    w.Face({{-0.5f + r, 0.5f, -0.5f}, {0.5f - r, 0.5f, -0.5f}, {0.5f - r, 0.5f, 0.5f}, {-0.5f + r, 0.5f, 0.5f}}, inside,
+           roof, Surface::Shiny);
     for (float z : {-0.5f, 0.5f}) {
         w.Face({{-0.5f, roofStart, z}, {-0.5f + r, 0.5f, z}, {0.5f - r, 0.5f, z}, {0.5f, roofStart, z}}, inside,
                Tint(0.9f));
@@ -244,18 +248,24 @@ void BuildVehicle(Writer& w, MeshId id, float skirtTop, float roofStart, float r
     // The front, toward -z where the runner meets it: windscreen and two lamps, proud of the body.
     const float front = -0.5f - 0.004f;
     const float glassLo = skirtTop + (roofStart - skirtTop) * 0.45f;
-    w.Face({{-0.38f, glassLo, front}, {0.38f, glassLo, front}, {0.38f, roofStart - 0.03f, front},
+    w.Face({{-0.38f, glassLo, front},
+            {0.38f, glassLo, front},
+            {0.38f, roofStart - 0.03f, front},
             {-0.38f, roofStart - 0.03f, front}},
            {0.0f, 0.0f, 0.0f}, glass, Surface::Shiny);
     for (float x : {-0.3f, 0.3f}) {
         const float lampLo = skirtTop + 0.03f;
-        w.Face({{x - 0.08f, lampLo, front}, {x + 0.08f, lampLo, front}, {x + 0.08f, lampLo + 0.07f, front},
+        w.Face({{x - 0.08f, lampLo, front},
+                {x + 0.08f, lampLo, front},
+                {x + 0.08f, lampLo + 0.07f, front},
                 {x - 0.08f, lampLo + 0.07f, front}},
                {0.0f, 0.0f, 0.0f}, light, Surface::Glow);
     }
     // The back's windscreen too, for a vehicle seen from behind.
     const float back = 0.5f + 0.004f;
-    w.Face({{-0.38f, glassLo, back}, {0.38f, glassLo, back}, {0.38f, roofStart - 0.03f, back},
+    w.Face({{-0.38f, glassLo, back},
+            {0.38f, glassLo, back},
+            {0.38f, roofStart - 0.03f, back},
             {-0.38f, roofStart - 0.03f, back}},
            {0.0f, 0.0f, 0.0f}, glass);
     if (wheels) {
@@ -272,8 +282,11 @@ void BuildVehicle(Writer& w, MeshId id, float skirtTop, float roofStart, float r
 
 void BuildBush(Writer& w) {
     w.Begin(MeshId::Bush);
-    const glm::vec3 blobs[] = {{-0.28f, -0.05f, 0.0f}, {0.0f, 0.05f, 0.05f}, {0.28f, -0.08f, -0.05f},
-                               {-0.1f, -0.15f, -0.2f}, {0.15f, -0.12f, 0.22f}};
+    const glm::vec3 blobs[] = {{-0.28f, -0.05f, 0.0f},
+                               {0.0f, 0.05f, 0.05f},
+                               {0.28f, -0.08f, -0.05f},
+                               {-0.1f, -0.15f, -0.2f},
+                               {0.15f, -0.12f, 0.22f}};
     const float shades[] = {0.9f, 1.1f, 0.95f, 0.8f, 1.0f};
     for (size_t i = 0; i < 5; ++i) {
         w.Ball(blobs[i], {0.26f, 0.45f, 0.34f}, Tint(shades[i]));
@@ -391,8 +404,8 @@ void BuildGround(Writer& w) {
     // beside the opening keep the shade of the column they were cut from.
     w.Begin(MeshId::Ground);
     const float half = kGroundOpening * 0.5f;
-    const float xs[] = {-kGroundExtent, -160.0f, -80.0f, -40.0f, -20.0f, -6.0f, -half, half, 6.0f,
-                        20.0f,          40.0f,   80.0f,  160.0f, kGroundExtent};
+    const float xs[] = {-kGroundExtent, -160.0f, -80.0f, -40.0f, -20.0f, -6.0f,  -half,
+                        half,           6.0f,    20.0f,  40.0f,  80.0f,  160.0f, kGroundExtent};
     const int columns[] = {0, 1, 2, 3, 4, 5, -1, 5, 6, 7, 8, 9, 10};  // -1: the opening
     for (int row = 0; row < kGroundRows; ++row) {
         const float z0 = kGroundNearZ + kGroundRowLength * static_cast<float>(row);

@@ -36,9 +36,9 @@ struct MeshVertex {
 };
 
 enum class MeshId : uint8_t {
-    Box,          // unit cube; figure segments, pillars, pole arms
-    Track,        // one segment of track bed with sleepers and rails, kTrackSegment long
-    TrackFar,     // the segment for the distance: only the faces that still show from there
+    Box,       // unit cube; figure segments, pillars, pole arms
+    Track,     // one segment of track bed with sleepers and rails, kTrackSegment long
+    TrackFar,  // the segment for the distance: only the faces that still show from there
     Building,
     Bridge,
     Pole,
@@ -47,15 +47,15 @@ enum class MeshId : uint8_t {
     Bush,
     LowBarrier,
     HighBarrier,
-    Ramp,         // a wedge: rises from y 0 at z -0.5 to y 1 at z 0.5
+    Ramp,  // a wedge: rises from y 0 at z -0.5 to y 1 at z 0.5
     Coin,
-    CoinFar,      // the coin for the distance: fewer sides, no raised face (a few pixels across out there)
-    Pickup,       // a power-up crate on a glowing ring, unit size
-    Disc,         // flat disc on y = 0, diameter 1 (the blob shadow)
-    Spark,        // a small octahedron, diameter 1 (particles)
-    Ground,       // the land around the track, world units, centred on the camera, open where the track bed lies
-    GroundRow,    // one row of land across the track bed's opening, kGroundRowLength long; where no track covers it
-    Skyline,      // distant city blocks around the camera, world units
+    CoinFar,    // the coin for the distance: fewer sides, no raised face (a few pixels across out there)
+    Pickup,     // a power-up crate on a glowing ring, unit size
+    Disc,       // flat disc on y = 0, diameter 1 (the blob shadow)
+    Spark,      // a small octahedron, diameter 1 (particles)
+    Ground,     // the land around the track, world units, centred on the camera, open where the track bed lies
+    GroundRow,  // one row of land across the track bed's opening, kGroundRowLength long; where no track covers it
+    Skyline,    // distant city blocks around the camera, world units
     Count
 };
 inline constexpr size_t kMeshCount = static_cast<size_t>(MeshId::Count);

@@ -9,12 +9,9 @@ namespace {
 // richest is RenderQuality's defaults.
 constexpr RenderQuality kPresets[QualitySettings::kLevelCount] = {
     // scale  distance  fog start  fog end  particles  blob shadows  skyline  detail
-    {0.5f, 150.0f, 40.0f, 140.0f, false, false, false, false},
-    {0.6f, 180.0f, 50.0f, 170.0f, false, true, false, false},
-    {0.7f, 210.0f, 55.0f, 200.0f, true, true, false, true},
-    {0.8f, 240.0f, 60.0f, 230.0f, true, true, true, true},
-    {0.9f, 270.0f, 70.0f, 260.0f, true, true, true, true},
-    RenderQuality{},
+    {0.5f, 150.0f, 40.0f, 140.0f, false, false, false, false}, {0.6f, 180.0f, 50.0f, 170.0f, false, true, false, false},
+    {0.7f, 210.0f, 55.0f, 200.0f, true, true, false, true},    {0.8f, 240.0f, 60.0f, 230.0f, true, true, true, true},
+    {0.9f, 270.0f, 70.0f, 260.0f, true, true, true, true},     RenderQuality{},
 };
 
 struct QualityState {
@@ -29,9 +26,7 @@ QualityState& State() {
 
 }  // namespace
 
-RenderQuality QualityPreset(int level) {
-    return kPresets[std::clamp(level, 0, QualitySettings::kLevelCount - 1)];
-}
+RenderQuality QualityPreset(int level) { return kPresets[std::clamp(level, 0, QualitySettings::kLevelCount - 1)]; }
 
 void QualitySettings::SetQualityLevel(int level) {
     State().level = std::clamp(level, 0, kLevelCount - 1);

@@ -146,8 +146,7 @@ void RenderService::DrawFrame() {
         glFlush();
     }
 
-    const double micros =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     RenderStats& stats = RenderStats::Writable();
     stats.renderMicros = micros;
     stats.drawCalls = calls;

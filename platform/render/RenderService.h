@@ -60,16 +60,15 @@ private:
     bool drawing = true;
     SceneRenderer scene;
     UiRenderer ui;
-    GlFramebuffer target;       // offscreen only
-    GlFramebuffer lowResScene;  // when the scene is drawn below full resolution
+    GlFramebuffer target;         // offscreen only
+    GlFramebuffer lowResScene;    // when the scene is drawn below full resolution
     unsigned stretchProgram = 0;  // draws lowResScene's picture over the whole screen
     unsigned stretchVao = 0;
     bool stretchFailed = false;  // logged once; the scene is then drawn at full size
-    void* inFlight = nullptr;   // offscreen: the fence of the last frame drawn (a GLsync)
+    void* inFlight = nullptr;    // offscreen: the fence of the last frame drawn (a GLsync)
 };
 
 // Writes RGBA pixels (top row first) as a PNG file.
-bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, glm::ivec2 size,
-              std::string& error);
+bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, glm::ivec2 size, std::string& error);
 
 }  // namespace lr

@@ -442,8 +442,8 @@ ViewSetup SceneRenderer::ViewFor(glm::ivec2 size) {
     view[3][1] = -glm::dot(up, position);
     view[3][2] = glm::dot(forward, position);
     setup.view = view;
-    setup.projection = glm::perspective(glm::radians(std::clamp(fov, 1.0f, 179.0f)), aspect,
-                                        std::max(nearClip, 0.01f), std::max(setup.farClip, nearClip + 1.0f));
+    setup.projection = glm::perspective(glm::radians(std::clamp(fov, 1.0f, 179.0f)), aspect, std::max(nearClip, 0.01f),
+                                        std::max(setup.farClip, nearClip + 1.0f));
     setup.position = position;
     setup.forward = forward;
     return setup;
@@ -473,8 +473,8 @@ void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const
     const glm::mat4& m = r.transform().LocalToWorld();
     const glm::vec3 center(m[3]);
     // Rough culling by a bounding sphere: too far, or wholly behind the camera.
-    const glm::vec3 extent = r.size * glm::vec3(glm::length(Column(m, 0)), glm::length(Column(m, 1)),
-                                                glm::length(Column(m, 2)));
+    const glm::vec3 extent =
+        r.size * glm::vec3(glm::length(Column(m, 0)), glm::length(Column(m, 1)), glm::length(Column(m, 2)));
     const float radius = glm::length(extent) * 0.5f + 1.0f;
     const glm::vec3 toward = center - view.position;
     const float reach = std::min(quality.drawDistance, view.farClip);
@@ -532,7 +532,8 @@ void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const
             const FigureStyle style = r.kind == VisualKind::Guard ? FigureStyle::Guard : kCharacters[r.variant % 3];
             PoseFigure(style, action, phase, seconds, r.color, figure);
             const glm::mat4 base = glm::scale(m, glm::vec3(r.size.y));
-            for (const FigureSegment& segment : figure) Add(MeshId::Box, base * segment.local, segment.color, opacity, view);
+            for (const FigureSegment& segment : figure)
+                Add(MeshId::Box, base * segment.local, segment.color, opacity, view);
             return;
         }
         case VisualKind::Pickup: {
@@ -576,9 +577,7 @@ void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const
                 Add(MeshId::Box, arm, r.color * 0.85f, opacity, view);
             }
             return;
-        default:
-            Add(MeshOf(r.kind), glm::scale(m, r.size), r.color, opacity, view);
-            return;
+        default: Add(MeshOf(r.kind), glm::scale(m, r.size), r.color, opacity, view); return;
     }
 }
 
@@ -678,8 +677,8 @@ void SceneRenderer::Collect(const ViewSetup& view, const RenderQuality& quality)
     for (int row = 0; row < kGroundRows; ++row) {
         const float z0 = groundAt.z + kGroundNearZ + kGroundRowLength * static_cast<float>(row);
         if (cover.Covers(z0, z0 + kGroundRowLength)) continue;
-        Add(MeshId::GroundRow, glm::translate(glm::mat4(1.0f), {0.0f, kGroundY, z0}), kLand * GroundRowShade(row),
-            1.0f, view);
+        Add(MeshId::GroundRow, glm::translate(glm::mat4(1.0f), {0.0f, kGroundY, z0}), kLand * GroundRowShade(row), 1.0f,
+            view);
     }
     if (quality.skyline) {
         Add(MeshId::Skyline, glm::translate(glm::mat4(1.0f), {view.position.x, 0.0f, view.position.z}), glm::vec3(1.0f),
@@ -846,8 +845,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
                      GL_STREAM_DRAW);
     }
     if (!upload.empty()) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload.size() * sizeof(Instance)),
-                        upload.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload.size() * sizeof(Instance)), upload.data());
     }
 
     SetSolidState();

@@ -90,7 +90,7 @@ private:
     static void SetSolidState();
     static void SetSeeThroughState();
 
-    Program world;      // faces of plain colour
+    Program world;                     // faces of plain colour
     std::array<Program, 2> patterned;  // the meshes with building windows; vehicles' windows and barriers' stripes
     Program sky;
     unsigned vao = 0, skyVao = 0;
@@ -106,7 +106,7 @@ private:
     LandCulling land;
     int curveParam = -1;  // the render parameter "_CurveStrength", the world's own downward bend
     int lastInstances = 0;
-    int primedFramebuffer = -1;  // the framebuffer the programs were last primed for
+    int primedFramebuffer = -1;    // the framebuffer the programs were last primed for
     bool firstFrameDrawn = false;  // priming waits for the second frame, so the first one shows at once
 };
 

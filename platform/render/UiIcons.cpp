@@ -47,9 +47,7 @@ struct Pen {
     }
 };
 
-ImU32 Pack(glm::vec4 c) {
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
-}
+ImU32 Pack(glm::vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
 void Star(const Pen& p, float radius, ImU32 c) {
     // Ten points alternating between the tips and the inner corners, filled as five triangles and a pentagon.

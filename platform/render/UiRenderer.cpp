@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -23,12 +23,12 @@ constexpr float kPi = 3.14159265f;
 constexpr float kSmallFont = 26.0f;  // baked sizes in pixels; text is drawn from the nearer one above its size
 constexpr float kLargeFont = 64.0f;
 constexpr float kLineSpacing = 1.18f;
-constexpr float kFieldInset = 14.0f;  // reference pixels between an input field's edge and its text
+constexpr float kFieldInset = 14.0f;                 // reference pixels between an input field's edge and its text
 constexpr glm::vec3 kFieldInk{0.11f, 0.16f, 0.27f};  // the text of a light input field without a label of its own
 
 // Latin-1, Latin Extended-A, punctuation (dashes, quotes, ellipsis), the euro, arrows, stars, ticks and notes.
-const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0x2190, 0x2199, 0x2605,
-                                0x2606, 0x2713, 0x2717, 0x266A, 0x266B, 0};
+const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0x2190, 0x2199,
+                                0x2605, 0x2606, 0x2713, 0x2717, 0x266A, 0x266B, 0};
 
 ImU32 Pack(glm::vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 ImVec2 V(glm::vec2 v) { return ImVec2(v.x, v.y); }
@@ -64,8 +64,8 @@ UiRenderer::~UiRenderer() {
 
 std::string UiRenderer::FindFont(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
-                               "/system/fonts"}) {
+    for (const char* folder :
+         {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF", "/system/fonts"}) {
         std::error_code ignored;
         const std::filesystem::path path = std::filesystem::path(folder) / file;
         if (std::filesystem::exists(path, ignored)) return path.string();
@@ -157,7 +157,9 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
     return true;
 }
 
-ImFont* UiRenderer::FontFor(float pixels, bool bold) const { return fonts[bold ? 1 : 0][pixels > kSmallFont + 4 ? 1 : 0]; }
+ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
+    return fonts[bold ? 1 : 0][pixels > kSmallFont + 4 ? 1 : 0];
+}
 
 int UiRenderer::Draw(glm::ivec2 size, double realSeconds) {
     ImGui::SetCurrentContext(context);
@@ -190,8 +192,8 @@ int UiRenderer::Draw(glm::ivec2 size, double realSeconds) {
 void UiRenderer::DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
                             double realSeconds) {
     if (!object.ActiveInHierarchy()) return;
-    if (const Button* button = object.GetComponent<Button>(); button && button->IsActiveAndEnabled() &&
-                                                              !button->interactable) {
+    if (const Button* button = object.GetComponent<Button>();
+        button && button->IsActiveAndEnabled() && !button->interactable) {
         dim *= 0.5f;
     }
     const UiRect* rect = object.GetComponent<UiRect>();

@@ -63,8 +63,8 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
         const std::string name = driver ? driver : "";
         if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            error = "no display to open a window on (" + DisplayNamed() +
-                    "); run with --headless to play without a window";
+            error =
+                "no display to open a window on (" + DisplayNamed() + "); run with --headless to play without a window";
             return nullptr;
         }
     }
@@ -84,8 +84,8 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
     std::string lastError;
     for (bool es : {true, false}) {
         RequestContext(es, config.offscreen);
-        result->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          config.size.x, config.size.y, flags);
+        result->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.size.x,
+                                          config.size.y, flags);
         if (!result->window) {
             lastError = SDL_GetError();
             continue;

@@ -16,15 +16,12 @@ public:
         std::fflush(stderr);
         saved = ::dup(STDERR_FILENO);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && null >= 0)
-            ::dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            ::close(null);
+        if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
     }
     ~QuietStderr() {
         std::fflush(stderr);
-        if (saved < 0)
-            return;
+        if (saved < 0) return;
         ::dup2(saved, STDERR_FILENO);
         ::close(saved);
     }

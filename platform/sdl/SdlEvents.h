@@ -37,7 +37,7 @@ public:
     bool QuitRequested() const { return quit; }
 
 private:
-    glm::vec2 ToPixels(int x, int y) const;  // window points -> drawable pixels, y down
+    glm::vec2 ToPixels(int x, int y) const;       // window points -> drawable pixels, y down
     glm::vec2 FeedPoint(glm::vec2 pixels) const;  // y down -> y up
     void PointerDown(glm::vec2 pixels);
     void Focus(InputField* field);

@@ -51,8 +51,8 @@ protected:
     Result Run(const std::string& arguments, const std::string& profile = "profile") {
         const std::filesystem::path out = folder / "out.txt", err = folder / "err.txt";
         const std::string command = std::string("'") + LANERUNNER_BINARY + "' --headless --profile-dir '" +
-                                    (folder / profile).string() + "' " + arguments + " >'" + out.string() +
-                                    "' 2>'" + err.string() + "'";
+                                    (folder / profile).string() + "' " + arguments + " >'" + out.string() + "' 2>'" +
+                                    err.string() + "'";
         Result result;
         const int status = std::system(command.c_str());
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -75,9 +75,9 @@ TEST_F(CommandLineTest, TheReportIsOneJsonLineWithEveryFigure) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 1u) << run.out;
     const nlohmann::json report = nlohmann::json::parse(lines[0]);
-    const std::vector<std::string> keys = {"frames",        "game_seconds",  "sim_us_p50",  "sim_us_p99",
-                                           "render_us_p50", "render_us_p99", "draw_calls",  "peak_rss_mb",
-                                           "allocs_per_frame", "startup_ms", "score"};
+    const std::vector<std::string> keys = {"frames",           "game_seconds",  "sim_us_p50", "sim_us_p99",
+                                           "render_us_p50",    "render_us_p99", "draw_calls", "peak_rss_mb",
+                                           "allocs_per_frame", "startup_ms",    "score"};
     std::vector<std::string> found;
     for (const auto& [key, value] : report.items()) found.push_back(key);
     std::sort(found.begin(), found.end());
@@ -180,8 +180,8 @@ TEST_F(CommandLineTest, AReplayOfARealRunGivesTheSameEventLogTwice) {
     // the quit ended it near its time.
     std::string all;
     for (const std::string& line : logs[0]) all += line + "\n";
-    for (const char* wanted : {"\"name\":\"Intro\"", "\"name\":\"Running\"", "\"type\":\"lane\"",
-                               "\"type\":\"jump\"", "\"type\":\"roll\"", "\"type\":\"land\"", "\"type\":\"score\""}) {
+    for (const char* wanted : {"\"name\":\"Intro\"", "\"name\":\"Running\"", "\"type\":\"lane\"", "\"type\":\"jump\"",
+                               "\"type\":\"roll\"", "\"type\":\"land\"", "\"type\":\"score\""}) {
         EXPECT_NE(all.find(wanted), std::string::npos) << wanted << " missing from\n" << all;
     }
     const nlohmann::json last = nlohmann::json::parse(logs[0].back());
@@ -190,8 +190,8 @@ TEST_F(CommandLineTest, AReplayOfARealRunGivesTheSameEventLogTwice) {
 
 TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
     const std::filesystem::path events = folder / "events.jsonl";
-    const Result run = Run("--seconds 40 --seed 3 --autoplay --report --pref TutorialPlayed=1 --events '" +
-                           events.string() + "'");
+    const Result run =
+        Run("--seconds 40 --seed 3 --autoplay --report --pref TutorialPlayed=1 --events '" + events.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string log = Read(events);
     EXPECT_NE(log.find("\"name\":\"Running\""), std::string::npos);
@@ -208,8 +208,10 @@ TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
 // next run starts.
 TEST_F(CommandLineTest, AutoplayWithARunLengthGoesThroughWholeRuns) {
     const std::filesystem::path events = folder / "events.jsonl";
-    const Result run = Run("--seconds 150 --seed 3 --autoplay --autoplay-run 5 --pref TutorialPlayed=1 "
-                           "--pref TotalKeys=0 --events '" + events.string() + "'");
+    const Result run =
+        Run("--seconds 150 --seed 3 --autoplay --autoplay-run 5 --pref TutorialPlayed=1 "
+            "--pref TotalKeys=0 --events '" +
+            events.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> phases;
     for (const std::string& line : Lines(Read(events))) {
@@ -217,9 +219,9 @@ TEST_F(CommandLineTest, AutoplayWithARunLengthGoesThroughWholeRuns) {
         if (e["type"] == "phase") phases.push_back(e["name"]);
     }
     // No keys: each run is Intro, Running, Dying, ReviveOffer (declined), GameOver, Reloading.
-    const std::vector<std::string> twoRuns = {"Menu", "Intro", "Running", "Dying", "ReviveOffer", "GameOver",
-                                           "Reloading", "Intro", "Running", "Dying", "ReviveOffer", "GameOver",
-                                           "Reloading", "Intro"};
+    const std::vector<std::string> twoRuns = {"Menu",        "Intro",     "Running",   "Dying",   "ReviveOffer",
+                                              "GameOver",    "Reloading", "Intro",     "Running", "Dying",
+                                              "ReviveOffer", "GameOver",  "Reloading", "Intro"};
     ASSERT_GE(phases.size(), twoRuns.size()) << nlohmann::json(phases).dump();
     phases.resize(twoRuns.size());
     EXPECT_EQ(phases, twoRuns);
@@ -229,8 +231,8 @@ TEST_F(CommandLineTest, AutoplayWithARunLengthGoesThroughWholeRuns) {
 // play again on the endless track.
 TEST_F(CommandLineTest, AutoplayOnAFreshProfilePlaysTheTutorialThenANormalRun) {
     const std::filesystem::path events = folder / "events.jsonl";
-    const Result run = Run("--seconds 120 --seed 3 --autoplay --autoplay-run 5 --pref TotalKeys=0 --events '" +
-                           events.string() + "'");
+    const Result run =
+        Run("--seconds 120 --seed 3 --autoplay --autoplay-run 5 --pref TotalKeys=0 --events '" + events.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> phases;
     bool playedStored = false;
@@ -246,8 +248,8 @@ TEST_F(CommandLineTest, AutoplayOnAFreshProfilePlaysTheTutorialThenANormalRun) {
     }
     EXPECT_TRUE(playedStored);
     // The tutorial ends in the game over without a death; the next run is a normal one, with its run length.
-    const std::vector<std::string> expected = {"Menu", "Intro", "Running", "GameOver", "Reloading",
-                                               "Intro", "Running", "Dying", "ReviveOffer", "GameOver"};
+    const std::vector<std::string> expected = {"Menu",  "Intro",   "Running", "GameOver",    "Reloading",
+                                               "Intro", "Running", "Dying",   "ReviveOffer", "GameOver"};
     ASSERT_GE(phases.size(), expected.size()) << nlohmann::json(phases).dump();
     phases.resize(expected.size());
     EXPECT_EQ(phases, expected);
@@ -261,10 +263,10 @@ TEST_F(CommandLineTest, TheSimulatedMemoryDecidesTheSpeedRamp) {
     int run = 0;
     for (const auto& [megabytes, ramps] : cases) {
         const std::filesystem::path events = folder / ("events" + std::to_string(run) + ".jsonl");
-        const Result result = Run(std::string("--seconds 20 --autostart --pref TutorialPlayed=1 --device-memory ") +
-                                      megabytes + " --device-model 'Test Phone' --offline --events '" +
-                                      events.string() + "'",
-                                  "profile" + std::to_string(run++));
+        const Result result =
+            Run(std::string("--seconds 20 --autostart --pref TutorialPlayed=1 --device-memory ") + megabytes +
+                    " --device-model 'Test Phone' --offline --events '" + events.string() + "'",
+                "profile" + std::to_string(run++));
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string log = Read(events);
         EXPECT_NE(log.find("\"name\":\"Running\""), std::string::npos) << megabytes;

@@ -25,14 +25,16 @@ struct Good {
 
 TEST(OptionsTest, GoodCommandLinesSetTheirOptions) {
     const Good cases[] = {
-        {{}, [](const Options& o) { return o.frames == -1 && !o.autoplay && !o.report && o.prefs.empty(); },
+        {{},
+         [](const Options& o) { return o.frames == -1 && !o.autoplay && !o.report && o.prefs.empty(); },
          "defaults"},
         {{"--seconds", "12.5"}, [](const Options& o) { return o.seconds == 12.5; }, "seconds"},
         {{"--frames", "600"}, [](const Options& o) { return o.frames == 600; }, "frames"},
         {{"--seed", "42"}, [](const Options& o) { return o.seed == 42u; }, "seed"},
         {{"--profile-dir", "/tmp/p"}, [](const Options& o) { return o.profileDir == "/tmp/p"; }, "profile dir"},
         {{"--autoplay"}, [](const Options& o) { return o.autoplay && o.autoplayRunSeconds == 240.0; }, "autoplay"},
-        {{"--autoplay", "--autoplay-run", "30"}, [](const Options& o) { return o.autoplayRunSeconds == 30.0; },
+        {{"--autoplay", "--autoplay-run", "30"},
+         [](const Options& o) { return o.autoplayRunSeconds == 30.0; },
          "autoplay run length"},
         {{"--autoplay-run", "0"}, [](const Options& o) { return o.autoplayRunSeconds == 0.0; }, "autoplay for ever"},
         {{"--replay", "run.txt"}, [](const Options& o) { return o.replay == "run.txt"; }, "replay"},
@@ -52,7 +54,8 @@ TEST(OptionsTest, GoodCommandLinesSetTheirOptions) {
          },
          "prefs, in order, each of its kind"},
         {{"--autoplay", "--report", "--frames", "10", "--seed", "3"},
-         [](const Options& o) { return o.autoplay && o.report && o.frames == 10 && o.seed == 3u; }, "together"},
+         [](const Options& o) { return o.autoplay && o.report && o.frames == 10 && o.seed == 3u; },
+         "together"},
     };
     for (const Good& c : cases) {
         std::string error;
@@ -102,11 +105,11 @@ TEST(OptionsTest, PrefValuesTakeTheKindTheyLookLike) {
     };
     using K = Options::Pref::Kind;
     const Case cases[] = {
-        {"K=5", K::Int, 5, 0, ""},          {"K=-12", K::Int, -12, 0, ""},
-        {"K=5.0", K::Float, 0, 5.0f, ""},   {"K=.25", K::Float, 0, 0.25f, ""},
+        {"K=5", K::Int, 5, 0, ""},           {"K=-12", K::Int, -12, 0, ""},
+        {"K=5.0", K::Float, 0, 5.0f, ""},    {"K=.25", K::Float, 0, 0.25f, ""},
         {"K=1e3", K::Float, 0, 1000.0f, ""}, {"K=abc", K::String, 0, 0, "abc"},
-        {"K=", K::String, 0, 0, ""},        {"K=5x", K::String, 0, 0, "5x"},
-        {"K=nan", K::String, 0, 0, "nan"},  {"K=99999999999", K::String, 0, 0, "99999999999"},
+        {"K=", K::String, 0, 0, ""},         {"K=5x", K::String, 0, 0, "5x"},
+        {"K=nan", K::String, 0, 0, "nan"},   {"K=99999999999", K::String, 0, 0, "99999999999"},
         {"K=a=b", K::String, 0, 0, "a=b"},
     };
     for (const Case& c : cases) {

@@ -10,9 +10,9 @@ TEST(CameraBands, RunnerHeightsMapToRigHeights) {
         float h;
         float band;  // < 0: no band
     };
-    for (const Case& c : {Case{-1.5f, -1}, Case{-1.0f, 4}, Case{0.0f, 4}, Case{2.09f, 4}, Case{2.1f, 6}, Case{3.0f, 6},
-                          Case{3.8f, 7}, Case{5.3f, 8}, Case{6.3f, 9}, Case{8.3f, 11}, Case{10.29f, 11},
-                          Case{10.3f, -1}}) {
+    for (const Case& c :
+         {Case{-1.5f, -1}, Case{-1.0f, 4}, Case{0.0f, 4}, Case{2.09f, 4}, Case{2.1f, 6}, Case{3.0f, 6}, Case{3.8f, 7},
+          Case{5.3f, 8}, Case{6.3f, 9}, Case{8.3f, 11}, Case{10.29f, 11}, Case{10.3f, -1}}) {
         EXPECT_FLOAT_EQ(CameraFollow::HeightBand(c.h), c.band) << c.h;
     }
 }

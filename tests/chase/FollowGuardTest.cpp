@@ -76,8 +76,8 @@ TEST_F(FollowGuardTest, TrailsByTheDistanceAndIsSolidUpToPointSevenFive) {
         bool seeThrough;
     };
     const ChangeGuardMaterial& look = *guard().materialManager;
-    for (const Case& c : {Case{0.6f, false}, Case{0.75f, false}, Case{0.76f, true}, Case{5.0f, true},
-                          Case{0.7f, false}}) {
+    for (const Case& c :
+         {Case{0.6f, false}, Case{0.75f, false}, Case{0.76f, true}, Case{5.0f, true}, Case{0.7f, false}}) {
         runner().headStars->SetActive(true);
         guard().curDis = c.distance;
         guard().Follow(runner().transform().Position(), 7.0f);

@@ -165,8 +165,7 @@ TEST_F(GameControllerTest, ARunBelowTheHighScoreShowsTheMissingPointsAndLeavesIt
     runner().DeathPlayer("death_bounce");
     ASSERT_TRUE(RunUntil([&] { return controller().isGameEnd; }, 3.0));
     const long long missing = static_cast<long long>(std::trunc(100000.0f - controller().Score));
-    EXPECT_EQ(line->text,
-              "in <size=50><color=#FFE14B><b>" + std::to_string(missing) + "</b></color></size> points");
+    EXPECT_EQ(line->text, "in <size=50><color=#FFE14B><b>" + std::to_string(missing) + "</b></color></size> points");
     controller().GameOverFunction();
     EXPECT_FLOAT_EQ(driver.profile()->GetFloat(keys::kHighScore), 100000.0f);
 }

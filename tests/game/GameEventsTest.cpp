@@ -13,9 +13,11 @@ namespace {
 class GameEventsTest : public RunFixture {
 protected:
     GameEventsTest() {
-        EventLog::OpenSink([](std::string_view line, void* self) {
-            static_cast<GameEventsTest*>(self)->events.push_back(nlohmann::json::parse(line));
-        }, this);
+        EventLog::OpenSink(
+            [](std::string_view line, void* self) {
+                static_cast<GameEventsTest*>(self)->events.push_back(nlohmann::json::parse(line));
+            },
+            this);
     }
     ~GameEventsTest() override { EventLog::Close(); }
 

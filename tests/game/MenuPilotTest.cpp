@@ -58,9 +58,11 @@ TEST_F(MenuPilotTest, FromAFirstStartItPlaysRunAfterRunRevivingWhileItHasKeys) {
 class AutoplayRunsTest : public MenuFixture {
 protected:
     AutoplayRunsTest() : MenuFixture(MenuOptions{.privacyAccepted = true, .keys = 1}) {
-        EventLog::OpenSink([](std::string_view line, void* self) {
-            static_cast<AutoplayRunsTest*>(self)->events.push_back(nlohmann::json::parse(line));
-        }, this);
+        EventLog::OpenSink(
+            [](std::string_view line, void* self) {
+                static_cast<AutoplayRunsTest*>(self)->events.push_back(nlohmann::json::parse(line));
+            },
+            this);
     }
     ~AutoplayRunsTest() override { EventLog::Close(); }
 
@@ -91,12 +93,13 @@ TEST_F(AutoplayRunsTest, TheRunPilotLetsGoAfterItsRunLengthAndTheGameGoesThrough
     const std::vector<nlohmann::json> phases = Phases();
     std::vector<std::string> names;
     for (const nlohmann::json& e : phases) names.push_back(e["name"]);
-    const std::vector<std::string> wholeRuns = {
-        "Menu",                                                                       // the first start
-        "Intro", "Running", "Dying", "ReviveOffer", "Running", "Dying", "ReviveOffer",  // revived with the key
-        "GameOver", "Reloading",                                                      // declined, play again
-        "Intro", "Running", "Dying", "ReviveOffer", "GameOver", "Reloading",          // no key left
-        "Intro", "Running"};
+    const std::vector<std::string> wholeRuns = {"Menu",  // the first start
+                                                "Intro",    "Running",   "Dying",       "ReviveOffer",
+                                                "Running",  "Dying",     "ReviveOffer",  // revived with the key
+                                                "GameOver", "Reloading",                 // declined, play again
+                                                "Intro",    "Running",   "Dying",       "ReviveOffer",
+                                                "GameOver", "Reloading",  // no key left
+                                                "Intro",    "Running"};
     EXPECT_EQ(names, wholeRuns);
     // Each run's first death comes once the pilot has let go, at least the run length after the run went live
     // (the opening patches hold little to run into, so it may take a while); the revived runner, already let go

@@ -62,12 +62,14 @@ TEST_F(ReviveTest, TheCountdownTurnsTheAdvertOffAt6Point5AndEndsTheOfferAt7Point
     ASSERT_TRUE(RunUntil([&] { return IsShown(ui().revivePanel); }, 3.0));
     const double opened = Time::Now();
     double advertOff = -1.0;
-    ASSERT_TRUE(RunUntil([&] {
-        if (advertOff < 0 && Time::Now() - opened > 1.0 && !controller().watchAdButtonRevive->interactable) {
-            advertOff = Time::Now() - opened;
-        }
-        return controller().isDiedOnce;
-    }, 9.0));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (advertOff < 0 && Time::Now() - opened > 1.0 && !controller().watchAdButtonRevive->interactable) {
+                advertOff = Time::Now() - opened;
+            }
+            return controller().isDiedOnce;
+        },
+        9.0));
     EXPECT_NEAR(advertOff, 6.5, 0.05);
     EXPECT_NEAR(Time::Now() - opened, 7.2, 0.05);
     EXPECT_FALSE(IsShown(ui().revivePanel));
@@ -113,11 +115,13 @@ class PauseTest : public MenuFixture {};
 
 TEST_F(PauseTest, ResumeRunsOnAfterExactlyThreeSecondsAndTheScaleIsOneBy3Point1) {
     std::vector<std::string> phases;
-    EventLog::OpenSink([](std::string_view line, void* out) {
-        if (line.find("\"type\":\"phase\"") != std::string_view::npos) {
-            static_cast<std::vector<std::string>*>(out)->emplace_back(line.substr(line.find("\"name\"")));
-        }
-    }, &phases);
+    EventLog::OpenSink(
+        [](std::string_view line, void* out) {
+            if (line.find("\"type\":\"phase\"") != std::string_view::npos) {
+                static_cast<std::vector<std::string>*>(out)->emplace_back(line.substr(line.find("\"name\"")));
+            }
+        },
+        &phases);
     LoadMenus();
     StartRun();
     RunFor(1.0);
@@ -150,8 +154,8 @@ TEST_F(PauseTest, ResumeRunsOnAfterExactlyThreeSecondsAndTheScaleIsOneBy3Point1)
     ASSERT_TRUE(RunUntil([&] { return IsShown(ui().gamePlayPanel); }, 4.0));
     EXPECT_NEAR(Time::RealNow() - pressed, 6.5, 1.5 * driver.FrameTime());
     EventLog::Close();
-    const std::vector<std::string> expected = {"\"name\":\"Intro\"}", "\"name\":\"Running\"}",
-                                               "\"name\":\"Paused\"}", "\"name\":\"Running\"}"};
+    const std::vector<std::string> expected = {"\"name\":\"Intro\"}", "\"name\":\"Running\"}", "\"name\":\"Paused\"}",
+                                               "\"name\":\"Running\"}"};
     ASSERT_GE(phases.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(phases.end() - 4, phases.end()), expected);
 }

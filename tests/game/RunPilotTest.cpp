@@ -4,8 +4,8 @@
 
 #include "game/autoplay/RunPilot.h"
 #include "platform/EventLog.h"
-#include "world/ObstacleManager.h"
 #include "support/RunFixture.h"
+#include "world/ObstacleManager.h"
 
 namespace lr::test {
 namespace {
@@ -44,8 +44,7 @@ TEST_P(RunPilotSurvival, LivesThreeMinutesOfTheGeneratedTrack) {
     StartRun();
     const double start = Time::Now();
     const float startZ = runner().transform().Position().z;
-    const bool died = RunUntil([&] { return runner().Dead || Time::Now() - start >= 180.0; }, 200.0) &&
-                      runner().Dead;
+    const bool died = RunUntil([&] { return runner().Dead || Time::Now() - start >= 180.0; }, 200.0) && runner().Dead;
     EXPECT_FALSE(died) << "died after " << Time::Now() - start << " s at speed " << GameController::GameSpeed
                        << ", runner at z " << runner().transform().Position().z << ", last stumble "
                        << counts.lastStumble;
@@ -74,8 +73,8 @@ TEST_P(RunPilotHardTrack, LivesThreeMinutesOfTheHarderGroups) {
     controller().Score = ObstacleManager::kStartingScoreLimit + 1.0f;
     const double start = Time::Now();
     RunUntil([&] { return runner().Dead || Time::Now() - start >= 180.0; }, 200.0);
-    EXPECT_FALSE(runner().Dead) << "died after " << Time::Now() - start << " s at speed "
-                                << GameController::GameSpeed << ", last stumble " << counts.lastStumble;
+    EXPECT_FALSE(runner().Dead) << "died after " << Time::Now() - start << " s at speed " << GameController::GameSpeed
+                                << ", last stumble " << counts.lastStumble;
     EXPECT_GE(counts.recycles, 10) << counts.recycles;
     EXPECT_GE(counts.lanes, 3) << counts.lanes;
     EXPECT_GE(counts.jumps + counts.rolls, 5);

@@ -46,7 +46,9 @@ protected:
         return !hints.empty() && hints[0] && hints[0]->ActiveSelf();
     }
     std::string_view HintAnimation() { return ui().TutorialAnimation->CurrentStateName(); }
-    bool RunUntilHeld(double seconds = 20.0) { return RunUntil([&] { return Held(); }, seconds); }
+    bool RunUntilHeld(double seconds = 20.0) {
+        return RunUntil([&] { return Held(); }, seconds);
+    }
 
     std::vector<TutorialManagerCollider*> lessons;
 };
@@ -162,7 +164,7 @@ TEST_F(TutorialTest, TheLaneLessonsHoldOnlyInTheLaneTheyTeachFrom) {
         bool held;
     };
     const Case cases[] = {
-        {kRight, Character::SIDE::Left, false}, {kRight, Character::SIDE::Mid, true},
+        {kRight, Character::SIDE::Left, false},  {kRight, Character::SIDE::Mid, true},
         {kRight, Character::SIDE::Right, false}, {kLeft, Character::SIDE::Left, false},
         {kLeft, Character::SIDE::Mid, false},    {kLeft, Character::SIDE::Right, true},
     };

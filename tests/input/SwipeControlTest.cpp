@@ -11,9 +11,9 @@ TEST(SwipeDirection, HorizontalOnlyWhenWiderThanTall) {
         glm::vec2 delta;
         D expected;
     };
-    for (const Case& c : {Case{{-60, 10}, D::Left}, Case{{60, -10}, D::Right}, Case{{10, 60}, D::Up},
-                          Case{{-10, -60}, D::Down}, Case{{50, 50}, D::Up}, Case{{-50, -50}, D::Down},
-                          Case{{50, -50}, D::Down}, Case{{0, 0}, D::Up}}) {
+    for (const Case& c :
+         {Case{{-60, 10}, D::Left}, Case{{60, -10}, D::Right}, Case{{10, 60}, D::Up}, Case{{-10, -60}, D::Down},
+          Case{{50, 50}, D::Up}, Case{{-50, -50}, D::Down}, Case{{50, -50}, D::Down}, Case{{0, 0}, D::Up}}) {
         EXPECT_EQ(SwipeControl::Classify(c.delta), c.expected) << c.delta.x << "," << c.delta.y;
     }
 }

@@ -171,10 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"NoLayers", [](json& c) { c["layers"] = json::array(); }, "layers", "non-empty array"},
         BadContent{"DuplicateParameter", [](json& c) { c["parameters"][1]["name"] = "flag"; }, "parameters[1]",
                    "duplicate parameter name \"flag\""},
-        BadContent{"UnknownParameterType", [](json& c) { c["parameters"][0]["type"] = "int"; },
-                   "parameters[0].type", "unknown parameter type \"int\""},
-        BadContent{"BoolDefaultNotABool", [](json& c) { c["parameters"][0]["default"] = 1; },
-                   "parameters[0].default", "true or false"},
+        BadContent{"UnknownParameterType", [](json& c) { c["parameters"][0]["type"] = "int"; }, "parameters[0].type",
+                   "unknown parameter type \"int\""},
+        BadContent{"BoolDefaultNotABool", [](json& c) { c["parameters"][0]["default"] = 1; }, "parameters[0].default",
+                   "true or false"},
         BadContent{"LayerWeightAboveOne", [](json& c) { c["layers"][1]["weight"] = 1.5; }, "layers[1].weight",
                    "between 0 and 1"},
         BadContent{"DuplicateLayer", [](json& c) { c["layers"][1]["name"] = "Base"; }, "layers[1]",
@@ -201,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](json& c) { State(c, 0, 0)["transitions"][0]["when"][0]["parameter"] = "flags"; },
                    "layers[0].states[0].transitions[0].when[0]", "unknown parameter \"flags\""},
         BadContent{"BoolComparedAbove",
-                   [](json& c) { State(c, 0, 0)["transitions"][0]["when"][0] = {{"parameter", "flag"}, {"above", 0}}; },
+                   [](json& c) {
+                       State(c, 0, 0)["transitions"][0]["when"][0] = {{"parameter", "flag"}, {"above", 0}};
+                   },
                    "layers[0].states[0].transitions[0].when[0]", "is a bool"},
         BadContent{"FloatComparedEquals",
                    [](json& c) {
@@ -237,9 +239,7 @@ TEST(AnimatorContent, LoadNamesTheFileWhenItIsMissingOrNotJson) {
     EXPECT_EQ(error, "/nonexistent/runner.json: cannot be read");
 
     const auto path = std::filesystem::temp_directory_path() / "lanerunner-animator-bad.json";
-    {
-        std::ofstream(path) << "{ \"layers\": [ }";
-    }
+    { std::ofstream(path) << "{ \"layers\": [ }"; }
     EXPECT_FALSE(AnimatorController::Load(path.string(), error));
     EXPECT_EQ(error.rfind(path.string() + ": not valid JSON", 0), 0u) << error;
     std::filesystem::remove(path);
@@ -279,23 +279,40 @@ TEST_P(ShippedControllerTest, LoadsAndHasEveryStateTheGamePlays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AnimatorAssets, ShippedControllerTest,
-    ::testing::Values(
-        ShippedController{"runner.json",
-                          {"Idle", "run", "Jump", "Roll", "Landing", "Falling", "dodgeLeft", "dodgeRight",
-                           "stumbleOffLeft", "stumbleOffRight", "caught1", "stumble_low", "stumbleSideLeft",
-                           "stumbleSideRight", "stumbleCornerLeft", "stumbleCornerRight", "stumbleFall",
-                           "death_bounce", "death_lower", "death_upper", "death_movingTrain"}},
-        ShippedController{"introCamera.json",
-                          {"Idle", "CameraAnimatorr", "FollwingAnimation", "FocusOnPlayer", "BackupAnimation"}},
-        ShippedController{"guard.json",
-                          {"Guard_Idle", "intro", "Guard_Run", "Guard_jump", "Guard_dodgeLeft", "Guard_dodgeRight",
-                           "Guard_grap after", "catch_1", "Guard_death_movingTrain"}}),
-    [](const ::testing::TestParamInfo<ShippedController>& param) {
-        std::string name = param.param.file;
-        return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(AnimatorAssets, ShippedControllerTest,
+                         ::testing::Values(ShippedController{"runner.json",
+                                                             {"Idle",
+                                                              "run",
+                                                              "Jump",
+                                                              "Roll",
+                                                              "Landing",
+                                                              "Falling",
+                                                              "dodgeLeft",
+                                                              "dodgeRight",
+                                                              "stumbleOffLeft",
+                                                              "stumbleOffRight",
+                                                              "caught1",
+                                                              "stumble_low",
+                                                              "stumbleSideLeft",
+                                                              "stumbleSideRight",
+                                                              "stumbleCornerLeft",
+                                                              "stumbleCornerRight",
+                                                              "stumbleFall",
+                                                              "death_bounce",
+                                                              "death_lower",
+                                                              "death_upper",
+                                                              "death_movingTrain"}},
+                                           ShippedController{"introCamera.json",
+                                                             {"Idle", "CameraAnimatorr", "FollwingAnimation",
+                                                              "FocusOnPlayer", "BackupAnimation"}},
+                                           ShippedController{"guard.json",
+                                                             {"Guard_Idle", "intro", "Guard_Run", "Guard_jump",
+                                                              "Guard_dodgeLeft", "Guard_dodgeRight", "Guard_grap after",
+                                                              "catch_1", "Guard_death_movingTrain"}}),
+                         [](const ::testing::TestParamInfo<ShippedController>& param) {
+                             std::string name = param.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
 
 // The runner's controller, as the runner's code relies on it.
 TEST_F(AnimatorTest, RunnerControllerStartsIdleRunsOnStartAndReturnsToRunAfterOneShots) {
@@ -327,8 +344,8 @@ TEST_F(AnimatorTest, RunnerControllerStartsIdleRunsOnStartAndReturnsToRunAfterOn
         RunFor(runner->CurrentStateLength() + 0.05);
         EXPECT_TRUE(runner->IsPlaying("run")) << oneShot << " did not return to run";
     }
-    for (const char* ending : {"caught1", "stumbleFall", "death_bounce", "death_lower", "death_upper",
-                               "death_movingTrain"}) {
+    for (const char* ending :
+         {"caught1", "stumbleFall", "death_bounce", "death_lower", "death_upper", "death_movingTrain"}) {
         runner->Play(ending);
         RunFor(3.0);
         EXPECT_TRUE(runner->IsPlaying(ending)) << ending;
@@ -396,8 +413,12 @@ TEST_F(AnimatorTest, ParameterConditionsPickTheFirstMatchingTransition) {
         const char* expected;
     };
     const Case cases[] = {
-        {"idle", "flag", 0, "idle"},  {"idle", "flag", 1, "go"},      {"high", "level", 0.2f, "high"},
-        {"high", "level", 0.1f, "low"}, {"low", "level", 0.6f, "low"}, {"low", "level", 0.7f, "idle"},
+        {"idle", "flag", 0, "idle"},
+        {"idle", "flag", 1, "go"},
+        {"high", "level", 0.2f, "high"},
+        {"high", "level", 0.1f, "low"},
+        {"low", "level", 0.6f, "low"},
+        {"low", "level", 0.7f, "idle"},
         // Both of "low"'s transitions hold above 0.8; the first listed wins.
         {"low", "level", 0.9f, "high"},
     };
@@ -468,8 +489,8 @@ TEST_F(AnimatorTest, UnknownNamesAreLoggedOnceAndIgnored) {
     EXPECT_TRUE(animator->IsPlaying("go"));
     EXPECT_FLOAT_EQ(animator->GetFloat("level"), 0.5f);
     ASSERT_EQ(capture.lines.size(), 6u);
-    for (const char* name : {"\"nope\"", "\"rest\" on layer 0", "\"levle\"", "\"level\" is a float", "\"flga\"",
-                             "layer 5"}) {
+    for (const char* name :
+         {"\"nope\"", "\"rest\" on layer 0", "\"levle\"", "\"level\" is a float", "\"flga\"", "layer 5"}) {
         int mentions = 0;
         for (const std::string& line : capture.lines) mentions += line.find(name) != std::string::npos;
         EXPECT_EQ(mentions, 1) << name;
@@ -563,8 +584,7 @@ json WithBehaviours() {
     State(content, 0, 0)["behaviours"] = json::parse(R"([{"type": "TestRecord", "label": "idle"}])");
     State(content, 0, 1)["behaviours"] =
         json::parse(R"([{"type": "TestRecord", "label": "go"}, {"type": "TestRecord", "label": "go2"}])");
-    State(content, 0, 4)["behaviours"] =
-        json::parse(R"([{"type": "TestRecord", "label": "hold", "play": "high"}])");
+    State(content, 0, 4)["behaviours"] = json::parse(R"([{"type": "TestRecord", "label": "hold", "play": "high"}])");
     State(content, 0, 2)["behaviours"] = json::parse(R"([{"type": "TestRecord", "label": "high"}])");
     return content;
 }
@@ -574,11 +594,11 @@ TEST_F(AnimatorTest, BehavioursRunExitThenEnterOnPlayRestartAndTransition) {
     animator->Play("go");
     animator->Play("go");
     animator->Advance(0.5f);
-    const std::vector<std::string> expected = {
-        "enter:idle#1",                                   // the default state, on SetController
-        "exit:idle",    "enter:go#1",  "enter:go2#1",     // Play
-        "exit:go",      "exit:go2",    "enter:go#2", "enter:go2#2",  // Play of the current state restarts it
-        "exit:go",      "exit:go2",    "enter:idle#2"};   // the exit transition
+    const std::vector<std::string> expected = {"enter:idle#1",  // the default state, on SetController
+                                               "exit:idle",    "enter:go#1", "enter:go2#1",  // Play
+                                               "exit:go",      "exit:go2",   "enter:go#2",
+                                               "enter:go2#2",  // Play of the current state restarts it
+                                               "exit:go",      "exit:go2",   "enter:idle#2"};  // the exit transition
     EXPECT_EQ(log, expected);
 }
 

@@ -19,9 +19,9 @@ protected:
     ~EventLogTest() override { EventLog::Close(); }
     std::vector<std::string> lines;
     void Capture() {
-        EventLog::OpenSink([](std::string_view line, void* self) {
-            static_cast<EventLogTest*>(self)->lines.emplace_back(line);
-        }, this);
+        EventLog::OpenSink(
+            [](std::string_view line, void* self) { static_cast<EventLogTest*>(self)->lines.emplace_back(line); },
+            this);
     }
 };
 

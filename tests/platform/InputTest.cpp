@@ -185,17 +185,28 @@ bool TouchIs(TouchPhase phase) { return Input::TouchCount() == 1 && Input::GetTo
 
 INSTANTIATE_TEST_SUITE_P(
     InputKinds, InputQuickTapTest,
-    ::testing::Values(
-        QuickTap{"Key", [](InputFeed& f) { f.KeyDown(Key::W); }, [](InputFeed& f) { f.KeyUp(Key::W); },
-                 [] { return Input::GetKeyDown(Key::W); }, [] { return Input::GetKey(Key::W); },
-                 [] { return Input::GetKeyUp(Key::W); }},
-        QuickTap{"Mouse", [](InputFeed& f) { f.MouseDown({5, 5}); }, [](InputFeed& f) { f.MouseUp({5, 5}); },
-                 [] { return Input::GetMouseButtonDown(); }, [] { return Input::GetMouseButton(); },
-                 [] { return Input::GetMouseButtonUp(); }},
-        QuickTap{"Touch", [](InputFeed& f) { f.TouchDown(3, {5, 5}); }, [](InputFeed& f) { f.TouchUp(3, {5, 5}); },
-                 [] { return TouchIs(TouchPhase::Began); },
-                 [] { return TouchIs(TouchPhase::Began) || TouchIs(TouchPhase::Stationary); },
-                 [] { return TouchIs(TouchPhase::Ended); }}),
+    ::testing::Values(QuickTap{"Key", [](InputFeed& f) { f.KeyDown(Key::W); }, [](InputFeed& f) { f.KeyUp(Key::W); },
+                               [] { return Input::GetKeyDown(Key::W); }, [] { return Input::GetKey(Key::W); },
+                               [] { return Input::GetKeyUp(Key::W); }},
+                      QuickTap{"Mouse",
+                               [](InputFeed& f) {
+                                   f.MouseDown({5, 5});
+                               },
+                               [](InputFeed& f) {
+                                   f.MouseUp({5, 5});
+                               },
+                               [] { return Input::GetMouseButtonDown(); }, [] { return Input::GetMouseButton(); },
+                               [] { return Input::GetMouseButtonUp(); }},
+                      QuickTap{"Touch",
+                               [](InputFeed& f) {
+                                   f.TouchDown(3, {5, 5});
+                               },
+                               [](InputFeed& f) {
+                                   f.TouchUp(3, {5, 5});
+                               },
+                               [] { return TouchIs(TouchPhase::Began); },
+                               [] { return TouchIs(TouchPhase::Began) || TouchIs(TouchPhase::Stationary); },
+                               [] { return TouchIs(TouchPhase::Ended); }}),
     [](const ::testing::TestParamInfo<QuickTap>& param) { return std::string(param.param.what); });
 
 TEST_F(InputTest, TouchPhasesFollowTheFingerFrameByFrame) {
@@ -205,16 +216,28 @@ TEST_F(InputTest, TouchPhasesFollowTheFingerFrameByFrame) {
         int finger = 7;
     };
     const Frame frames[] = {
-        {[](InputFeed& f) { f.TouchDown(7, {200, 400}); }, Seen{TouchPhase::Began, {200, 400}}},
+        {[](InputFeed& f) {
+             f.TouchDown(7, {200, 400});
+         },
+         Seen{TouchPhase::Began, {200, 400}}},
         {[](InputFeed&) {}, Seen{TouchPhase::Stationary, {200, 400}}},
-        {[](InputFeed& f) { f.TouchMove(7, {200, 420}); }, Seen{TouchPhase::Moved, {200, 420}}},
-        {[](InputFeed& f) { f.TouchMove(7, {200, 420}); }, Seen{TouchPhase::Stationary, {200, 420}}},
+        {[](InputFeed& f) {
+             f.TouchMove(7, {200, 420});
+         },
+         Seen{TouchPhase::Moved, {200, 420}}},
+        {[](InputFeed& f) {
+             f.TouchMove(7, {200, 420});
+         },
+         Seen{TouchPhase::Stationary, {200, 420}}},
         {[](InputFeed& f) {
              f.TouchMove(7, {210, 430});
              f.TouchMove(7, {220, 440});
          },
          Seen{TouchPhase::Moved, {220, 440}}},
-        {[](InputFeed& f) { f.TouchUp(7, {225, 445}); }, Seen{TouchPhase::Ended, {225, 445}}},
+        {[](InputFeed& f) {
+             f.TouchUp(7, {225, 445});
+         },
+         Seen{TouchPhase::Ended, {225, 445}}},
         {[](InputFeed&) {}, std::nullopt},
         // A touch that moves in the frame it goes down has begun where it went down, and moves in the next frame.
         {[](InputFeed& f) {
@@ -224,7 +247,10 @@ TEST_F(InputTest, TouchPhasesFollowTheFingerFrameByFrame) {
          Seen{TouchPhase::Began, {50, 60}}, 8},
         {[](InputFeed&) {}, Seen{TouchPhase::Moved, {55, 65}}, 8},
         {[](InputFeed& f) { f.TouchCancel(8); }, Seen{TouchPhase::Cancelled, {55, 65}}, 8},
-        {[](InputFeed& f) { f.TouchMove(8, {0, 0}); }, std::nullopt},  // a finger no longer down
+        {[](InputFeed& f) {
+             f.TouchMove(8, {0, 0});
+         },
+         std::nullopt},  // a finger no longer down
     };
     int index = 0;
     for (const Frame& frame : frames) {
@@ -368,8 +394,8 @@ TEST_F(InputTest, ScriptedKeysTapsAndDragsByTimeAndByFrame) {
     // Frame 5 is at 6/60 = 0.1 s; the hold of 0.05 s lifts D three frames later. The drag goes down in frame 10,
     // reaches x = 30 in frame 13 (0.05 s on) and lifts in frame 14.
     const std::vector<std::string> expected = {
-        "tap began ", "tap ended ", "space down ", "space up ", "", "D down ", "", "", "D up ", "",
-        "mouse down x=0 ", "x=10 ", "x=20 ", "x=30 ", "mouse up ", ""};
+        "tap began ", "tap ended ", "space down ",     "space up ", "",      "D down ", "",          "",
+        "D up ",      "",           "mouse down x=0 ", "x=10 ",     "x=20 ", "x=30 ",   "mouse up ", ""};
     EXPECT_EQ(frames, expected);
     EXPECT_TRUE(feed.ScriptFinished());
 }

@@ -24,7 +24,6 @@ public:
 
 class ObjectTest : public GameFixture {
 protected:
-
     HookRecorder* Recorded(GameObject* object, const char* label) {
         auto* recorder = object->AddComponent<HookRecorder>();
         recorder->log = &log;

@@ -39,10 +39,8 @@ public:
 
 private:
     void Record(const std::string& event, Collider* other) {
-        if (log)
-            log->push_back(label + ":" + event + ":" + (other ? other->gameObject().name : "missing"));
-        if (onEvent)
-            onEvent(event, other);
+        if (log) log->push_back(label + ":" + event + ":" + (other ? other->gameObject().name : "missing"));
+        if (onEvent) onEvent(event, other);
     }
 };
 
@@ -84,8 +82,7 @@ protected:
     }
 
     RigidBody* AddBody(GameObject* object, BodyKind kind, bool gravity) {
-        if (kind == BodyKind::None)
-            return nullptr;
+        if (kind == BodyKind::None) return nullptr;
         auto* body = object->AddComponent<RigidBody>();
         body->SetKinematic(kind == BodyKind::Kinematic);
         body->SetUseGravity(gravity);
@@ -265,17 +262,14 @@ TEST_P(DestroyInEnterTest, TheDestroyedTriggerIsNeverReportedAgain) {
         AddBox(coin, {1.0f, 1.0f, 1.0f}, true);
         Listen(coin, "coin");
     };
-    if (c.coinFirst)
-        makeCoin();
+    if (c.coinFirst) makeCoin();
     GameObject* runner = Object("runner", {0.0f, 0.0f, 0.0f});
     AddBody(runner, BodyKind::Dynamic, false);
     AddSphere(runner, 0.5f, true);
     EventLog* events = Listen(runner, "runner");
-    if (!c.coinFirst)
-        makeCoin();
+    if (!c.coinFirst) makeCoin();
     events->onEvent = [&](const std::string& event, Collider* other) {
-        if (event == "enter" && other)
-            engine().Destroy(&other->gameObject());
+        if (event == "enter" && other) engine().Destroy(&other->gameObject());
     };
     const size_t colliders = world.ColliderCount();
     Step(6);
@@ -302,26 +296,22 @@ TEST_F(PhysicsTest, DestroyingTheOtherDuringStayEndsItsEventsWithoutAnExit) {
             AddBox(coin, {1.0f, 1.0f, 1.0f}, true);
             Listen(coin, "coin");
         };
-        if (coinFirst)
-            makeCoin();
+        if (coinFirst) makeCoin();
         GameObject* runner = Object("runner", {0.0f, 0.0f, 0.0f});
         AddBody(runner, BodyKind::Dynamic, false);
         AddSphere(runner, 0.5f, true);
         EventLog* events = Listen(runner, "runner");
-        if (!coinFirst)
-            makeCoin();
+        if (!coinFirst) makeCoin();
         int stays = 0;
         events->onEvent = [&](const std::string& event, Collider* other) {
-            if (event == "stay" && ++stays == 2)
-                engine().Destroy(&other->gameObject());
+            if (event == "stay" && ++stays == 2) engine().Destroy(&other->gameObject());
         };
         Step(4);
 
         // The runner's second stay destroyed the coin: nothing after it mentions the coin.
         size_t destroyedAt = log.size();
         for (size_t i = 0, seen = 0; i < log.size(); ++i) {
-            if (log[i] == "runner:stay:coin" && ++seen == 2)
-                destroyedAt = i;
+            if (log[i] == "runner:stay:coin" && ++seen == 2) destroyedAt = i;
         }
         ASSERT_LT(destroyedAt, log.size()) << "coinFirst " << coinFirst;
         for (size_t i = destroyedAt + 1; i < log.size(); ++i) {
@@ -367,8 +357,7 @@ TEST_P(RemovalTest, RemovalEndsThePairForTheSurvivorOnly) {
     Step(3);
     EXPECT_EQ(log, c.survivorHearsExit ? exitOnly : std::vector<std::string>{});
 
-    if (!c.restore)
-        return;
+    if (!c.restore) return;
     log.clear();
     c.restore(*volume);
     Step(2);
@@ -448,10 +437,8 @@ TEST_F(PhysicsTest, HandlersMayDeactivateManyCollidersMidDispatch) {
         Listen(coins.back(), "coin");
     }
     events->onEvent = [&](const std::string& event, Collider*) {
-        if (event != "enter")
-            return;
-        for (GameObject* coin : coins)
-            coin->SetActive(false);
+        if (event != "enter") return;
+        for (GameObject* coin : coins) coin->SetActive(false);
     };
     Step(3);
     // Every enter that was delivered is matched by one exit after the next step; the coins heard nothing once
@@ -515,8 +502,7 @@ TEST_F(PhysicsTest, SwitchingTheOtherToTriggerInsideEnterKeepsATriggerPairGoing)
     AddSphere(runner, 0.5f, true);
     EventLog* events = Listen(runner, "runner");
     events->onEvent = [](const std::string& event, Collider* other) {
-        if (event == "enter")
-            other->SetTrigger(true);
+        if (event == "enter") other->SetTrigger(true);
     };
     Step(3);
     EXPECT_EQ(log, (std::vector<std::string>{"runner:enter:bush", "runner:stay:bush", "runner:stay:bush"}));
@@ -620,8 +606,7 @@ TEST_F(PhysicsTest, SphereCastHitsTheGroundOfItsMaskAtTheRightDistance) {
         const bool found = Physics::SphereCast({1.0f, c.height, 2.0f}, c.radius, {0.0f, -2.0f, 0.0f}, c.reach, &hit,
                                                1u << kGroundLayer);
         ASSERT_EQ(found, c.hits) << "from " << c.height;
-        if (!found)
-            continue;
+        if (!found) continue;
         EXPECT_EQ(hit.collider, ground->GetComponent<BoxCollider>());
         EXPECT_NEAR(hit.distance, c.height - c.radius, 0.01f);
         EXPECT_NEAR(hit.point.y, 0.0f, 0.01f);
@@ -721,8 +706,7 @@ TEST_F(PhysicsTest, OverlapSphereFindsTheCollidersWithinItsRadius) {
 
     auto names = [](const std::vector<Collider*>& found) {
         std::vector<std::string> result;
-        for (Collider* c : found)
-            result.push_back(c->gameObject().name + (c->IsTrigger() ? "*" : ""));
+        for (Collider* c : found) result.push_back(c->gameObject().name + (c->IsTrigger() ? "*" : ""));
         std::sort(result.begin(), result.end());
         return result;
     };

@@ -358,9 +358,7 @@ struct RoundTripCase {
     Value value;
 };
 
-void PrintTo(const RoundTripCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
+void PrintTo(const RoundTripCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class ProfileStoreRoundTripTest : public ProfileStoreTest, public testing::WithParamInterface<RoundTripCase> {};
 
@@ -553,9 +551,7 @@ struct DamageCase {
     void (*make)(const fs::path& folder);
 };
 
-void PrintTo(const DamageCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
+void PrintTo(const DamageCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const DamageCase kDamageCases[] = {
     {"Garbage", [](const fs::path& folder) { WriteBytes(folder / "profile.db", RandomBytes(10000, 1)); }},

@@ -63,9 +63,9 @@ TEST_F(WidgetsTest, AFitCanvasKeepsItsWholeReferenceOnEveryScreenABlendOneKeepsI
         float blend, fit;
     };
     const Case cases[] = {
-        {{540.0f, 960.0f}, 0.5f, 0.5f},                       // a phone of the reference's shape: the same
+        {{540.0f, 960.0f}, 0.5f, 0.5f},  // a phone of the reference's shape: the same
         {{1280.0f, 800.0f}, std::sqrt(1280.0f / 1080.0f * 800.0f / 1920.0f), 800.0f / 1920.0f},  // landscape
-        {{1080.0f, 2400.0f}, std::sqrt(2400.0f / 1920.0f), 1.0f},  // a taller phone
+        {{1080.0f, 2400.0f}, std::sqrt(2400.0f / 1920.0f), 1.0f},                                // a taller phone
     };
     for (const Case& c : cases) {
         canvas->scaleMode = CanvasScale::Blend;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <png.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST_F(AppRun, DrawingOffscreenFillsTheReportsRenderFigures) {
 
 TEST_F(AppRun, AScreenshotAtAMomentOfTheRunIsAPngOfTheAskedSize) {
     const fs::path shot = folder / "shot.png";
-    const Result r = RunGame("SDL_AUDIODRIVER=dummy", Profile() + " --screenshot " + shot.string() +
-                                                      " --at 8 --autostart --size 270x480");
+    const Result r = RunGame("SDL_AUDIODRIVER=dummy",
+                             Profile() + " --screenshot " + shot.string() + " --at 8 --autostart --size 270x480");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("screenshot at 8.00 s"), std::string::npos) << r.output;
     png_image image{};
@@ -93,12 +93,9 @@ TEST_F(AppRun, BadRenderOptionsAreRefusedWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"--size 10x10", "--size needs WIDTHxHEIGHT"},
-        {"--size 540", "--size needs WIDTHxHEIGHT"},
-        {"--size 540x960x2", "--size needs WIDTHxHEIGHT"},
-        {"--at soon", "--at needs a number of seconds"},
-        {"--at -1", "--at needs a number of seconds"},
-        {"--screenshot", "--screenshot needs a value"},
+        {"--size 10x10", "--size needs WIDTHxHEIGHT"},     {"--size 540", "--size needs WIDTHxHEIGHT"},
+        {"--size 540x960x2", "--size needs WIDTHxHEIGHT"}, {"--at soon", "--at needs a number of seconds"},
+        {"--at -1", "--at needs a number of seconds"},     {"--screenshot", "--screenshot needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -10,8 +10,8 @@ namespace {
 
 struct DriverPin {
     DriverPin() {
-        for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2",
-                                    "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        for (const char* library :
+             {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
             dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
         }
     }

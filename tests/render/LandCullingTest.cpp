@@ -40,7 +40,10 @@ TEST(LandCullingTest, HidesWhatIsPastTheCrestOrUnderTheLandAndNothingElse) {
     off.eye.x = 400.0f;
     const BoxCase cases[] = {
         {"a low building far past the crest", StrongBend(), {8.0f, 0.0f, 150.0f}, {14.0f, 12.0f, 170.0f}, true},
-        {"a tower past the crest that rises over it", StrongBend(), {8.0f, 0.0f, 150.0f}, {14.0f, 120.0f, 170.0f},
+        {"a tower past the crest that rises over it",
+         StrongBend(),
+         {8.0f, 0.0f, 150.0f},
+         {14.0f, 120.0f, 170.0f},
          false},
         {"a building before the crest", StrongBend(), {8.0f, 0.0f, 10.0f}, {14.0f, 12.0f, 30.0f}, false},
         {"track just past the crest", StrongBend(), {-4.5f, -1.0f, 30.0f}, {4.5f, 0.0f, 36.0f}, false},
@@ -99,8 +102,8 @@ TEST(LandCullingTest, WhatItHidesIsBehindTheDrawnLandFromEveryPoint) {
         v.drop = 0.0065f * unit(random);
         const float phase = v.nearZ + v.pieceLength * unit(random);
         const glm::vec3 lo(-40.0f + 80.0f * unit(random), -30.0f + 40.0f * unit(random), 2.0f + 250.0f * unit(random));
-        const glm::vec3 hi = lo + glm::vec3(1.0f + 10.0f * unit(random), 0.5f + 30.0f * unit(random),
-                                            1.0f + 30.0f * unit(random));
+        const glm::vec3 hi =
+            lo + glm::vec3(1.0f + 10.0f * unit(random), 0.5f + 30.0f * unit(random), 1.0f + 30.0f * unit(random));
         LandCulling land;
         land.Set(v);
         if (!land.Hides(lo, hi)) continue;

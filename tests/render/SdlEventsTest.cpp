@@ -101,10 +101,18 @@ TEST_F(SdlEventsTest, KeysReachTheInputServiceAsTheGameNamesThem) {
         lr::Key key;
     };
     const Case cases[] = {
-        {SDLK_LEFT, lr::Key::Left},   {SDLK_RIGHT, lr::Key::Right}, {SDLK_UP, lr::Key::Up},
-        {SDLK_DOWN, lr::Key::Down},   {SDLK_a, lr::Key::A},         {SDLK_d, lr::Key::D},
-        {SDLK_w, lr::Key::W},         {SDLK_s, lr::Key::S},         {SDLK_SPACE, lr::Key::Space},
-        {SDLK_RETURN, lr::Key::Return}, {SDLK_KP_ENTER, lr::Key::Return}, {SDLK_ESCAPE, lr::Key::Escape},
+        {SDLK_LEFT, lr::Key::Left},
+        {SDLK_RIGHT, lr::Key::Right},
+        {SDLK_UP, lr::Key::Up},
+        {SDLK_DOWN, lr::Key::Down},
+        {SDLK_a, lr::Key::A},
+        {SDLK_d, lr::Key::D},
+        {SDLK_w, lr::Key::W},
+        {SDLK_s, lr::Key::S},
+        {SDLK_SPACE, lr::Key::Space},
+        {SDLK_RETURN, lr::Key::Return},
+        {SDLK_KP_ENTER, lr::Key::Return},
+        {SDLK_ESCAPE, lr::Key::Escape},
         {SDLK_AC_BACK, lr::Key::Escape},
     };
     for (const Case& c : cases) {

@@ -128,7 +128,7 @@ TEST_F(UiShapes, SquareCornersAndEmptyShapes) {
     lr::FillRect(*list, {0.0f, 0.0f}, {50.0f, 20.0f}, IM_COL32_WHITE);  // two triangles, as ImGui draws it
     EXPECT_EQ(list->IdxBuffer.Size, 6);
     const ImVec2 line[] = {{0.0f, 0.0f}, {10.0f, 0.0f}};
-    lr::FillConvexPoly(*list, line, 2, IM_COL32_WHITE);               // not a shape
+    lr::FillConvexPoly(*list, line, 2, IM_COL32_WHITE);                   // not a shape
     lr::FillCircle(*list, {5.0f, 5.0f}, 4.0f, IM_COL32(0, 0, 0, 0), 16);  // nothing to see
     EXPECT_EQ(list->IdxBuffer.Size, 6);
     lr::FillCircle(*list, {50.0f, 50.0f}, 20.0f, IM_COL32_WHITE, 16);

@@ -17,7 +17,9 @@ protected:
         runner().curDistance = 5.0f;
     }
     float RunnerY() { return runner().transform().Position().y; }
-    bool Grounded() { return RunUntil([&] { return runner().IsGrounded(); }, 3.0); }
+    bool Grounded() {
+        return RunUntil([&] { return runner().IsGrounded(); }, 3.0);
+    }
 };
 
 TEST_F(CharacterTest, TheRunnerIsHeldUntilItsFirstStartThenRunsForward) {

@@ -49,8 +49,8 @@ TEST(ContactClassification, UpTheBodyTheBandsAre0Point2And0Point33And0Point72) {
         HitY expected;
     };
     const Case cases[] = {
-        {0.0f, 0.74f, HitY::Low},  {0.0f, 0.78f, HitY::Down}, {0.0f, 1.24f, HitY::Down},
-        {0.0f, 1.27f, HitY::Mid},  {0.82f, 3.0f, HitY::Mid},  {0.85f, 3.0f, HitY::UP},
+        {0.0f, 0.74f, HitY::Low}, {0.0f, 0.78f, HitY::Down}, {0.0f, 1.24f, HitY::Down},
+        {0.0f, 1.27f, HitY::Mid}, {0.82f, 3.0f, HitY::Mid},  {0.85f, 3.0f, HitY::UP},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Character::GetHitY(kRunner, Box({-1.3f, c.minY, 0}, {1.3f, c.maxY, 1})), c.expected) << c.maxY;
@@ -63,10 +63,10 @@ TEST(ContactClassification, AlongTheBodyTheBandsAre0Point25And0Point72) {
         HitZ expected;
     };
     const Case cases[] = {
-        {0.0f, 5.0f, HitZ::Forward},    // r = 0.75
-        {-0.1f, 5.0f, HitZ::Mid},       // r = 0.694
-        {-5.0f, 5.0f, HitZ::Mid},       // all along the body
-        {-5.0f, 0.05f, HitZ::Mid},      // r = 0.278
+        {0.0f, 5.0f, HitZ::Forward},      // r = 0.75
+        {-0.1f, 5.0f, HitZ::Mid},         // r = 0.694
+        {-5.0f, 5.0f, HitZ::Mid},         // all along the body
+        {-5.0f, 0.05f, HitZ::Mid},        // r = 0.278
         {-5.0f, -0.05f, HitZ::Backward},  // r = 0.222
     };
     for (const Case& c : cases) {
@@ -189,7 +189,11 @@ TEST_P(RampTest, ARampCarriesTheRunnerOntoATrainRoof) {
     ramp->AddComponent<BoxCollider>()->SetSize(box.size);
     Place("Train", {2.6f, 3.2f, 20.0f}, z + 8.0f - runner().transform().Position().z);
     ASSERT_TRUE(RunUntil([&] { return runner().transform().Position().z > z + 14.0f || runner().Dead; }, 5.0));
-    EXPECT_FALSE(runner().Dead) << State() << " " << (runner().LastCollision() ? runner().LastCollision()->gameObject().name : "") << " z " << runner().transform().Position().z << " x " << runner().transform().Position().x << " hy " << int(runner().LastHitY()) << " hz " << int(runner().LastHitZ());
+    EXPECT_FALSE(runner().Dead) << State() << " "
+                                << (runner().LastCollision() ? runner().LastCollision()->gameObject().name : "")
+                                << " z " << runner().transform().Position().z << " x "
+                                << runner().transform().Position().x << " hy " << int(runner().LastHitY()) << " hz "
+                                << int(runner().LastHitZ());
     EXPECT_GT(runner().transform().Position().y, 3.0f);  // up on the roof
 }
 
@@ -308,10 +312,12 @@ TEST_F(RealTrackDeathTest, SteeredIntoATrainTheRunnerDiesAndTheReviveOfferFollow
         std::vector<nlohmann::json> lines;
         ~Log() { EventLog::Close(); }
     } log;
-    EventLog::OpenSink([](std::string_view line, void* to) {
-        const nlohmann::json event = nlohmann::json::parse(line);
-        if (event["type"] == "death" || event["type"] == "phase") static_cast<Log*>(to)->lines.push_back(event);
-    }, &log);
+    EventLog::OpenSink(
+        [](std::string_view line, void* to) {
+            const nlohmann::json event = nlohmann::json::parse(line);
+            if (event["type"] == "death" || event["type"] == "phase") static_cast<Log*>(to)->lines.push_back(event);
+        },
+        &log);
     LoadGame();
     StartRun();
     runner().curDistance = 5.0f;  // far enough that a stumble on the way is survived
@@ -319,7 +325,8 @@ TEST_F(RealTrackDeathTest, SteeredIntoATrainTheRunnerDiesAndTheReviveOfferFollow
     const Obstacle* first = nullptr;
     const std::vector<Obstacle> atStart = ShownObstacles();
     for (const Obstacle& o : atStart) {
-        if (IsStandingTrain(*o.collider) && o.box.min.z > startZ + 15.0f && (!first || o.box.min.z < first->box.min.z)) {
+        if (IsStandingTrain(*o.collider) && o.box.min.z > startZ + 15.0f &&
+            (!first || o.box.min.z < first->box.min.z)) {
             first = &o;
         }
     }

@@ -91,7 +91,8 @@ struct FaultCase {
 const FaultCase kFaultCases[] = {
     // Schema errors.
     {"NotJson", [](ContentSet& c) { c.raw["e"] = "{\"length\": 60,"; }, "patches/e.json: not valid JSON"},
-    {"WrongType", [](ContentSet& c) { c.patches["e"]["length"] = "long"; }, "patches/e.json: length: expected a number"},
+    {"WrongType", [](ContentSet& c) { c.patches["e"]["length"] = "long"; },
+     "patches/e.json: length: expected a number"},
     {"MissingKey", [](ContentSet& c) { c.patches["e"].erase("recycleTriggerZ"); },
      "patches/e.json: recycleTriggerZ: missing"},
     {"MisspeltKey", [](ContentSet& c) { c.patches["e"]["lenght"] = 60; }, "patches/e.json: lenght: unknown key"},
@@ -247,11 +248,12 @@ std::vector<WayCase> WayCases() {
         {"JumpABushRow", Row(K::Bush, 20, {-3.0f, 0.0f, 3.0f}), true},
         {"RollUnderAHighBarrierRow", Row(K::HighBarrier, 20, {-3.0f, 0.0f, 3.0f}), true},
         {"RampOntoTrainRoofs", Join({Row(K::Ramp, 20, {0.0f}), Row(K::Train, 28, {-3.0f, 0.0f, 3.0f})}), true},
-        {"JumpThenRoll", Join({Row(K::LowBarrier, 20, {-3.0f, 0.0f, 3.0f}), Row(K::HighBarrier, 35, {-3.0f, 0.0f, 3.0f})}),
-         true},
+        {"JumpThenRoll",
+         Join({Row(K::LowBarrier, 20, {-3.0f, 0.0f, 3.0f}), Row(K::HighBarrier, 35, {-3.0f, 0.0f, 3.0f})}), true},
         {"TrainWall", Row(K::Train, 20, {-3.0f, 0.0f, 3.0f}), false, 20.0f, 25.0f},
         {"TrainWallBehindAnOpenBarrierRow",
-         Join({Row(K::LowBarrier, 20, {-3.0f, 0.0f, 3.0f}), Row(K::Train, 40, {-3.0f, 0.0f, 3.0f})}), false, 40.0f, 45.0f},
+         Join({Row(K::LowBarrier, 20, {-3.0f, 0.0f, 3.0f}), Row(K::Train, 40, {-3.0f, 0.0f, 3.0f})}), false, 40.0f,
+         45.0f},
         {"HighBarriersTooLongToRollUnder", Row(K::HighBarrier, 20, {-3.0f, 0.0f, 3.0f}, 20.0f), false, 20.0f, 40.0f},
     };
 }

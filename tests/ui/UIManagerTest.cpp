@@ -34,8 +34,8 @@ TEST_F(FirstStartTest, ThePrivacyPanelGatesTheMenuUntilBothTicksAreOnAndOk) {
         const char* tick;  // "ads" or "personalize"
         bool okay;
     };
-    const Step steps[] = {{"ads", false}, {"ads", false}, {"personalize", false}, {"ads", true},
-                          {"personalize", false}, {"personalize", true}};
+    const Step steps[] = {{"ads", false}, {"ads", false},         {"personalize", false},
+                          {"ads", true},  {"personalize", false}, {"personalize", true}};
     for (const Step& step : steps) {
         const Ref<GameObject>& tick = std::string(step.tick) == "ads" ? ui().showAdTick : ui().personalizeTick;
         ASSERT_TRUE(Click(tick->Parent()->GetComponent<Button>())) << step.tick;
@@ -82,11 +82,20 @@ TEST_F(FirstStartTest, LinksOpenOnlyWhenTheyAreWebLinks) {
         bool opened;
     };
     const Case cases[] = {
-        {"https://example.org/privacy", true}, {"HTTP://example.org", true}, {"http://example.org?q=1", true},
-        {"ftp://example.org/file", false},     {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-        {"intent://scan#Intent;end", false},   {"https://", false},           {"https:///path", false},
-        {"https://exa mple.org", false},       {"https://example.org\n", false}, {"", false},
-        {"market://details?id=x", false},      {"  https://example.org", false},
+        {"https://example.org/privacy", true},
+        {"HTTP://example.org", true},
+        {"http://example.org?q=1", true},
+        {"ftp://example.org/file", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"intent://scan#Intent;end", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://exa mple.org", false},
+        {"https://example.org\n", false},
+        {"", false},
+        {"market://details?id=x", false},
+        {"  https://example.org", false},
     };
     for (const Case& c : cases) {
         driver.urls().Clear();
@@ -101,16 +110,45 @@ class MenuTest : public MenuFixture {};
 TEST_F(MenuTest, EveryPanelMarkAndControlTheGameSwitchesIsInTheScene) {
     LoadMenus();
     UIManager& u = ui();
-    const Ref<GameObject>* objects[] = {
-        &u.revivePanel, &u.deathPanel, &u.pausedPanel, &u.afterPausedWaitPanel, &u.loadingGamePanel,
-        &u.settingsPanel, &u.mainMenuPanel, &u.gamePlayPanel, &u.notEnoughCashPanel, &u.shopPanel, &u.upgradePanel,
-        &u.notEnoughKeys, &u.buyHoverBoardPanel, &u.gameplaySettingPanel, &u.characterSelectionPanel,
-        &u.highScorePanel, &u.openMysteryBoxPanel, &u.openKeyPanel, &u.quitPanel, &u.ClaimFreeReward,
-        &u.privacyPolicyPanel, &u.showAdTick, &u.personalizeTick, &u.bottomPanel, &u.homeSelected,
-        &u.characterSelected, &u.upgradeSelected, &u.settingsSelected, &u.shopSelected, &u.screenCrack,
-        &u.garageCharacters, &u.musicOnOffButtons[0], &u.musicOnOffButtons[1], &u.musicOnOffButtonsGamePlay[0],
-        &u.musicOnOffButtonsGamePlay[1], &u.soundOnOffButtons[0], &u.soundOnOffButtons[1],
-        &u.soundOnOffButtonsGamePlay[0], &u.soundOnOffButtonsGamePlay[1]};
+    const Ref<GameObject>* objects[] = {&u.revivePanel,
+                                        &u.deathPanel,
+                                        &u.pausedPanel,
+                                        &u.afterPausedWaitPanel,
+                                        &u.loadingGamePanel,
+                                        &u.settingsPanel,
+                                        &u.mainMenuPanel,
+                                        &u.gamePlayPanel,
+                                        &u.notEnoughCashPanel,
+                                        &u.shopPanel,
+                                        &u.upgradePanel,
+                                        &u.notEnoughKeys,
+                                        &u.buyHoverBoardPanel,
+                                        &u.gameplaySettingPanel,
+                                        &u.characterSelectionPanel,
+                                        &u.highScorePanel,
+                                        &u.openMysteryBoxPanel,
+                                        &u.openKeyPanel,
+                                        &u.quitPanel,
+                                        &u.ClaimFreeReward,
+                                        &u.privacyPolicyPanel,
+                                        &u.showAdTick,
+                                        &u.personalizeTick,
+                                        &u.bottomPanel,
+                                        &u.homeSelected,
+                                        &u.characterSelected,
+                                        &u.upgradeSelected,
+                                        &u.settingsSelected,
+                                        &u.shopSelected,
+                                        &u.screenCrack,
+                                        &u.garageCharacters,
+                                        &u.musicOnOffButtons[0],
+                                        &u.musicOnOffButtons[1],
+                                        &u.musicOnOffButtonsGamePlay[0],
+                                        &u.musicOnOffButtonsGamePlay[1],
+                                        &u.soundOnOffButtons[0],
+                                        &u.soundOnOffButtons[1],
+                                        &u.soundOnOffButtonsGamePlay[0],
+                                        &u.soundOnOffButtonsGamePlay[1]};
     for (const Ref<GameObject>* object : objects) EXPECT_TRUE(*object) << object - &u.revivePanel;
     EXPECT_TRUE(u.okayButtonOnPrivacy && u.claimButton && u.pauseControl && u.nameTxtField && u.ageTxtField);
     EXPECT_TRUE(u.mysteryBoxAnimator && u.openKeyAnimator && u.mainCameraa && u.versionNumber && u.versionNumber1);
@@ -145,13 +183,40 @@ TEST_F(MenuTest, TheBackKeyDoesNothingInTheRunTheIntroAfterDeathOrOverTheFreeCoi
         void (*setUp)(MenuTest&);
     };
     const Case cases[] = {
-        {"free-coins offer", [](MenuTest& t) { t.RunFor(1.5); ASSERT_TRUE(t.ClickNamed("FreeCoinsButton")); }},
-        {"intro, play pressed at once", [](MenuTest& t) { t.controller().StartGame(); t.RunFor(1.5); }},
-        {"intro", [](MenuTest& t) { t.RunFor(1.5); t.controller().StartGame(); t.RunFor(1.0); }},
+        {"free-coins offer",
+         [](MenuTest& t) {
+             t.RunFor(1.5);
+             ASSERT_TRUE(t.ClickNamed("FreeCoinsButton"));
+         }},
+        {"intro, play pressed at once",
+         [](MenuTest& t) {
+             t.controller().StartGame();
+             t.RunFor(1.5);
+         }},
+        {"intro",
+         [](MenuTest& t) {
+             t.RunFor(1.5);
+             t.controller().StartGame();
+             t.RunFor(1.0);
+         }},
         {"run", [](MenuTest& t) { t.StartRun(); }},
-        {"dying", [](MenuTest& t) { t.StartRun(); t.runner().DeathPlayer("death_bounce"); t.RunFor(0.5); }},
-        {"revive offer", [](MenuTest& t) { t.StartRun(); t.DieAndWaitForTheOffer(); }},
-        {"game over", [](MenuTest& t) { t.StartRun(); t.DieAndWaitForTheOffer(); t.controller().CloseRevivePanel(); }},
+        {"dying",
+         [](MenuTest& t) {
+             t.StartRun();
+             t.runner().DeathPlayer("death_bounce");
+             t.RunFor(0.5);
+         }},
+        {"revive offer",
+         [](MenuTest& t) {
+             t.StartRun();
+             t.DieAndWaitForTheOffer();
+         }},
+        {"game over",
+         [](MenuTest& t) {
+             t.StartRun();
+             t.DieAndWaitForTheOffer();
+             t.controller().CloseRevivePanel();
+         }},
     };
     for (const Case& c : cases) {
         LoadMenus();
@@ -399,9 +464,9 @@ TEST_F(MenuTest, OpeningTheMysteryBoxCostsItsPriceOnceAndPaysItsPrize) {
 
 TEST_F(MenuTest, PlayAgainSkipsTheMenuAndHomeComesBackToIt) {
     std::vector<std::string> lines;
-    EventLog::OpenSink([](std::string_view line, void* out) {
-        static_cast<std::vector<std::string>*>(out)->emplace_back(line);
-    }, &lines);
+    EventLog::OpenSink(
+        [](std::string_view line, void* out) { static_cast<std::vector<std::string>*>(out)->emplace_back(line); },
+        &lines);
     driver.profile()->SetFloat(keys::kHighScore, 100000.0f);
     LoadMenus();
     StartRun();
@@ -444,12 +509,14 @@ TEST_F(MenuTest, AMovingTrainDeathCracksTheScreenUnlessTheGuardHasJustCaughtTheR
         const double at = Time::Now();
         ui().EnableScreenCrack();
         double shownAt = -1.0, hiddenAt = -1.0;
-        RunUntil([&] {
-            const bool shown = IsShown(ui().screenCrack);
-            if (shown && shownAt < 0) shownAt = Time::Now() - at;
-            if (!shown && shownAt >= 0 && hiddenAt < 0) hiddenAt = Time::Now() - at;
-            return Time::Now() - at > 2.0;
-        }, 3.0);
+        RunUntil(
+            [&] {
+                const bool shown = IsShown(ui().screenCrack);
+                if (shown && shownAt < 0) shownAt = Time::Now() - at;
+                if (!shown && shownAt >= 0 && hiddenAt < 0) hiddenAt = Time::Now() - at;
+                return Time::Now() - at > 2.0;
+            },
+            3.0);
         if (c.caught) {
             EXPECT_LT(shownAt, 0.0);
             EXPECT_FALSE(ui().canEnableCrackImage);  // cleared 0.5 s after the suppressed crack

@@ -25,8 +25,7 @@ TEST(UiLayout, AFaultyLayoutIsRefusedNamingTheEntryAndTheFault) {
         const char* message;         // part of the message
     };
     const Case cases[] = {
-        {"unknown operation", R"([{"name": "A", "button": {"onClick": ["Jump"]}}])",
-         "no operation is called \"Jump\""},
+        {"unknown operation", R"([{"name": "A", "button": {"onClick": ["Jump"]}}])", "no operation is called \"Jump\""},
         {"flag missing", R"([{"name": "A", "button": {"onClick": ["SettingPanel"]}}])", "needs \"arg\": true or false"},
         {"argument not taken", R"([{"name": "A", "button": {"onClick": [{"call": "StartGame", "arg": 1}]}}])",
          "StartGame takes no argument"},
@@ -41,8 +40,7 @@ TEST(UiLayout, AFaultyLayoutIsRefusedNamingTheEntryAndTheFault) {
         {"fill out of range", R"([{"name": "A", "image": {"amount": 2}}])", "must be 0..1"},
     };
     for (const Case& c : cases) {
-        const std::string text =
-            std::string(R"({"canvases": [{"name": "C", "children": )") + c.canvasChildren + "}]}";
+        const std::string text = std::string(R"({"canvases": [{"name": "C", "children": )") + c.canvasChildren + "}]}";
         std::string error;
         EXPECT_FALSE(ParseMenuLayout(text, "menus.json", error)) << c.name;
         EXPECT_NE(error.find("menus.json: "), std::string::npos) << c.name << ": " << error;

@@ -157,9 +157,9 @@ TEST_F(CurveBehaviourTest, DrawsNoTargetsAndHoldsItsStartBendUntilTheRunIsLive) 
         const char* name;
         bool controller, inGame, paused, ended;
     };
-    for (const Case& c : {Case{"no run controller", false, false, false, false},
-                          Case{"menus", true, false, false, false}, Case{"paused", true, true, true, false},
-                          Case{"run over", true, true, false, true}}) {
+    for (const Case& c :
+         {Case{"no run controller", false, false, false, false}, Case{"menus", true, false, false, false},
+          Case{"paused", true, true, true, false}, Case{"run over", true, true, false, true}}) {
         Build(c.controller);
         if (scene.controller) {
             scene.controller->isInGame = c.inGame;
@@ -316,8 +316,8 @@ TEST_F(FollowerTest, StaysUnderTheRunnerOnTheGroundAndUnderItsJetPackAboveFourUn
         float height;
         float followerY;
     };
-    for (const Case& c : {Case{0.0f, -0.15f}, Case{2.0f, -0.15f}, Case{4.0f, -0.15f}, Case{4.01f, 3.0f},
-                          Case{10.0f, 3.0f}}) {
+    for (const Case& c :
+         {Case{0.0f, -0.15f}, Case{2.0f, -0.15f}, Case{4.0f, -0.15f}, Case{4.01f, 3.0f}, Case{10.0f, 3.0f}}) {
         runnerObject->transform.SetPosition({3.0f, c.height, 57.5f});
         Step();
         EXPECT_EQ(At(), glm::vec3(3.0f, c.followerY, 57.5f)) << c.height;

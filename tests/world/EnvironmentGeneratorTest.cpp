@@ -25,8 +25,8 @@ protected:
         return patch->Child(0)->GetComponent<TrackLegthCalculator>()->trackLength;
     }
     static bool AnyGroupActive(const ObstacleManager& manager) {
-        for (const Ref<GameObject>* group : {&manager.startingObstacles, &manager.easyObstacles,
-                                             &manager.mediumObstacles, &manager.hardObstacles}) {
+        for (const Ref<GameObject>* group :
+             {&manager.startingObstacles, &manager.easyObstacles, &manager.mediumObstacles, &manager.hardObstacles}) {
             if (*group && (*group)->ActiveSelf()) return true;
         }
         return false;

@@ -86,9 +86,9 @@ TEST_F(TrackContentTest, EveryPatchIsBuiltWithItsObstaclesCoinsVehiclesAndScener
         const GameObject* groups[5] = {manager.startingObstacles.Get(), manager.easyObstacles.Get(),
                                        manager.mediumObstacles.Get(), manager.hardObstacles.Get(),
                                        patch->FindChild("Always")};
-        const std::vector<Ref<BusCarMovementDynamic>>* vehicles[5] = {
-            nullptr, &manager.easyDynamicObstacles, &manager.mediumDynamicObstacles, &manager.hardDynamicObstacles,
-            nullptr};
+        const std::vector<Ref<BusCarMovementDynamic>>* vehicles[5] = {nullptr, &manager.easyDynamicObstacles,
+                                                                      &manager.mediumDynamicObstacles,
+                                                                      &manager.hardDynamicObstacles, nullptr};
         for (size_t g = 0; g < 5; ++g) {
             ASSERT_NE(groups[g], nullptr);
             const std::vector<ObstacleDef>& defs = def->groups[g];
@@ -126,7 +126,8 @@ TEST_F(TrackContentTest, EveryPatchIsBuiltWithItsObstaclesCoinsVehiclesAndScener
                 EXPECT_EQ(vehicleIndex, vehicles[g]->size()) << kPatchGroupNames[g];
             }
             // Up to a score of 2500 the starting group shows, with the always group.
-            const bool shown = g == static_cast<size_t>(PatchGroup::Starting) || g == static_cast<size_t>(PatchGroup::Always);
+            const bool shown =
+                g == static_cast<size_t>(PatchGroup::Starting) || g == static_cast<size_t>(PatchGroup::Always);
             EXPECT_EQ(groups[g]->ActiveInHierarchy(), shown) << kPatchGroupNames[g];
         }
 
@@ -147,7 +148,8 @@ TEST_F(TrackContentTest, EveryPatchIsBuiltWithItsObstaclesCoinsVehiclesAndScener
         EXPECT_EQ(manager.disableEnvThingsForLowEndDev.size(), lowEnd);
         EXPECT_EQ(patch->FindChild("Scenery")->Children().size(), def->scenery.size());
         ASSERT_EQ(static_cast<bool>(manager.powerupTransforms), def->powerup.has_value());
-        if (def->powerup) ExpectNear(manager.powerupTransforms->transform.Position(), origin + *def->powerup, "powerup");
+        if (def->powerup)
+            ExpectNear(manager.powerupTransforms->transform.Position(), origin + *def->powerup, "powerup");
 
         std::vector<OpenGates*> gates;
         std::vector<EnableDisableAnimator*> props;
@@ -215,7 +217,8 @@ TEST_F(TrackContentTest, ALongRunRetiresEachPatchOnlyOnceTheRunnerHasLeftIt) {
     float lowest = 0.0f;
     double sunkSince = -1.0, longestSunk = 0.0;
     while (Time::Now() < 240.0 && recycles < 60) {
-        const float frontEnd = front->transform.Position().z + front->Child(0)->GetComponent<TrackLegthCalculator>()->trackLength;
+        const float frontEnd =
+            front->transform.Position().z + front->Child(0)->GetComponent<TrackLegthCalculator>()->trackLength;
         Step();
         const float feet = runner().transform().Position().y;
         lowest = std::min(lowest, feet);

@@ -135,7 +135,7 @@ struct AxesCase {
     const char* name;
     glm::ivec3 velocity;  // along the vehicle's own axes
     float yawDegrees;
-    glm::vec3 world;      // the resulting world velocity
+    glm::vec3 world;  // the resulting world velocity
 };
 
 TEST_F(VehicleTest, DrivesAtItsVelocityAlongItsOwnAxes) {
@@ -271,9 +271,9 @@ struct HitCase {
 };
 
 TEST_F(VehicleTest, ASolidHitByTheRunnerStopsAVehicleUnlessItShouldDriveOn) {
-    for (const HitCase& c : {HitCase{"runner, stops on hit", "Player", false, true},
-                             HitCase{"runner, drives on", "Player", true, false},
-                             HitCase{"something else", "Nothing", false, false}}) {
+    for (const HitCase& c :
+         {HitCase{"runner, stops on hit", "Player", false, true}, HitCase{"runner, drives on", "Player", true, false},
+          HitCase{"something else", "Nothing", false, false}}) {
         Vehicle v = MakeVehicle({0.0f, 1.0f, 10.0f}, {0, 0, -10}, true);
         v.movement->shouldStopOnHit = c.shouldStopOnHit;
         GameObject* mover = MakeMover({0.0f, 1.0f, 0.0f}, glm::vec3(0.0f), c.tag);

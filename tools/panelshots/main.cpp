@@ -114,9 +114,21 @@ const std::vector<Shot>& Shots() {
              d.Step();
          }},
         {"main-menu", true, Menu},
-        {"characters", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "CharactersTab"); }},
-        {"upgrades", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "UpgradesTab"); }},
-        {"settings", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "SettingsTab"); }},
+        {"characters", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "CharactersTab");
+         }},
+        {"upgrades", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "UpgradesTab");
+         }},
+        {"settings", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "SettingsTab");
+         }},
         {"settings-off", true,
          [](HeadlessDriver& d) {
              Menu(d);
@@ -124,15 +136,56 @@ const std::vector<Shot>& Shots() {
              ClickNamed(d, "MusicSwitchToggle");
              ClickNamed(d, "SoundSwitchToggle");
          }},
-        {"shop", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "ShopTab"); }},
-        {"quit", true, [](HeadlessDriver& d) { Menu(d); Press(d, Key::Escape); }},
-        {"free-coins", true, [](HeadlessDriver& d) { Menu(d); ClickNamed(d, "FreeCoinsButton"); }},
-        {"not-enough-coins", true, [](HeadlessDriver& d) { Menu(d); SetShown(Ui().notEnoughCashPanel, true); d.Step(); }},
-        {"not-enough-keys", true, [](HeadlessDriver& d) { Menu(d); SetShown(Ui().notEnoughKeys, true); d.Step(); }},
-        {"buy-hoverboard", true, [](HeadlessDriver& d) { Menu(d); Run().HoverBoardFunction(true); d.Step(); }},
-        {"intro", true, [](HeadlessDriver& d) { Menu(d); Run().StartGame(); d.RunFor(2.0); }},
-        {"gameplay", true, [](HeadlessDriver& d) { Live(d); d.RunFor(1.0); }},
-        {"paused", true, [](HeadlessDriver& d) { Live(d); Run().PauseGameFunction(); d.Step(2); }},
+        {"shop", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "ShopTab");
+         }},
+        {"quit", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             Press(d, Key::Escape);
+         }},
+        {"free-coins", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "FreeCoinsButton");
+         }},
+        {"not-enough-coins", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             SetShown(Ui().notEnoughCashPanel, true);
+             d.Step();
+         }},
+        {"not-enough-keys", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             SetShown(Ui().notEnoughKeys, true);
+             d.Step();
+         }},
+        {"buy-hoverboard", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             Run().HoverBoardFunction(true);
+             d.Step();
+         }},
+        {"intro", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             Run().StartGame();
+             d.RunFor(2.0);
+         }},
+        {"gameplay", true,
+         [](HeadlessDriver& d) {
+             Live(d);
+             d.RunFor(1.0);
+         }},
+        {"paused", true,
+         [](HeadlessDriver& d) {
+             Live(d);
+             Run().PauseGameFunction();
+             d.Step(2);
+         }},
         {"gameplay-settings", true,
          [](HeadlessDriver& d) {
              Live(d);

@@ -105,9 +105,10 @@ void CheckObstacles(const PatchDef& patch, std::vector<std::string>& faults) {
         for (const ObstacleDef& def : patch.groups[g]) {
             const float end = def.z + def.length;
             if (end > patch.length + kTouch) {
-                faults.push_back(file + def.entry + Format(": runs past the patch's end (to z %.1f of %.1f); the next "
-                                                          "patch is drawn at random and may have anything there",
-                                                          end, patch.length));
+                faults.push_back(file + def.entry +
+                                 Format(": runs past the patch's end (to z %.1f of %.1f); the next "
+                                        "patch is drawn at random and may have anything there",
+                                        end, patch.length));
             } else if (end > patch.length - kOpenEnd + kTouch) {
                 faults.push_back(file + def.entry +
                                  Format(": ends at z %.1f, within %.0f of the patch's end (%.1f); keep the end open, "
@@ -149,8 +150,8 @@ void CheckObstacles(const PatchDef& patch, std::vector<std::string>& faults) {
             for (size_t j = i + 1; j < placed.size(); ++j) {
                 if (!placed[i].extent.Overlaps(placed[j].extent)) continue;
                 if (!reported.insert({placed[i].def, placed[j].def}).second) continue;
-                faults.push_back(file + placed[j].def->entry + ": the " + KindName(placed[j].def->kind) +
-                                 " overlaps " + Describe(*placed[i].def));
+                faults.push_back(file + placed[j].def->entry + ": the " + KindName(placed[j].def->kind) + " overlaps " +
+                                 Describe(*placed[i].def));
             }
         }
     }
@@ -171,9 +172,9 @@ void CheckCoins(const PatchDef& patch, std::vector<std::string>& faults) {
         }
         const float last = row.z + row.spacing * static_cast<float>(std::max(row.count - 1, 0));
         if (row.z < 0.0f || last > patch.length + kTouch) {
-            faults.push_back(file + row.entry +
-                             Format(": runs from z %.1f to %.1f, outside the patch (0 to %.1f)", row.z, last,
-                                    patch.length));
+            faults.push_back(
+                file + row.entry +
+                Format(": runs from z %.1f to %.1f, outside the patch (0 to %.1f)", row.z, last, patch.length));
         }
         // A row of the always group shows with every group; a row of one group shows with it and always.
         const size_t group = static_cast<size_t>(row.group);
@@ -251,9 +252,9 @@ void CheckWaysThrough(const PatchDef& patch, const RunnerModel& runner, std::vec
 
 // What the catalogue does with each patch.
 struct CatalogueUse {
-    std::set<std::string> named;     // every patch it names
-    std::set<std::string> laid;      // patches of the opening list and the pool: laid in runs with their groups
-    std::string first;               // the first opening patch, where every run starts
+    std::set<std::string> named;  // every patch it names
+    std::set<std::string> laid;   // patches of the opening list and the pool: laid in runs with their groups
+    std::string first;            // the first opening patch, where every run starts
 };
 
 CatalogueUse ReadCatalogueUse(const std::string& path) {
@@ -290,8 +291,9 @@ void CheckUse(const PatchDef& patch, const CatalogueUse& use, const RunnerModel&
         // track that the score's difficulty never reaches.
         for (size_t g = 0; g < always; ++g) {
             if (patch.groups[g].empty()) {
-                faults.push_back(file + GroupEntry(g) + ": no obstacles; when the patch shows this group its track "
-                                                        "is bare");
+                faults.push_back(file + GroupEntry(g) +
+                                 ": no obstacles; when the patch shows this group its track "
+                                 "is bare");
             }
         }
     }

@@ -8,9 +8,9 @@
 // group (with the `always` group) do not overlap; obstacles keep 10 units of open track at both ends of their patch;
 // moving vehicles sit in groups whose vehicles are put back on reuse, and their start triggers lie before them;
 // coin rows have ten coins, lie inside their patch, belong to a group the patch has, and no coin sits inside an
-// obstacle; the power-up point is clear; no scenery is both hidden in jet flight and dropped on low-end phones; every patch laid in runs has obstacles in each of its four groups, and the
-// patch every run starts on has none in `always`; and every obstacle group leaves the runner a way through at every
-// speed of a run (tools/patchcheck/WayThrough.h).
+// obstacle; the power-up point is clear; no scenery is both hidden in jet flight and dropped on low-end phones; every
+// patch laid in runs has obstacles in each of its four groups, and the patch every run starts on has none in `always`;
+// and every obstacle group leaves the runner a way through at every speed of a run (tools/patchcheck/WayThrough.h).
 
 #include <string>
 #include <vector>

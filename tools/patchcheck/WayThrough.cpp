@@ -35,7 +35,7 @@ struct Solid {
     bool wedge = false;          // a ramp: solid under a surface rising from the track at z0 to top at z1
     bool roof = false;           // a standing train: its top can be run on
     bool moving = false;
-    bool stopsVehicles = true;   // everything but a bush stops a moving vehicle that reaches it
+    bool stopsVehicles = true;                        // everything but a bush stops a moving vehicle that reaches it
     int startStep = std::numeric_limits<int>::max();  // first step at which a moving vehicle has driven
     float travelPerStep = 0.0f;
     float maxTravel = 0.0f;
@@ -50,8 +50,8 @@ struct Near {
 // One runner state after a physics step.
 struct State {
     float x = 0.0f, y = 0.0f, vy = 0.0f;
-    int8_t target = 1;   // lane heading for, 0 left .. 2 right
-    int8_t roll = 0;     // halved steps of the roll still to come; 0 none; -1 the step after a roll ends
+    int8_t target = 1;  // lane heading for, 0 left .. 2 right
+    int8_t roll = 0;    // halved steps of the roll still to come; 0 none; -1 the step after a roll ends
     bool airborne = false;
     bool landed = false;  // landed this step: the ground check has not seen it yet, so no jump
     uint8_t lanes = 0;    // start lanes from which this state is reached
@@ -444,9 +444,9 @@ private:
     int lateralSteps = 0;
     int endStep = 0;  // by this step the runner has passed every obstacle
     std::vector<Solid> solids;
-    std::vector<Near> nears;        // solids near the runner, step by step
-    std::vector<int> nearStart;     // first entry of each step in `nears`
-    std::vector<int> busyBefore;    // steps with a solid near, counted up to each step
+    std::vector<Near> nears;      // solids near the runner, step by step
+    std::vector<int> nearStart;   // first entry of each step in `nears`
+    std::vector<int> busyBefore;  // steps with a solid near, counted up to each step
 };
 
 }  // namespace

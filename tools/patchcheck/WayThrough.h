@@ -5,9 +5,9 @@
 // The search moves the runner as runner/Character.cpp does, one physics step at a time, and tries every move the
 // player can make every `moveInterval` seconds: a lane change either way (also before the last one has arrived), a
 // jump from the ground, a roll (from the air it pulls the runner down). A way that only moves timed more finely than
-// that would find is not counted: a player cannot rely on hitting it. A contact is any overlap of the hit volume's bounding box
-// with an obstacle's collider, except standing on a train roof or a ramp. Moving vehicles drive toward the runner
-// once it reaches their start trigger.
+// that would find is not counted: a player cannot rely on hitting it. A contact is any overlap of the hit volume's
+// bounding box with an obstacle's collider, except standing on a train roof or a ramp. Moving vehicles drive toward the
+// runner once it reaches their start trigger.
 //
 // Units: world units, seconds, units per second. Patch space as in world/PatchContent.h.
 
@@ -20,25 +20,25 @@ namespace lr {
 // The runner as the search moves it. The defaults are the game's: the scene settings of assets/scenes/game.json
 // (runner section) and the constants of the runner's physics step.
 struct RunnerModel {
-    float step = 0.02f;          // physics step, seconds
-    float halfSize = 0.45f;      // hit volume radius: half its size across and along the track
-    float height = 1.75f;        // hit volume height when standing
-    float centreY = 1.025f;      // hit volume centre above the feet when standing: its bottom is 0.15 up
-                                 // (a roll halves both centre and height: 0.075 to 0.95 above the feet)
-    float startSpeed = 7.0f;     // forward speed at the start of a run (FwdSpeed)
-    float speedDodge = 10.0f;    // lane-change rate at the start of a run, per second
-    float jumpPower = 7.0f;      // upward speed of a jump
-    float gravity = 9.81f;       // the physics world's gravity
-    float airPull = 7.0f;        // the runner's own extra downward force while airborne (its mass is 1)
-    float rollPull = 35.0f;      // downward impulse of each physics step of a roll: airPull × gravityMultiplayer
-    float groundLift = 1.8f;     // a jump first lifts the runner by this from at most liftThreshold high...
-    float highLift = 0.85f;      // ...and by this from higher up (a ramp or a roof)
+    float step = 0.02f;        // physics step, seconds
+    float halfSize = 0.45f;    // hit volume radius: half its size across and along the track
+    float height = 1.75f;      // hit volume height when standing
+    float centreY = 1.025f;    // hit volume centre above the feet when standing: its bottom is 0.15 up
+                               // (a roll halves both centre and height: 0.075 to 0.95 above the feet)
+    float startSpeed = 7.0f;   // forward speed at the start of a run (FwdSpeed)
+    float speedDodge = 10.0f;  // lane-change rate at the start of a run, per second
+    float jumpPower = 7.0f;    // upward speed of a jump
+    float gravity = 9.81f;     // the physics world's gravity
+    float airPull = 7.0f;      // the runner's own extra downward force while airborne (its mass is 1)
+    float rollPull = 35.0f;    // downward impulse of each physics step of a roll: airPull × gravityMultiplayer
+    float groundLift = 1.8f;   // a jump first lifts the runner by this from at most liftThreshold high...
+    float highLift = 0.85f;    // ...and by this from higher up (a ramp or a roof)
     float liftThreshold = 0.5f;
-    float rollTime = 0.45f;      // seconds of a roll
+    float rollTime = 0.45f;  // seconds of a roll
     // How often the player's moves are tried: every this many seconds of a run. A way through that needs its
     // moves timed more finely than this is not one a player can count on; it also keeps the search small.
     float moveInterval = 0.06f;
-    float spawnZ = 2.0f;         // where a run starts on the first opening patch (position)
+    float spawnZ = 2.0f;  // where a run starts on the first opening patch (position)
 };
 
 // One game speed of a run and the lane-change rate that comes with it.
