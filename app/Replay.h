@@ -24,8 +24,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 
 namespace lr {
 

@@ -9,12 +9,12 @@
 #include "game/GameController.h"
 #include "game/autoplay/MenuPilot.h"
 #include "game/autoplay/RunPilot.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/EventLog.h"
-#include "platform/FrameStats.h"
-#include "platform/Input.h"
-#include "platform/Profile.h"
+#include "platform/core/Engine.h"
+#include "platform/core/EventLog.h"
+#include "platform/core/FrameStats.h"
+#include "platform/core/Input.h"
+#include "platform/services/Device.h"
+#include "platform/services/Profile.h"
 
 namespace lr {
 namespace {

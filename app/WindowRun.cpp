@@ -7,19 +7,21 @@
 #include <SDL.h>
 
 #include "game/GameController.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/ProfileStore.h"
-#include "platform/Time.h"
-#include "platform/UiPointer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Time.h"
+#include "platform/gui/UiPointer.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderService.h"
 #include "platform/render/RenderStats.h"
 #include "platform/sdl/AudioProbe.h"
 #include "platform/sdl/GlWindow.h"
+#include "platform/sdl/RenderService.h"
 #include "platform/sdl/SdlEvents.h"
+#include "platform/sdl/SdlHaptics.h"
+#include "platform/sdl/SystemUrlOpener.h"
+#include "platform/services/ProfileStore.h"
 
 namespace lr {
 namespace {
@@ -128,6 +130,10 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 1;
     }
+    // Links from the privacy panel open in the system's browser; pulses rumble where the device can.
+    UrlOpener* const previousOpener = Application::SetUrlOpener(&SystemUrlOpener());
+    SdlHapticDevice rumble;
+    HapticDevice* const previousRumble = Haptics::SetDevice(&rumble);
     {
         Engine engine(options.seed);
         engine.SetProfileStore(store.get());
@@ -157,6 +163,8 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         session.Finish();  // its services leave the engine before the engine goes
         engine.RemoveService(&render);
     }
+    Application::SetUrlOpener(previousOpener);
+    Haptics::SetDevice(previousRumble);
     PrintRenderStats(window->DrawableSize());
     return 0;
 }

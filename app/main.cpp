@@ -8,10 +8,10 @@
 #include "app/RunSession.h"
 #include "app/WindowRun.h"
 #include "game/GameController.h"
-#include "platform/DataFolder.h"
-#include "platform/Log.h"
-#include "platform/ProfileStore.h"
+#include "platform/core/Log.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/services/DataFolder.h"
+#include "platform/services/ProfileStore.h"
 #include "runner/Character.h"
 #include "scenes/GameScenes.h"
 

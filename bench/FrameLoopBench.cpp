@@ -1,7 +1,7 @@
 // The frame loop's own cost: 5,000 components, of which 1,000 have a frame hook.
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/headless/HeadlessDriver.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "game/GameController.h"
-#include "platform/ProfileStore.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/services/ProfileStore.h"
 #include "scenes/GameScenes.h"
 
 namespace lr::bench {

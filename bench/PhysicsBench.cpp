@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/HeapCount.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "platform/Time.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 

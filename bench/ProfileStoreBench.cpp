@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProfileStore.h"
+#include "platform/services/ProfileStore.h"
 
 namespace {
 

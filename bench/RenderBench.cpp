@@ -13,12 +13,12 @@
 #include "bench/GameBench.h"
 #include "game/GameController.h"
 #include "game/autoplay/RunPilot.h"
-#include "platform/ProfileStore.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderService.h"
 #include "platform/render/RenderStats.h"
 #include "platform/sdl/GlWindow.h"
+#include "platform/sdl/RenderService.h"
+#include "platform/services/ProfileStore.h"
 #include "scenes/GameScenes.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "game/Approach.h"
 #include "game/GameController.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "runner/Character.h"
 
 namespace lr {

@@ -5,9 +5,9 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
 
 namespace lr {
 

@@ -1,6 +1,6 @@
 #include "chase/ChangeGuardMaterial.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace lr {
 

@@ -2,9 +2,9 @@
 // Switches the guard's look: solid while it is close behind the runner, see-through while it has dropped back, so
 // a far guard never hides the track. The body and the two shoes change together.
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Renderable.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/render/Renderable.h"
 
 namespace lr {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/Approach.h"
-#include "platform/GameObject.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 
 namespace lr {
 

@@ -9,9 +9,9 @@
 #include <glm/glm.hpp>
 
 #include "chase/ChangeGuardMaterial.h"
-#include "platform/Animator.h"
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 
 namespace lr {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/CameraShake.h"
-#include "platform/Component.h"
-#include "platform/Routine.h"
-#include "platform/Widgets.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+#include "platform/gui/Widgets.h"
+#include "platform/render/CameraShake.h"
 
 namespace lr {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Loads a scene by build index a set time after its first frame.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

@@ -10,12 +10,12 @@
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
 #include "input/SwipeControl.h"
-#include "platform/Engine.h"
-#include "platform/EventLog.h"
-#include "platform/GameObject.h"
-#include "platform/Haptics.h"
-#include "platform/Input.h"
-#include "platform/Profile.h"
+#include "platform/core/Engine.h"
+#include "platform/core/EventLog.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Profile.h"
 #include "ui/UIManager.h"
 
 namespace lr {

@@ -12,9 +12,9 @@
 #include <glm/glm.hpp>
 
 #include "game/Event.h"
-#include "platform/Animator.h"
-#include "platform/Component.h"
-#include "platform/Physics.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/physics/Physics.h"
 
 namespace lr {
 

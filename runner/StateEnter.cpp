@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace lr {
 

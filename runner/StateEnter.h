@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Animator.h"
+#include "platform/animation/Animator.h"
 
 namespace lr {
 

@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Animator.h"
+#include "platform/animation/Animator.h"
 #include "world/PatchContent.h"
 
 namespace lr {

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "game/Layers.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "platform/Renderable.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Renderable.h"
 #include "world/BusCarMovementDynamic.h"
 #include "world/DestroyEnvironment.h"
 #include "world/DisableBusCarMovement.h"

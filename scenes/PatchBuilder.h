@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "platform/Animator.h"
+#include "platform/animation/Animator.h"
 #include "world/PatchContent.h"
 
 namespace lr {

@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "game/GameController.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
 #include "scenes/ContentReader.h"
 #include "ui/ResumeCountdown.h"
 #include "ui/TextCopy.h"

@@ -14,8 +14,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Animator.h"
-#include "platform/Widgets.h"
+#include "platform/animation/Animator.h"
+#include "platform/gui/Widgets.h"
 #include "ui/UIManager.h"
 
 namespace lr {

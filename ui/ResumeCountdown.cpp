@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Time.h"
+#include "platform/core/Time.h"
 
 namespace lr {
 

@@ -2,8 +2,8 @@
 // The after-pause panel's countdown: while the panel shows, its label counts the whole seconds left until the run
 // goes on (3, 2, 1). It counts real time, because the game stands still (time scale 0) while it runs.
 
-#include "platform/Component.h"
-#include "platform/Widgets.h"
+#include "platform/core/Component.h"
+#include "platform/gui/Widgets.h"
 
 namespace lr {
 

@@ -3,8 +3,8 @@
 // final score) that more than one screen displays. It copies only when the source has changed, into storage it
 // keeps, so it does not allocate in a steady run.
 
-#include "platform/Component.h"
-#include "platform/Widgets.h"
+#include "platform/core/Component.h"
+#include "platform/gui/Widgets.h"
 
 namespace lr {
 

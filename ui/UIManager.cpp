@@ -4,12 +4,12 @@
 
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Profile.h"
-#include "platform/Random.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Random.h"
+#include "platform/services/Application.h"
+#include "platform/services/Profile.h"
 
 namespace lr {
 namespace {

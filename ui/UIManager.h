@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/Widgets.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/gui/Widgets.h"
+#include "platform/render/Camera.h"
 
 namespace lr {
 

@@ -1,6 +1,6 @@
 #include "ui/UiPanel.h"
 
-#include "platform/EventLog.h"
+#include "platform/core/EventLog.h"
 
 namespace lr {
 

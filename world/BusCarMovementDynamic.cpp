@@ -3,9 +3,9 @@
 #include <glm/glm.hpp>
 
 #include "game/GameController.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
 #include "runner/Character.h"
 
 namespace lr {

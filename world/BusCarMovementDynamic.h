@@ -10,7 +10,7 @@
 //
 // Units: world units and seconds of game time.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

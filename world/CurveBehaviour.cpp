@@ -1,8 +1,8 @@
 #include "world/CurveBehaviour.h"
 
 #include "game/GameController.h"
-#include "platform/Random.h"
-#include "platform/WorldBending.h"
+#include "platform/core/Random.h"
+#include "platform/render/WorldBending.h"
 #include "runner/Character.h"
 
 namespace lr {

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 
 namespace lr {
 

@@ -1,7 +1,7 @@
 #include "world/DestroyEnvironment.h"
 
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
 #include "world/EnvironmentGenerator.h"
 #include "world/ObstacleManager.h"
 

@@ -2,7 +2,7 @@
 // The recycle trigger inside each track patch: when the runner crosses it, the oldest patch is recycled and this
 // patch's moving vehicles are put back where they started.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

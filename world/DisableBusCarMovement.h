@@ -2,7 +2,7 @@
 // The start trigger of a moving vehicle: a trigger volume on the track patch that sets the vehicle driving when
 // the runner crosses it.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

@@ -1,7 +1,7 @@
 #include "world/DisableThingsOnDeviceCaliber.h"
 
 #include "ads/_ads_manager.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace lr {
 

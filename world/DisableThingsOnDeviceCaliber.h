@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
+#include "platform/render/Camera.h"
 
 namespace lr {
 

@@ -2,7 +2,7 @@
 // Sits on a child of a moving vehicle that has a solid collider of its own: while the runner touches that child,
 // the vehicle's main box collider (on the parent) is disabled, and it is enabled again when the contact ends.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

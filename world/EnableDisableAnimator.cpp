@@ -1,8 +1,8 @@
 #include "world/EnableDisableAnimator.h"
 
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
 
 namespace lr {
 namespace {

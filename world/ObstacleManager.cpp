@@ -2,10 +2,10 @@
 
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Profile.h"
-#include "platform/Random.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/services/Profile.h"
 #include "world/BusCarMovementDynamic.h"
 
 namespace lr {

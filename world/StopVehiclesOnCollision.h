@@ -3,7 +3,7 @@
 // vehicle as soon as it reaches an obstacle, a train or a ramp, and keeps it stopped while it still touches one,
 // so a vehicle started against an obstacle is switched off again at the next physics step.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The measured length of a track patch: the z size of a box that spans the patch from its start to its end.
 
-#include "platform/Component.h"
-#include "platform/Physics.h"
+#include "platform/core/Component.h"
+#include "platform/physics/Physics.h"
 
 namespace lr {
 

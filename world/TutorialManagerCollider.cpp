@@ -1,10 +1,10 @@
 #include "world/TutorialManagerCollider.h"
 
 #include "game/GameController.h"
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Time.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
 #include "runner/Character.h"
 #include "ui/UIManager.h"
 

@@ -8,7 +8,7 @@
 // wins. The up, down and open-all volumes switch their own collider off on entry, so each fires once and is never
 // left.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

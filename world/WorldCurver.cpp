@@ -1,7 +1,7 @@
 #include "world/WorldCurver.h"
 
-#include "platform/Random.h"
-#include "platform/WorldBending.h"
+#include "platform/core/Random.h"
+#include "platform/render/WorldBending.h"
 
 namespace lr {
 

@@ -3,7 +3,7 @@
 // handed every frame to the world's shaders as the global render parameters "_CurveStrength" and
 // "_CurveStrength2".
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

@@ -1,7 +1,7 @@
 #include "world/shader.h"
 
 #include "game/GameController.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace lr {
 

@@ -2,7 +2,7 @@
 // The runner follower: keeps one scene object under the runner while the run is live, on the ground (y = -0.15)
 // or, while the runner flies the jet pack (higher than 4 units), at y = 3.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace lr {
 

@@ -1,9 +1,9 @@
 #include "game/autoplay/MenuPilot.h"
 
 #include "game/GameController.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "ui/UIManager.h"
 
 namespace lr {

@@ -29,8 +29,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 
 namespace lr {
 

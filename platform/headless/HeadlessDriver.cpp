@@ -4,12 +4,12 @@
 #include <string>
 #include <system_error>
 
-#include "platform/Device.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/ProfileStore.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/headless/RecordingUrlOpener.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/Device.h"
+#include "platform/services/ProfileStore.h"
 
 namespace lr {
 namespace {

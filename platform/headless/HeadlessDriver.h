@@ -8,8 +8,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Engine.h"
-#include "platform/UiPointer.h"
+#include "platform/core/Engine.h"
+#include "platform/gui/UiPointer.h"
 
 namespace lr {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Application.h"
+#include "platform/services/Application.h"
 
 namespace lr {
 

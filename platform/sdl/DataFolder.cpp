@@ -1,10 +1,10 @@
-#include "platform/DataFolder.h"
+#include "platform/services/DataFolder.h"
 
 #include <cstdlib>
 
 #include <SDL.h>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace lr {
 

@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include "platform/Log.h"
-#include "platform/render/Gl.h"
+#include "platform/core/Log.h"
+#include "platform/sdl/Gl.h"
 #include "platform/sdl/QuietStderr.h"
 #include "platform/sdl/RasterThreads.h"
 

@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/sdl/GlWindow.h"
 
 namespace lr {

@@ -12,8 +12,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Object.h"
-#include "platform/Widgets.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Widgets.h"
 
 union SDL_Event;
 

@@ -3,8 +3,9 @@
 
 #include <SDL.h>
 
-#include "platform/Application.h"
-#include "platform/Log.h"
+#include "platform/sdl/SystemUrlOpener.h"
+
+#include "platform/core/Log.h"
 
 namespace lr {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ProfileStore.h"
+#include "platform/services/ProfileStore.h"
 
 namespace lr::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Replay.h"
-#include "platform/EventLog.h"
+#include "platform/core/EventLog.h"
 #include "support/RunFixture.h"
 
 namespace lr::test {

@@ -1,5 +1,5 @@
 // The follow camera: height bands, lane targets, holding still while the runner is dead, and the shake.
-#include "platform/Camera.h"
+#include "platform/render/Camera.h"
 #include "support/RunFixture.h"
 
 namespace lr::test {

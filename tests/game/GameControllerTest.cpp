@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/ProfileKeys.h"
-#include "platform/ProfileStore.h"
+#include "platform/services/ProfileStore.h"
 #include "support/RunFixture.h"
 
 namespace lr::test {

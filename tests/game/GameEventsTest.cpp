@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/EventLog.h"
+#include "platform/core/EventLog.h"
 #include "support/RunFixture.h"
 
 namespace lr::test {

@@ -5,9 +5,9 @@
 #include "game/ProfileKeys.h"
 #include "game/autoplay/MenuPilot.h"
 #include "game/autoplay/RunPilot.h"
-#include "platform/Engine.h"
-#include "platform/EventLog.h"
-#include "platform/ProfileStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/EventLog.h"
+#include "platform/services/ProfileStore.h"
 #include "support/MenuFixture.h"
 
 namespace lr::test {

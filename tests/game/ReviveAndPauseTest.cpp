@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "game/ProfileKeys.h"
-#include "platform/EventLog.h"
-#include "platform/ProfileStore.h"
+#include "platform/core/EventLog.h"
+#include "platform/services/ProfileStore.h"
 #include "support/MenuFixture.h"
 
 namespace lr::test {

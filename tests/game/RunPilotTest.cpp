@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/autoplay/RunPilot.h"
-#include "platform/EventLog.h"
+#include "platform/core/EventLog.h"
 #include "support/RunFixture.h"
 #include "world/ObstacleManager.h"
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderService.h"
 #include "platform/sdl/GlWindow.h"
+#include "platform/sdl/RenderService.h"
 
 namespace lr::test {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/Gl.h"
+#include "platform/sdl/Gl.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RasterThreads.h"
 

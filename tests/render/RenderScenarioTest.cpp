@@ -13,13 +13,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/ProfileStore.h"
-#include "platform/Renderable.h"
-#include "platform/Widgets.h"
+#include "platform/gui/Widgets.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderService.h"
 #include "platform/render/RenderStats.h"
-#include "platform/render/SceneRenderer.h"
+#include "platform/render/Renderable.h"
+#include "platform/sdl/RenderService.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/services/ProfileStore.h"
 #include "render/OffscreenRender.h"
 #include "support/RunFixture.h"
 #include "ui/UIManager.h"

@@ -7,8 +7,8 @@
 
 #include <SDL.h>
 
-#include "platform/Input.h"
-#include "platform/Widgets.h"
+#include "platform/core/Input.h"
+#include "platform/gui/Widgets.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/SdlEvents.h"
 #include "support/GameFixture.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "platform/render/UiShapes.h"
+#include "platform/gui/UiShapes.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // picture around where the camera projects it.
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Renderable.h"
-#include "platform/render/RenderService.h"
-#include "platform/render/SceneRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderable.h"
+#include "platform/sdl/RenderService.h"
+#include "platform/sdl/SceneRenderer.h"
 #include "render/OffscreenRender.h"
 #include "support/GameFixture.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "game/Layers.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "support/RunFixture.h"
 
 namespace lr::test {

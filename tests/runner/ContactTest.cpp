@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "game/Layers.h"
-#include "platform/EventLog.h"
-#include "platform/Haptics.h"
-#include "platform/Physics.h"
+#include "platform/core/EventLog.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/Haptics.h"
 #include "support/RunFixture.h"
 #include "world/BusCarMovementDynamic.h"
 #include "world/EnvironmentGenerator.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/headless/HeadlessDriver.h"
 
 namespace lr::test {

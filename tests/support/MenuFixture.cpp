@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "game/ProfileKeys.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/ProfileStore.h"
-#include "platform/Widgets.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/gui/Widgets.h"
+#include "platform/services/ProfileStore.h"
 
 namespace lr::test {
 namespace {

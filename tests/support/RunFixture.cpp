@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ProfileStore.h"
+#include "platform/services/ProfileStore.h"
 #include "scenes/GameScenes.h"
 
 namespace lr::test {

@@ -7,9 +7,9 @@
 #include "chase/CameraFollow.h"
 #include "game/GameController.h"
 #include "input/SwipeControl.h"
-#include "platform/Input.h"
-#include "platform/Profile.h"
+#include "platform/core/Input.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/services/Profile.h"
 #include "runner/Character.h"
 
 namespace lr::test {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "game/ProfileKeys.h"
-#include "platform/Application.h"
-#include "platform/EventLog.h"
-#include "platform/ProfileStore.h"
+#include "platform/core/EventLog.h"
 #include "platform/headless/RecordingUrlOpener.h"
+#include "platform/services/Application.h"
+#include "platform/services/ProfileStore.h"
 #include "support/MenuFixture.h"
 
 namespace lr::test {

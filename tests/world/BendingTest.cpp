@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/GameController.h"
-#include "platform/GameObject.h"
-#include "platform/WorldBending.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/WorldBending.h"
 #include "support/GameFixture.h"
 #include "world/CurveBehaviour.h"
 #include "world/WorldCurver.h"

@@ -4,7 +4,7 @@
 
 #include "ads/_ads_manager.h"
 #include "game/ProfileKeys.h"
-#include "platform/ProfileStore.h"
+#include "platform/services/ProfileStore.h"
 #include "scenes/GameScenes.h"
 #include "scenes/PatchBuilder.h"
 #include "support/RunFixture.h"

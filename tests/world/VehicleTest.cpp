@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "game/GameController.h"
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
 #include "support/GameFixture.h"
 #include "support/RunFixture.h"
 #include "world/BusCarMovementDynamic.h"

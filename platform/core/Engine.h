@@ -1,0 +1,200 @@
+#pragma once
+// The engine context: the one owner of scene objects, the frame loop, scenes, delayed calls and routines.
+//
+// One Engine exists at a time; game code reaches it through Engine::Current() or through the objects it owns.
+//
+// A frame, in order:
+//   1. services' BeginFrame (input is read here); pending first-frame hooks
+//   2. as many physics steps as game time allows, each: physics hooks -> simulation -> buffered trigger and
+//      contact events dispatched
+//   3. pending first-frame hooks (components activated during the physics steps); frame hooks
+//   4. routines that are due, then delayed named calls that are due
+//   5. after-frame hooks; services' Render
+//   6. objects destroyed during the frame are swept; a requested scene load happens; services' EndFrame
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+
+namespace lr {
+
+class ProfileStore;
+
+// A subsystem that the frame calls at fixed points: input, physics, rendering, audio.
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    virtual void BeginFrame() {}
+    // Advances the simulation by one physics step and dispatches its buffered events.
+    virtual void PhysicsStep(float /*step*/) {}
+    virtual void Render() {}
+    virtual void EndFrame() {}
+};
+
+// Builds a scene's objects; called inside a build batch, so creation hooks run after every field is set.
+using SceneBuilder = std::function<void(Engine&)>;
+
+class Engine {
+public:
+    explicit Engine(uint32_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // --- Objects ---------------------------------------------------------------------------------------------
+    GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
+    // A template: a tree that never takes part in the scene itself, only cloned by Instantiate.
+    GameObject* CreateTemplate(std::string_view name);
+    // Deep clone of `original` and its descendants with their components and field values; references that point
+    // inside the original tree point inside the clone. The clone is a live object even if the original is a
+    // template.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Marks for destruction at the end of the frame; hooks stop at once.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // Keeps a root object (and its tree) alive across scene loads.
+    void KeepAlive(GameObject* object);
+    // The first component of type T on an object of the loaded scenes (active ones unless told otherwise).
+    template <class T>
+    T* FindComponent(bool includeInactive = false) const;
+    size_t ObjectCount() const { return objects.size(); }
+
+    // While a batch is open, creation and activation hooks wait; they run, object by object, when the outermost
+    // batch closes. Scene builders and Instantiate run inside one.
+    void BeginBatch();
+    void EndBatch();
+
+    // --- Scenes -----------------------------------------------------------------------------------------------
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+    // Loads a scene by build index at the end of the current frame (at once when called between frames).
+    // Everything but kept-alive objects is destroyed first.
+    void LoadScene(int buildIndex);
+    int ActiveSceneIndex() const { return activeScene; }
+    const std::string& ActiveSceneName() const;
+    bool HasScene(int buildIndex) const;
+    void Quit() { quitRequested = true; }
+    bool QuitRequested() const { return quitRequested; }
+
+    // --- Frame ------------------------------------------------------------------------------------------------
+    // Runs one frame that took `realSeconds` of real time.
+    void Frame(double realSeconds);
+    void SetFocus(bool hasFocus);
+    void SetPaused(bool paused);
+    void AddService(EngineService* service);
+    void RemoveService(EngineService* service);
+
+    // The profile store the game reads and writes (owned by the app or the test fixture).
+    void SetProfileStore(ProfileStore* store) { profile = store; }
+    ProfileStore* Profile() const { return profile; }
+
+    // Number of physics steps run so far.
+    uint64_t PhysicsStepCount() const { return physicsSteps; }
+
+    // --- Delayed calls and routines (used through Component) --------------------------------------------------
+    void Schedule(Component& component, int callIndex, float delaySeconds);
+    void CancelScheduled(const Component& component, int callIndex);  // -1: all of the component's
+    bool IsScheduled(const Component& component, int callIndex) const;
+    uint32_t StartRoutine(Component& component, Routine routine);
+    void StopRoutines(const Component& component, uint32_t routineId);  // 0: all of the component's
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct ScheduledCall {
+        Component* component;
+        ObjectId componentId;
+        int callIndex;
+        double due;
+        uint64_t order;
+        bool cancelled;
+    };
+    struct RunningRoutine {
+        Routine::Handle handle;
+        Component* component;
+        uint32_t id;
+        bool running;  // inside resume(): cannot be destroyed until it suspends
+        bool stopped;
+    };
+    struct SceneEntry {
+        int buildIndex;
+        std::string name;
+        SceneBuilder builder;
+    };
+
+    GameObject* NewObject(std::string_view name, GameObject* parent);
+    GameObject* CloneTree(const GameObject& original, GameObject* parent,
+                          std::vector<std::pair<ObjectId, ObjectId>>& remap, bool reserveOnly);
+    void Register(Component& component);
+    void OnAttached(Component& component);
+    void RefreshActive(GameObject& object);
+    void ApplyActive(GameObject& object, bool parentActive);
+    void UpdateLive(Component& component);
+    void AddToTicks(Component& component);
+    void RemoveFromTicks(Component& component);
+    void RunPendingStarts();
+    void RunTick(int list, void (Component::*hook)());
+    void CompactTicks();
+    void RunRoutines();
+    void RunScheduled();
+    void MarkDying(GameObject& object);
+    void Sweep();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void DoLoadScene(int buildIndex);
+    void Release(GameObject& object);
+
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<EngineService*> services;
+    std::vector<SceneEntry> scenes;
+    ProfileStore* profile = nullptr;
+
+    // Tick lists hold holes (null) while a list is iterated; CompactTicks closes them.
+    std::vector<Component*> ticks[Component::kTickListCount];
+    bool ticksHaveHoles = false;
+    int tickDepth = 0;
+    std::vector<Component*> pendingStarts;
+    std::vector<Component*> startScratch;
+
+    std::vector<ScheduledCall> scheduled;
+    std::vector<size_t> dueScratch;
+    uint64_t scheduleOrder = 0;
+    int scheduledDepth = 0;
+
+    std::vector<RunningRoutine> routines;
+    uint32_t nextRoutineId = 1;
+    int routineDepth = 0;
+
+    std::vector<GameObject*> dyingObjects;
+    std::vector<Component*> dyingComponents;
+    std::vector<GameObject*> batchObjects;  // objects made inside the open batch, in creation order
+    int batchDepth = 0;
+
+    double physicsAccumulator = 0.0;
+    uint64_t physicsSteps = 0;
+    int activeScene = -1;
+    int requestedScene = -1;
+    bool inFrame = false;
+    bool quitRequested = false;
+};
+
+template <class T>
+T* Engine::FindComponent(bool includeInactive) const {
+    for (const auto& object : objects) {
+        if (object->isTemplate || object->dying) continue;
+        if (!includeInactive && !object->activeInHierarchy) continue;
+        if (T* found = object->GetComponent<T>()) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace lr

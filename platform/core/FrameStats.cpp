@@ -1,0 +1,113 @@
+#include "platform/core/FrameStats.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace lr {
+namespace {
+
+// Bin 0 holds everything under 1 µs; bin i ≥ 1 holds [g^(i-1), g^i) µs with g = 1.01; the last one is open-ended
+// (it starts at hours).
+constexpr double kGrowth = 1.01;
+constexpr size_t kBins = 2400;
+
+class Histogram {
+public:
+    void Add(double micros) {
+        ++bins[Bin(micros)];
+        ++count;
+    }
+    void Clear() {
+        bins.fill(0);
+        count = 0;
+    }
+    uint64_t Count() const { return count; }
+    // The middle of the bin that holds the p-th percentile sample (nearest rank).
+    std::optional<double> Percentile(double p) const {
+        if (count == 0) return std::nullopt;
+        const double clamped = std::clamp(p, 0.0, 100.0);
+        const uint64_t rank = std::max<uint64_t>(1, static_cast<uint64_t>(std::ceil(clamped / 100.0 * count)));
+        uint64_t seen = 0;
+        for (size_t i = 0; i < kBins; ++i) {
+            seen += bins[i];
+            if (seen >= rank) return Middle(i);
+        }
+        return Middle(kBins - 1);
+    }
+
+private:
+    static size_t Bin(double micros) {
+        if (!(micros >= 1.0)) return 0;  // also NaN and negatives
+        const double index = std::floor(std::log(micros) / std::log(kGrowth)) + 1.0;
+        return static_cast<size_t>(std::min(index, static_cast<double>(kBins - 1)));
+    }
+    static double Middle(size_t bin) {
+        if (bin == 0) return 0.5;
+        return std::pow(kGrowth, static_cast<double>(bin) - 0.5);
+    }
+
+    std::array<uint64_t, kBins> bins{};
+    uint64_t count = 0;
+};
+
+struct Table {
+    Histogram simulation;
+    Histogram render;
+    double renderThisFrame = 0.0;
+    int drawCallsThisFrame = 0;
+    bool renderedThisFrame = false;
+    uint64_t drawCalls = 0;
+};
+
+Table& State() {
+    static Table table;
+    return table;
+}
+
+}  // namespace
+
+void FrameStats::RecordRender(double microseconds, int drawCalls) {
+    Table& t = State();
+    t.renderThisFrame += std::max(0.0, microseconds);
+    t.drawCallsThisFrame += std::max(0, drawCalls);
+    t.renderedThisFrame = true;
+}
+
+void FrameStats::EndFrame(double frameMicroseconds) {
+    Table& t = State();
+    t.simulation.Add(std::max(0.0, frameMicroseconds - t.renderThisFrame));
+    if (t.renderedThisFrame) {
+        t.render.Add(t.renderThisFrame);
+        t.drawCalls += static_cast<uint64_t>(t.drawCallsThisFrame);
+    }
+    t.renderThisFrame = 0.0;
+    t.drawCallsThisFrame = 0;
+    t.renderedThisFrame = false;
+}
+
+void FrameStats::Reset() {
+    Table& t = State();
+    t.simulation.Clear();
+    t.render.Clear();
+    t.renderThisFrame = 0.0;
+    t.drawCallsThisFrame = 0;
+    t.renderedThisFrame = false;
+    t.drawCalls = 0;
+}
+
+uint64_t FrameStats::Frames() { return State().simulation.Count(); }
+
+uint64_t FrameStats::RenderedFrames() { return State().render.Count(); }
+
+std::optional<double> FrameStats::SimulationPercentile(double p) { return State().simulation.Percentile(p); }
+
+std::optional<double> FrameStats::RenderPercentile(double p) { return State().render.Percentile(p); }
+
+std::optional<double> FrameStats::DrawCallsPerFrame() {
+    const Table& t = State();
+    if (t.render.Count() == 0) return std::nullopt;
+    return static_cast<double>(t.drawCalls) / static_cast<double>(t.render.Count());
+}
+
+}  // namespace lr

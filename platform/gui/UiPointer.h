@@ -1,0 +1,36 @@
+#pragma once
+// Clicks the widgets' buttons from the input service: a press and a release of the mouse button, or of the first
+// finger down, on the same Button clicks it. Because it reads the input service, the window, scripted input
+// (replays, tests) and the headless game all click through this one path.
+//
+// It must come right after the InputFeed among the engine's services, so it sees this frame's input before any
+// component's frame hook. The screen size (pixels) turns input positions (y up) into widget positions (y down);
+// the window sets it from its drawable size every frame.
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Widgets.h"
+
+namespace lr {
+
+class UiPointer final : public EngineService {
+public:
+    explicit UiPointer(glm::vec2 screenPixels = {540.0f, 960.0f}) : screen(screenPixels) {}
+
+    void SetScreenSize(glm::vec2 pixels) { screen = pixels; }
+    glm::vec2 ScreenSize() const { return screen; }
+
+    void BeginFrame() override;
+
+private:
+    glm::vec2 ToWidgets(glm::vec2 input) const { return {input.x, screen.y - input.y}; }
+
+    glm::vec2 screen;
+    Ref<Button> mousePressed;
+    Ref<Button> touchPressed;
+    int touchFinger = -1;  // the finger whose press is followed, -1 for none
+};
+
+}  // namespace lr

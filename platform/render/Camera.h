@@ -1,0 +1,25 @@
+#pragma once
+// A camera: the view from its object's transform (looking along the object's forward, +z).
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Component.h"
+
+namespace lr {
+
+class Camera final : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.3f;      // world units
+    float farClip = 1000.0f;    // world units
+    // Added to the camera's position when rendering; the camera-shake effect writes it.
+    glm::vec3 shakeOffset{0.0f};
+
+    // Sets the field of view and far clipping distance together.
+    void SetCameraValues(float fov, float farDistance) {
+        fieldOfView = fov;
+        farClip = farDistance;
+    }
+};
+
+}  // namespace lr

@@ -1,0 +1,47 @@
+#include "platform/render/WorldBending.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+
+namespace lr {
+
+glm::vec3 WorldBendingController::PivotPoint() const {
+    if (const GameObject* object = pivotObject.Get()) return object->transform.Position();
+    return pivot;
+}
+
+glm::vec3 WorldBendingController::Bend(const glm::vec3& worldPoint) const {
+    const float ahead = std::max(0.0f, worldPoint.z - PivotPoint().z);
+    const float amount = ahead * ahead * kBendScale;
+    return worldPoint + glm::vec3(leftRightSize * amount, upDownSize * amount, 0.0f);
+}
+
+// Made on first use, so a parameter can be looked up from any static initialiser.
+std::vector<RenderParams::Property>& RenderParams::Table() {
+    static std::vector<Property> properties;
+    return properties;
+}
+
+int RenderParams::PropertyCount() { return static_cast<int>(Table().size()); }
+
+int RenderParams::PropertyToID(std::string_view name) {
+    std::vector<Property>& properties = Table();
+    for (size_t i = 0; i < properties.size(); ++i) {
+        if (properties[i].name == name) return static_cast<int>(i);
+    }
+    properties.push_back(Property{std::string(name), 0.0f});
+    return static_cast<int>(properties.size() - 1);
+}
+
+void RenderParams::SetGlobalFloat(int id, float value) {
+    if (Valid(id)) Table()[static_cast<size_t>(id)].value = value;
+}
+
+float RenderParams::GetGlobalFloat(int id) { return Valid(id) ? Table()[static_cast<size_t>(id)].value : 0.0f; }
+
+std::string_view RenderParams::PropertyName(int id) {
+    return Valid(id) ? std::string_view(Table()[static_cast<size_t>(id)].name) : std::string_view();
+}
+
+}  // namespace lr

@@ -1,0 +1,216 @@
+#include "platform/sdl/RenderService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <png.h>
+
+#include "platform/core/FrameStats.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/render/RenderStats.h"
+#include "platform/sdl/Gl.h"
+#include "platform/sdl/GlWindow.h"
+
+namespace lr {
+namespace {
+
+// A scene drawn small is stretched over the screen as one textured rectangle, filtered: a plain sampling shader
+// with no depth or blending, which software rasterisers fill on a fast path of their own (a scaled blit is much
+// slower there).
+const char* kStretchVertex = R"(
+out vec2 vUv;
+void main() {
+    vUv = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kStretchFragment = R"(
+precision mediump float;
+uniform sampler2D uScene;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUv); }
+)";
+
+}  // namespace
+
+RenderService::RenderService(GlWindow& glWindow, glm::ivec2 size) : window(glWindow), offscreenSize(size) {}
+
+RenderService::~RenderService() {
+    if (inFlight) glDeleteSync(static_cast<GLsync>(inFlight));
+    if (stretchProgram) glDeleteProgram(stretchProgram);
+    if (stretchVao) glDeleteVertexArrays(1, &stretchVao);
+}
+
+glm::ivec2 RenderService::SceneSize(glm::ivec2 screen) {
+    const float scale = std::clamp(QualitySettings::Current().resolutionScale, 0.25f, 1.0f);
+    return glm::max(glm::ivec2(glm::round(glm::vec2(screen) * scale)), glm::ivec2(1));
+}
+
+bool RenderService::Init(std::string& error) {
+    // The offscreen screen is made as the quality in force will want it (with a depth buffer only for a scene
+    // drawn on it at full size), not made once and again at the first frame.
+    const glm::ivec2 screen = glm::max(offscreenSize, glm::ivec2(1));
+    if (window.Offscreen() && !target.Ensure(screen, error, SceneSize(screen) == screen)) return false;
+    if (!scene.Init(window.GlslVersion(), error)) return false;
+    if (SceneSize(screen) != screen && !EnsureStretch(error)) return false;
+    if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
+    RenderStats::Writable() = RenderStats{};
+    return true;
+}
+
+bool RenderService::EnsureStretch(std::string& error) {
+    if (stretchProgram) return true;
+    stretchProgram = LinkProgram(window.GlslVersion(), kStretchVertex, kStretchFragment, "stretch", error);
+    if (!stretchProgram) return false;
+    glGenVertexArrays(1, &stretchVao);
+    return true;
+}
+
+glm::ivec2 RenderService::ScreenSize() const { return window.Offscreen() ? target.Size() : window.DrawableSize(); }
+
+void RenderService::Render() {
+    if (drawing) DrawFrame();
+}
+
+void RenderService::DrawFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    const glm::ivec2 size = glm::max(ScreenSize(), glm::ivec2(1));
+    const RenderQuality& quality = QualitySettings::Current();
+    const glm::ivec2 sceneSize = SceneSize(size);
+
+    int calls = 0;
+    std::string error;
+    bool small = sceneSize != size;
+    if (small && !EnsureStretch(error)) {
+        // Drawn at full size instead, which only costs time.
+        if (!stretchFailed) LogError("%s", error.c_str());
+        stretchFailed = true;
+        small = false;
+    }
+    small = small && lowResScene.Ensure(sceneSize, error);
+    // Offscreen, the screen needs a depth buffer only when the scene is drawn on it directly; without one a
+    // software renderer copies the stretched picture on its fast path.
+    if (window.Offscreen()) {
+        const glm::ivec2 screenSize = target.Size();
+        if (!target.Ensure(screenSize, error, !small)) {
+            LogError("offscreen screen: %s", error.c_str());
+            return;
+        }
+    }
+    const GLuint out = window.Offscreen() ? target.Id() : 0;
+    if (small) {
+        // A whole factor (half size on each side) is doubled pixel for pixel: as sharp as the small picture is, and
+        // a plain copy for a software renderer; any other factor is filtered.
+        lowResScene.SetNearest(size.x == sceneSize.x * (size.x / sceneSize.x) &&
+                               size.y == sceneSize.y * (size.y / sceneSize.y) &&
+                               size.x / sceneSize.x == size.y / sceneSize.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, lowResScene.Id());
+        calls += scene.Draw(sceneSize, quality);
+        glBindFramebuffer(GL_FRAMEBUFFER, out);
+        glViewport(0, 0, size.x, size.y);
+        // Every pixel is covered by the picture, so nothing under it needs clearing but a window's depth.
+        if (!window.Offscreen()) glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(stretchProgram);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, lowResScene.ColorTexture());
+        glBindVertexArray(stretchVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
+        ++calls;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, out);
+        calls += scene.Draw(size, quality);
+    }
+    glViewport(0, 0, size.x, size.y);
+    const int uiCalls = ui.Draw(size, Time::RealNow());
+    calls += uiCalls;
+    window.Swap();
+    if (window.Offscreen()) {
+        // No swap holds an offscreen loop back, and a driver would queue frame after frame (llvmpipe keeps them
+        // all in memory). Let one frame be in flight: wait for the one before it, then mark this one.
+        if (inFlight) {
+            glClientWaitSync(static_cast<GLsync>(inFlight), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+            glDeleteSync(static_cast<GLsync>(inFlight));
+        }
+        inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
+
+    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    RenderStats& stats = RenderStats::Writable();
+    stats.renderMicros = micros;
+    stats.drawCalls = calls;
+    stats.uiDrawCalls = uiCalls;
+    stats.instances = scene.InstanceCount();
+    ++stats.frames;
+    stats.totalRenderMicros += micros;
+    stats.worstRenderMicros = std::max(stats.worstRenderMicros, micros);
+    stats.worstDrawCalls = std::max(stats.worstDrawCalls, calls);
+    FrameStats::RecordRender(micros, calls);
+}
+
+void RenderService::Finish() const { glFinish(); }
+
+bool RenderService::ReadPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const {
+    if (!window.Offscreen()) return false;
+    size = target.Size();
+    rgba.resize(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Id());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL's rows start at the bottom; pictures start at the top.
+    const size_t stride = static_cast<size_t>(size.x) * 4;
+    std::vector<uint8_t> row(stride);
+    for (int y = 0; y < size.y / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * stride;
+        uint8_t* b = rgba.data() + static_cast<size_t>(size.y - 1 - y) * stride;
+        std::copy(a, a + stride, row.data());
+        std::copy(b, b + stride, a);
+        std::copy(row.data(), row.data() + stride, b);
+    }
+    // The framebuffer's alpha holds what blending left there; a screenshot is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool RenderService::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {
+    std::vector<uint8_t> rgba;
+    glm::ivec2 size;
+    if (!ReadPixels(rgba, size)) {
+        error = "screenshots are taken offscreen only";
+        return false;
+    }
+    return WritePng(file, rgba, size, error);
+}
+
+bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, glm::ivec2 size,
+              std::string& error) {
+    if (size.x <= 0 || size.y <= 0 || rgba.size() < static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4) {
+        error = "no picture to write to " + file.string();
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size.x);
+    image.height = static_cast<png_uint_32>(size.y);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr)) {
+        error = "cannot write " + file.string() + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lr

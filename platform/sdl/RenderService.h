@@ -1,0 +1,74 @@
+#pragma once
+// The rendering service of the engine frame: in its Render step it draws the scene (SceneRenderer) and the user
+// interface (UiRenderer) into the window, or into a framebuffer of its own when there is no display, and keeps
+// RenderStats. A scene below full resolution (the quality preset's resolutionScale) is drawn into a smaller
+// framebuffer and stretched; the interface is always drawn at full resolution on top.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/sdl/GlProgram.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/UiRenderer.h"
+
+namespace lr {
+
+class GlWindow;
+
+class RenderService final : public EngineService {
+public:
+    // Draws into `window` (swapping it after each frame), or, when the window is offscreen, into a framebuffer of
+    // `offscreenSize` pixels that screenshots read back.
+    RenderService(GlWindow& window, glm::ivec2 offscreenSize);
+    ~RenderService() override;
+    RenderService(const RenderService&) = delete;
+    RenderService& operator=(const RenderService&) = delete;
+
+    bool Init(std::string& error);
+
+    // The engine's render step: one frame, unless drawing is paused (SetDrawing(false)).
+    void Render() override;
+    // Draws one frame now, outside the engine's frame (a screenshot at a chosen moment).
+    void DrawFrame();
+    void SetDrawing(bool on) { drawing = on; }
+    // Waits until the GPU (or Mesa's software rasteriser) has finished every frame recorded so far, so a timing
+    // covers the drawing itself and not only its recording.
+    void Finish() const;
+
+    // Pixels of what is drawn into: the window's drawable size, or the offscreen size.
+    glm::ivec2 ScreenSize() const;
+
+    // The last frame's pixels, RGBA, top row first. Offscreen only (the window's back buffer is gone after the
+    // swap); false otherwise.
+    bool ReadPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const;
+    // Writes the last frame as a PNG; false with `error` naming the file on failure.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
+
+private:
+    // The size the 3D scene is drawn at on a screen of `screen` pixels, at the quality in force.
+    static glm::ivec2 SceneSize(glm::ivec2 screen);
+    // Links the program that stretches a small scene over the screen, the first time a scene is drawn small: the
+    // richest quality never needs it, and a linked program holds driver memory.
+    bool EnsureStretch(std::string& error);
+    GlWindow& window;
+    glm::ivec2 offscreenSize;
+    bool drawing = true;
+    SceneRenderer scene;
+    UiRenderer ui;
+    GlFramebuffer target;         // offscreen only
+    GlFramebuffer lowResScene;    // when the scene is drawn below full resolution
+    unsigned stretchProgram = 0;  // draws lowResScene's picture over the whole screen
+    unsigned stretchVao = 0;
+    bool stretchFailed = false;  // logged once; the scene is then drawn at full size
+    void* inFlight = nullptr;    // offscreen: the fence of the last frame drawn (a GLsync)
+};
+
+// Writes RGBA pixels (top row first) as a PNG file.
+bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, glm::ivec2 size, std::string& error);
+
+}  // namespace lr

@@ -1,0 +1,76 @@
+#pragma once
+// Draws the user interface: every active Canvas's widgets (platform/Widgets.h) by their UiRect layout, through
+// Dear ImGui's draw lists and its SDL2 and OpenGL 3 (ES 3) backends. Text is DejaVu Sans, regular and bold.
+//
+// What is drawn, per object of a canvas's tree, parents before children, earlier siblings first:
+//   - Image: a rounded panel in its colour, or a named icon (docs/ui.md), cut by its fill (Horizontal from the
+//     left, Radial clockwise from the top; a "ring" icon draws its arc);
+//   - Text: rich-text spans, wrapped at words to the rectangle, centred vertically, aligned per line;
+//   - InputField: its text (or the placeholder, paler) in the style of a Text on the same object, with a caret
+//     while focused; such a Text is not drawn on its own;
+//   - a Button that is not interactable dims everything of its own object and below.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/gui/Widgets.h"
+
+struct SDL_Window;
+struct ImFont;
+struct ImDrawList;
+struct ImGuiContext;
+
+namespace lr {
+
+class GameObject;
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Needs the window and its current GL context; `glslVersion` is the shaders' first line for that context.
+    bool Init(SDL_Window* window, void* glContext, const char* glslVersion, std::string& error);
+
+    // Draws every active canvas into the framebuffer bound now, `size` pixels. `realSeconds` drives the caret's
+    // blink. Returns the draw calls made.
+    int Draw(glm::ivec2 size, double realSeconds);
+
+    // Where a font lives on this machine: the first of the usual Debian paths that exists, or "".
+    static std::string FindFont(bool bold);
+
+private:
+    void DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
+                    double realSeconds);
+    void DrawImage(ImDrawList& list, const Image& image, const UiBox& box, float scale, float dim);
+    void DrawText(ImDrawList& list, std::string_view text, bool rich, float fontSize, glm::vec3 color, float alpha,
+                  TextAlign align, const UiBox& box, float scale, bool caret);
+    ImFont* FontFor(float pixels, bool bold) const;
+
+    ImGuiContext* context = nullptr;
+    bool sdlBackend = false;
+    bool glBackend = false;
+    ImFont* fonts[2][2] = {};  // [bold][large]
+    std::vector<const Canvas*> canvases;
+    std::vector<TextSpan> spans;
+    struct Run {
+        const char* begin;
+        const char* end;
+        float size;
+        float x;
+        float width;
+        unsigned color;
+        bool bold;
+        int line;
+    };
+    std::vector<Run> runs;
+    std::vector<float> lineWidths;
+    std::vector<float> lineHeights;
+};
+
+}  // namespace lr
