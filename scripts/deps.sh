@@ -8,7 +8,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config
     libsdl2-dev libsdl2-mixer-dev libbullet-dev libgles-dev libegl-dev libimgui-dev
     nlohmann-json3-dev libglm-dev libsqlite3-dev libpng-dev fonts-dejavu-core
     libegl-mesa0 libgl1-mesa-dri)  # Mesa's EGL and its software renderer: offscreen drawing with no GPU or display
-test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format python3)
 
 case "${1:-play}" in
     play) wanted=("${build_pkgs[@]}") ;;
