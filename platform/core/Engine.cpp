@@ -45,6 +45,7 @@ Engine::Engine(uint32_t seed) {
     routines.reserve(256);
     dyingObjects.reserve(256);
     dyingComponents.reserve(64);
+    extensions.reserve(16);
 }
 
 Engine::~Engine() {
@@ -56,7 +57,14 @@ Engine::~Engine() {
     for (RunningRoutine& r : routines) {
         if (r.handle) r.handle.destroy();
     }
+    // After the last object: components leave their layers' state in their destruction hooks.
+    for (auto it = extensionOrder.rbegin(); it != extensionOrder.rend(); ++it) extensions[*it].reset();
     current = nullptr;
+}
+
+size_t Engine::NextExtensionIndex() {
+    static size_t next = 0;
+    return next++;
 }
 
 Engine& Engine::Current() {

@@ -99,6 +99,17 @@ public:
     // Number of physics steps run so far.
     uint64_t PhysicsStepCount() const { return physicsSteps; }
 
+    // --- Extensions -------------------------------------------------------------------------------------------
+    // State that a layer above the core keeps for each engine (the renderer's list of drawn objects, the frame
+    // statistics ...), so nothing of it outlives the engine or leaks from one test to the next. Made on first use
+    // (T must be default-constructible); destroyed with the engine after its last object, in the reverse order of
+    // first use, so components can still leave it in their destruction hooks. Lookup is an index into a vector.
+    template <class T>
+    T& Extension();
+    // The extension if it has been made, else null.
+    template <class T>
+    T* FindExtension() const;
+
     // --- Delayed calls and routines (used through Component) --------------------------------------------------
     void Schedule(Component& component, int callIndex, float delaySeconds);
     void CancelScheduled(const Component& component, int callIndex);  // -1: all of the component's
@@ -131,6 +142,21 @@ private:
         SceneBuilder builder;
     };
 
+    struct ExtensionBase {
+        virtual ~ExtensionBase() = default;
+    };
+    template <class T>
+    struct ExtensionOf final : ExtensionBase {
+        T value;
+    };
+    // A number for each extension type, counted up as types are first asked for (the same in every engine).
+    static size_t NextExtensionIndex();
+    template <class T>
+    static size_t ExtensionIndex() {
+        static const size_t index = NextExtensionIndex();
+        return index;
+    }
+
     GameObject* NewObject(std::string_view name, GameObject* parent);
     GameObject* CloneTree(const GameObject& original, GameObject* parent,
                           std::vector<std::pair<ObjectId, ObjectId>>& remap, bool reserveOnly);
@@ -154,6 +180,8 @@ private:
     void Release(GameObject& object);
 
     std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<std::unique_ptr<ExtensionBase>> extensions;  // by ExtensionIndex; holes for types not used here
+    std::vector<size_t> extensionOrder;                      // indices in the order they were made
     std::vector<EngineService*> services;
     std::vector<SceneEntry> scenes;
     ProfileStore* profile = nullptr;
@@ -186,6 +214,24 @@ private:
     bool inFrame = false;
     bool quitRequested = false;
 };
+
+template <class T>
+T& Engine::Extension() {
+    const size_t index = ExtensionIndex<T>();
+    if (index >= extensions.size()) extensions.resize(index + 1);
+    if (!extensions[index]) {
+        extensions[index] = std::make_unique<ExtensionOf<T>>();
+        extensionOrder.push_back(index);
+    }
+    return static_cast<ExtensionOf<T>&>(*extensions[index]).value;
+}
+
+template <class T>
+T* Engine::FindExtension() const {
+    const size_t index = ExtensionIndex<T>();
+    if (index >= extensions.size() || !extensions[index]) return nullptr;
+    return &static_cast<ExtensionOf<T>&>(*extensions[index]).value;
+}
 
 template <class T>
 T* Engine::FindComponent(bool includeInactive) const {

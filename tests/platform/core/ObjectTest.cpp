@@ -237,3 +237,46 @@ TEST_F(ObjectTest, ReparentingUnderAnInactiveParentDeactivates) {
 
 }  // namespace
 }  // namespace lr::test
+
+namespace lr::test {
+namespace {
+
+// Layer state kept on the engine: what the renderer's list of drawn objects is to the render layer.
+struct Registry {
+    std::vector<std::string>* log = nullptr;
+    int members = 0;
+    ~Registry() {
+        if (log) log->push_back("registry gone with " + std::to_string(members) + " members");
+    }
+};
+
+class Member : public Component {
+public:
+    void OnCreate() override { ++Engine::Current().Extension<Registry>().members; }
+    void OnDestroyed() override {
+        Registry& registry = Engine::Current().Extension<Registry>();
+        --registry.members;
+        if (registry.log) registry.log->push_back("member left");
+    }
+};
+
+TEST(EngineExtensionTest, MadeOnFirstUseAndGoneAfterTheLastObjectLeftIt) {
+    std::vector<std::string> log;
+    {
+        Engine engine;
+        EXPECT_EQ(engine.FindExtension<Registry>(), nullptr);
+        engine.Extension<Registry>().log = &log;
+        EXPECT_EQ(engine.FindExtension<Registry>(), &engine.Extension<Registry>());
+        engine.CreateObject("a")->AddComponent<Member>();
+        engine.CreateObject("b")->AddComponent<Member>();
+        EXPECT_EQ(engine.Extension<Registry>().members, 2);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"member left", "member left", "registry gone with 0 members"}));
+    // A new engine starts with none: nothing leaks from one engine to the next.
+    Engine next;
+    EXPECT_EQ(next.FindExtension<Registry>(), nullptr);
+    EXPECT_EQ(next.Extension<Registry>().members, 0);
+}
+
+}  // namespace
+}  // namespace lr::test
