@@ -613,6 +613,8 @@ void ProfileStore::SetString(std::string_view key, std::string_view value) {
     Persist(key, entry);
 }
 
+void ProfileStore::SetWriteListener(std::function<void()> listener) { writeListener = std::move(listener); }
+
 const fs::path& ProfileStore::FilePath() const { return filePath; }
 
 const fs::path& ProfileStore::SetAsidePath() const { return setAsidePath; }
@@ -641,6 +643,7 @@ void ProfileStore::Persist(std::string_view key, Entry& entry) {
             writesFailing = false;
             LogInfo("profile %s: writes succeed again; every value is saved", filePath.c_str());
         }
+        if (writeListener) writeListener();
     } else {
         if (!entry.unsaved) {
             entry.unsaved = true;
