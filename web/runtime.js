@@ -109,8 +109,10 @@ document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden') Module['laneRunner'].saveProfile();
 });
 
-// Browsers keep sound off until the player touches the page or presses a key; SDL's audio context is resumed on
-// each such gesture while it is still suspended (one made later starts suspended too).
+// Browsers keep sound off until the player touches the page or presses a key. SDL asks Emscripten to resume its
+// audio context on the first keydown, mousedown or touchstart, but a touchstart does not count as a gesture in
+// Chrome, so a phone would stay silent: the context is resumed on each gesture that does count, while it is still
+// suspended (one made later starts suspended too).
 ['pointerdown', 'touchend', 'keydown'].forEach(function (type) {
   window.addEventListener(type, function () {
     var sdl = Module['SDL2'];
