@@ -1,8 +1,8 @@
 #include "platform/gui/Widgets.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +34,8 @@ bool ParseHexColor(std::string_view hex, glm::vec3& out) {
 // standard library the game is built with has std::from_chars for floats (Emscripten's does not).
 float ParsePositive(std::string_view number) {
     char text[32];
-    if (number.empty() || number.size() >= sizeof text || !(std::isdigit(static_cast<unsigned char>(number[0])) || number[0] == '.')) {
+    if (number.empty() || number.size() >= sizeof text ||
+        !(std::isdigit(static_cast<unsigned char>(number[0])) || number[0] == '.')) {
         return 0.0f;
     }
     std::memcpy(text, number.data(), number.size());

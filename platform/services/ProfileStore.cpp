@@ -469,8 +469,8 @@ void ProfileStore::Start(sqlite3* connection, Entries loaded) {
     QueryText(db, kJournalMode, mode);
     const bool wal = mode == "wal";
     if (mode != kJournalModeName) {
-        LogWarning("profile %s cannot use journal mode \"%s\" (it has \"%s\"); writes will be slower",
-                   filePath.c_str(), kJournalModeName, mode.c_str());
+        LogWarning("profile %s cannot use journal mode \"%s\" (it has \"%s\"); writes will be slower", filePath.c_str(),
+                   kJournalModeName, mode.c_str());
     }
     sqlite3_exec(db, kSynchronous, nullptr, nullptr, nullptr);
     sqlite3_exec(db, kJournalSizeLimit, nullptr, nullptr, nullptr);

@@ -167,8 +167,8 @@ TEST_F(SdlEventsTest, FocusAndBackgroundReachTheComponentHooksAndHeldKeysLetGo) 
     SDL_Event foreground{};
     foreground.type = SDL_APP_DIDENTERFOREGROUND;
     Send(foreground);
-    const std::vector<std::string> expected = {"r:blur",  "r:focus", "r:pause", "r:resume",
-                                                "r:pause", "r:resume", "r:pause", "r:resume"};
+    const std::vector<std::string> expected = {"r:blur",  "r:focus",  "r:pause", "r:resume",
+                                               "r:pause", "r:resume", "r:pause", "r:resume"};
     std::vector<std::string> hooks;
     for (const std::string& entry : log) {
         if (entry != "r:frame" && entry != "r:late" && entry != "r:physics") hooks.push_back(entry);
