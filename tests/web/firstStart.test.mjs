@@ -9,8 +9,9 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { after, before, test } from 'node:test';
+import { gzipSync } from 'node:zlib';
 
-import { GamePage, assetsFolder, openBrowser, phone, shotsFolder } from './Browser.mjs';
+import { GamePage, assetsFolder, openBrowser, phone, shotsFolder, siteFolder } from './Browser.mjs';
 
 // Where the controls are on a 540x960 page (CSS pixels), as assets/ui/menus.json lays them out.
 const at = {
@@ -176,6 +177,24 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     assert.deepEqual(reloaded, kept);
   });
 
+  await t.test('another tab in front hides the game: focus and background reach the engine, and come back', async () => {
+    const from = game.events.length;
+    const other = await session.browser.newPage();
+    await other.bringToFront();
+    await new Promise((done) => setTimeout(done, 1000));
+    assert.equal(await game.runtime(() => document.visibilityState), 'hidden');
+    await game.page.bringToFront();
+    await other.close();
+    await game.waitFor('the focus back', (e) => e.type === 'focus' && e.focused, 10);
+    const heard = game.events.slice(from).filter((e) => e.type === 'focus' || e.type === 'background');
+    assert.deepEqual(
+      heard.map((e) => `${e.type} ${e.type === 'focus' ? e.focused : e.paused}`),
+      ['focus false', 'background true', 'background false', 'focus true'],
+    );
+    // No frames while hidden: the page's animation frames stop, and the game with them.
+    assert.equal(heard[0].frame, heard[3].frame);
+  });
+
   await t.test('the packed content is the content folder the desktop reads, file for file', async () => {
     const packed = await game.runtime(() => Module.laneRunner.content());
     const onDisk = filesUnder(assetsFolder)
@@ -195,6 +214,12 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     for (const file of onDisk) {
       assert.equal(packedDigests[file.path], digest(readFileSync(join(assetsFolder, file.path.slice('/assets/'.length)))), file.path);
     }
+  });
+
+  await t.test('the download is small enough for a phone', async () => {
+    const compressed = gzipSync(readFileSync(join(siteFolder, 'lanerunner.wasm')), { level: 9 }).length;
+    t.diagnostic(`lanerunner.wasm: ${(compressed / 1e6).toFixed(2)} MB compressed`);
+    assert.ok(compressed < 4e6, `the game's wasm is ${(compressed / 1e6).toFixed(2)} MB compressed`);
   });
 
   assert.deepEqual(game.errors, [], 'no script errors on the page');
