@@ -98,6 +98,23 @@ TEST_F(CommandLineTest, TheReportIsOneJsonLineWithEveryFigure) {
     EXPECT_TRUE(report["score"].is_number());
 }
 
+// Standard output speaks to whoever ran the game; the developers' details are debug lines of the log, on standard
+// error only when LANERUNNER_LOG asks for them.
+TEST_F(CommandLineTest, AHeadlessRunEndsWithALineForItsUserAndKeepsTheDetailsForTheDebugLog) {
+    for (const bool debug : {false, true}) {
+        if (debug) setenv("LANERUNNER_LOG", "debug", 1);
+        const Result run = Run("--seconds 10 --autostart --pref TutorialPlayed=1", debug ? "debug" : "plain");
+        unsetenv("LANERUNNER_LOG");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("ran 600 frames, 10.0 s of game time; score ", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.find("scene "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("physics steps"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("[debug] scene 2: score ") != std::string::npos, debug) << run.err;
+    }
+}
+
 TEST_F(CommandLineTest, PrefsAreWrittenBeforeTheGameStartsEachOfItsKind) {
     const std::filesystem::path events = folder / "events.jsonl";
     const Result run = Run("--frames 3 --events '" + events.string() +
