@@ -8,13 +8,13 @@
 namespace lr {
 
 struct CharacterSettings {
-    float JetY_value = 10.0f;        // height the jet pack climbs toward
-    float SpeedDodge = 10.0f;        // lane-change rate, per second
-    float JumpPower = 7.0f;          // upward speed of a jump, units per second
-    float SuperJumpPower = 14.0f;    // upward speed with power shoes
-    bool HaveGuard = false;          // a chasing guard is in play
-    float FwdSpeed = 7.0f;           // forward speed, units per second
-    float JetSpeedMultiple = 3.0f;   // forward-speed factor on the jet pack
+    float JetY_value = 10.0f;         // height the jet pack climbs toward
+    float SpeedDodge = 10.0f;         // lane-change rate, per second
+    float JumpPower = 7.0f;           // upward speed of a jump, units per second
+    float SuperJumpPower = 14.0f;     // upward speed with power shoes
+    bool HaveGuard = false;           // a chasing guard is in play
+    float FwdSpeed = 7.0f;            // forward speed, units per second
+    float JetSpeedMultiple = 3.0f;    // forward-speed factor on the jet pack
     float gravityMultiplayer = 5.0f;  // factor on gravity for the downward push of a roll
 
     // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).

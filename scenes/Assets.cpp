@@ -30,8 +30,7 @@ std::string AssetPath(const ContentEntry& entry, std::string fallback) {
              c == '.';
     }
     if (!ok) {
-        entry.Fail("expected a file inside the assets folder (such as \"animation/runner.json\"), not " +
-                   Quoted(path));
+        entry.Fail("expected a file inside the assets folder (such as \"animation/runner.json\"), not " + Quoted(path));
         return {};
     }
     return path;

@@ -25,6 +25,15 @@ std::string Cut(std::string text, size_t limit) {
     return text;
 }
 
+// `text` shortened to about `limit` bytes by an ellipsis in its middle, on character boundaries.
+std::string MiddleCut(std::string_view text, size_t limit) {
+    size_t head = (limit - kEllipsis.size()) / 2;
+    size_t tail = text.size() - (limit - kEllipsis.size() - head);
+    while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
+    while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+    return std::string(text.substr(0, head)) + std::string(kEllipsis) + std::string(text.substr(tail));
+}
+
 std::string Format(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", value);
@@ -69,10 +78,15 @@ public:
     bool end_array() override { return Close(); }
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        constexpr int kNumberOverflow = 406;
+        if (ex.id == kNumberOverflow) return Refuse(ValuePath(), "a number too large to hold");
         syntaxAt = position;
         // nlohmann's message names the position and may quote what it read last, which can be any length: keep the
         // reason only.
         std::string reason = ex.what();
+        if (reason.rfind("[json.exception.", 0) == 0 && reason.find("] ") != std::string::npos) {
+            reason.erase(0, reason.find("] ") + 2);
+        }
         if (const size_t column = reason.find("column "); column != std::string::npos) {
             if (const size_t colon = reason.find(": ", column); colon != std::string::npos) {
                 reason = reason.substr(colon + 2);
@@ -253,8 +267,8 @@ ContentReader ContentReader::FromJson(const nlohmann::json& value, std::string s
     ContentReader reader(std::move(sourceName));
     if (TooDeep(value)) {
         reader.document = std::make_unique<json>();
-        reader.Fail("", "nested deeper than " + std::to_string(ContentLimits::kMaxDepth) +
-                            " levels of objects and lists");
+        reader.Fail("",
+                    "nested deeper than " + std::to_string(ContentLimits::kMaxDepth) + " levels of objects and lists");
         return reader;
     }
     reader.document = std::make_unique<json>(value);
@@ -295,7 +309,10 @@ bool ContentReader::Fail(std::string_view entry, std::string_view problem) {
     std::string line = source;
     if (!line.empty() && (!entry.empty() || !problem.empty())) line += ": ";
     if (!entry.empty()) {
-        line += entry;
+        // A path deep into long keys is shortened in its middle, so the line still says what is wrong.
+        const size_t room = ContentLimits::kMaxMessageBytes -
+                            std::min(ContentLimits::kMaxMessageBytes - 80, line.size() + problem.size() + 2);
+        line += entry.size() <= room ? std::string(entry) : MiddleCut(entry, room);
         line += ": ";
     }
     line += problem;
@@ -380,7 +397,8 @@ size_t ContentEntry::List(size_t minCount, size_t maxCount) const {
     }
     const size_t count = node->size();
     if (count < minCount) {
-        Fail(minCount == 1 ? "must be a non-empty array" : "must have at least " + std::to_string(minCount) + " entries");
+        Fail(minCount == 1 ? "must be a non-empty array"
+                           : "must have at least " + std::to_string(minCount) + " entries");
         return 0;
     }
     if (count > maxCount) {
@@ -405,8 +423,8 @@ std::vector<std::string> ContentEntry::Keys() const {
 }
 
 bool ContentEntry::OutOfRange(double value, const Range& range) const {
-    const bool inside = range.above ? value > range.min && value <= range.max
-                                    : value >= range.min && value <= range.max;
+    const bool inside =
+        range.above ? value > range.min && value <= range.max : value >= range.min && value <= range.max;
     if (inside) return false;
     Fail(RangeWords(range) + " (got " + Format(value) + ")");
     return true;
