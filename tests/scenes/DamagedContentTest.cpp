@@ -4,12 +4,12 @@
 // under the sanitizers).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -157,8 +157,7 @@ const Damage kGameDamage[] = {
      "must be between 1 and 100000"},
     {"WrongType", [] { return Game([](json& c) { c["runner"]["HaveGuard"] = "yes"; }); }, "runner.HaveGuard",
      "expected true or false"},
-    {"UnknownKey", [] { return Game([](json& c) { c["runner"]["FwdSped"] = 7; }); }, "runner.FwdSped",
-     "unknown key"},
+    {"UnknownKey", [] { return Game([](json& c) { c["runner"]["FwdSped"] = 7; }); }, "runner.FwdSped", "unknown key"},
     {"UnknownSection", [] { return Game([](json& c) { c["camra"] = json::object(); }); }, "camra", "unknown key"},
     {"DuplicateKey", [] { return Game([](json& c) { c["runner"]["@KEY@"] = 0; }, "\"JumpPower\":70"); },
      "runner.JumpPower", "duplicate key"},
@@ -173,7 +172,9 @@ const Damage kGameDamage[] = {
     {"FileOutsideTheAssets",
      [] { return Game([](json& c) { c["camera"]["introAnimation"] = "../../../../etc/passwd"; }); },
      "camera.introAnimation", "inside the assets folder"},
-    {"CapsuleGivenInPart", [] { return Game([](json& c) { c["runner"]["body"] = {{"radius", 0.4}}; }); },
+    {"CapsuleGivenInPart", [] { return Game([](json& c) {
+                                    c["runner"]["body"] = {{"radius", 0.4}};
+                                }); },
      "runner.body.height", "missing"},
     {"CapsuleOfNoRadius", [] { return Game([](json& c) { c["runner"]["hitVolume"]["radius"] = 0; }); },
      "runner.hitVolume.radius", "must be above 0"},
@@ -213,8 +214,7 @@ const Damage kLoadingDamage[] = {
      "loading.sceneNumber", "(got 4294967298)"},
     {"NoSuchScene", [] { return Loading([](json& c) { c["loading"]["sceneNumber"] = 7; }); }, "loading.sceneNumber",
      "must be between 0 and 2"},
-    {"UnknownKey", [] { return Loading([](json& c) { c["loading"]["delay"] = 1; }); }, "loading.delay",
-     "unknown key"},
+    {"UnknownKey", [] { return Loading([](json& c) { c["loading"]["delay"] = 1; }); }, "loading.delay", "unknown key"},
     {"UnknownSection", [] { return Loading([](json& c) { c["menu"] = json::object(); }); }, "menu", "unknown key"},
     {"DuplicateKey", [] { return Loading([](json& c) { c["boot"]["@KEY@"] = 0; }, "\"sceneNumber\":0"); },
      "boot.sceneNumber", "duplicate key"},
@@ -236,20 +236,19 @@ std::string Patch(const std::function<void(json&)>& change, const std::string& r
 const Damage kPatchDamage[] = {
     {"LanePast32Bits", [] { return Patch([](json& c) { c["groups"]["starting"][0]["lane"] = 4294967299u; }); },
      "groups.starting[0].lane", "a lane is -3, 0 or 3"},
-    {"HugeSceneryHeight", [] { return Patch([](json& c) { c["scenery"][0]["height"] = 1e30; }); },
-     "scenery[0].height", "must be above 0 and at most 200"},
+    {"HugeSceneryHeight", [] { return Patch([](json& c) { c["scenery"][0]["height"] = 1e30; }); }, "scenery[0].height",
+     "must be above 0 and at most 200"},
     {"InfiniteVehicleSpeed", [] { return Patch([](json& c) { c["groups"]["easy"][0]["speed"] = "@RAW@"; }, "1e400"); },
      "groups.easy[0].speed", "a number too large to hold"},
     {"CoinRowOfTwoBillion", [] { return Patch([](json& c) { c["coins"][0]["count"] = 2147483648u; }); },
      "coins[0].count", "must be between 1 and 100"},
     {"NegativeLength", [] { return Patch([](json& c) { c["groups"]["starting"][0]["length"] = -1; }); },
      "groups.starting[0].length", "must be between 0 and 1000"},
-    {"WrongType", [] { return Patch([](json& c) { c["gates"][0]["z"] = "10"; }); }, "gates[0].z",
-     "expected a number"},
+    {"WrongType", [] { return Patch([](json& c) { c["gates"][0]["z"] = "10"; }); }, "gates[0].z", "expected a number"},
     {"UnknownKey", [] { return Patch([](json& c) { c["props"][0]["stays"] = true; }); }, "props[0].stays",
      "unknown key"},
-    {"DuplicateKey", [] { return Patch([](json& c) { c["lessons"][0]["@KEY@"] = 0; }, "\"z\":24"); },
-     "lessons[0].z", "duplicate key"},
+    {"DuplicateKey", [] { return Patch([](json& c) { c["lessons"][0]["@KEY@"] = 0; }, "\"z\":24"); }, "lessons[0].z",
+     "duplicate key"},
     {"DeepNesting", [] { return Patch([](json& c) { c["groups"]["hard"] = "@RAW@"; }, kDeep); }, "groups.hard[0]",
      "nested deeper than"},
     {"UnboundedRows",
@@ -288,8 +287,8 @@ const Damage kControllerDamage[] = {
      "layers[0].states[1].length", "a number too large to hold"},
     {"NegativeWeight", [] { return Controller([](json& c) { c["layers"][0]["weight"] = -1; }); }, "layers[0].weight",
      "must be between 0 and 1"},
-    {"WrongType", [] { return Controller([](json& c) { StateOf(c, 1)["loop"] = "yes"; }); },
-     "layers[0].states[1].loop", "expected true or false"},
+    {"WrongType", [] { return Controller([](json& c) { StateOf(c, 1)["loop"] = "yes"; }); }, "layers[0].states[1].loop",
+     "expected true or false"},
     {"UnknownKey", [] { return Controller([](json& c) { StateOf(c, 1)["lenght"] = 1; }); },
      "layers[0].states[1].lenght", "unknown key"},
     {"DuplicateKey", [] { return Controller([](json& c) { StateOf(c, 1)["@KEY@"] = 0; }, "\"length\":9"); },
@@ -300,7 +299,8 @@ const Damage kControllerDamage[] = {
      [] {
          std::string states = "[";
          for (int i = 0; i < 10000; ++i) {
-             states += std::string(i ? "," : "") + R"({"name": "s)" + std::to_string(i) + R"(", "length": 1, "loop": true})";
+             states +=
+                 std::string(i ? "," : "") + R"({"name": "s)" + std::to_string(i) + R"(", "length": 1, "loop": true})";
          }
          return Controller([](json& c) { c["layers"][0]["states"] = "@RAW@"; }, states + "]");
      },

@@ -42,8 +42,9 @@ TEST(ContentReader, RefusesWhileParsingWhatNoContentFileHolds) {
          "test.json: l[1].k: duplicate key \"k\" (each key may appear once)"},
         {"nested a hundred thousand deep", deep, deepError},
         {"a number past what a double holds", R"({"x": [1, 1e400]})", "test.json: x[1]: a number too large to hold"},
-        {"not JSON", "{\n  \"a\": 1,\n  }", "test.json: not valid JSON (line 3, column 3: syntax error while parsing "
-                                           "object key - unexpected '}'; expected string literal)"},
+        {"not JSON", "{\n  \"a\": 1,\n  }",
+         "test.json: not valid JSON (line 3, column 3: syntax error while parsing "
+         "object key - unexpected '}'; expected string literal)"},
         {"something after the object", R"({} {})",
          "test.json: not valid JSON (line 1, column 4: syntax error while parsing value - unexpected '{'; expected "
          "end of input)"},
@@ -70,23 +71,42 @@ struct ValueCase {
 
 TEST(ContentReader, ReadsEveryValueInItsKindAndRange) {
     const ValueCase cases[] = {
-        {"a number in range", R"({"v": 0.5})", [](const ContentEntry& e) { EXPECT_EQ(e["v"].Number({0, 1}), 0.5f); },
+        {"a number in range", R"({"v": 0.5})",
+         [](const ContentEntry& e) {
+             EXPECT_EQ(e["v"].Number({0, 1}), 0.5f);
+         },
          ""},
-        {"a number out of range", R"({"v": 1.5})", [](const ContentEntry& e) { EXPECT_EQ(e["v"].Number({0, 1}, 7), 7); },
+        {"a number out of range", R"({"v": 1.5})",
+         [](const ContentEntry& e) {
+             EXPECT_EQ(e["v"].Number({0, 1}, 7), 7);
+         },
          "test.json: v: must be between 0 and 1 (got 1.5)"},
         {"a number at an open end", R"({"v": 0})", [](const ContentEntry& e) { e["v"].Number(Above(0, 1)); },
          "test.json: v: must be above 0 and at most 1 (got 0)"},
         {"a range in a format's own words", R"({"v": -1})",
-         [](const ContentEntry& e) { e["v"].Number({0, 1, false, "must be a fraction"}); },
+         [](const ContentEntry& e) {
+             e["v"].Number({0, 1, false, "must be a fraction"});
+         },
          "test.json: v: must be a fraction (got -1)"},
-        {"a string for a number", R"({"v": "1"})", [](const ContentEntry& e) { e["v"].Number({0, 1}); },
+        {"a string for a number", R"({"v": "1"})",
+         [](const ContentEntry& e) {
+             e["v"].Number({0, 1});
+         },
          "test.json: v: expected a number"},
         {"a whole number past 32 bits", R"({"lane": 4294967299})",
-         [](const ContentEntry& e) { EXPECT_EQ(e["lane"].Whole({-3, 3}, 0), 0); },
+         [](const ContentEntry& e) {
+             EXPECT_EQ(e["lane"].Whole({-3, 3}, 0), 0);
+         },
          "test.json: lane: must be between -3 and 3 (got 4294967299)"},
-        {"a whole number far below", R"({"n": -9223372036854775807})", [](const ContentEntry& e) { e["n"].Whole({0, 9}); },
+        {"a whole number far below", R"({"n": -9223372036854775807})",
+         [](const ContentEntry& e) {
+             e["n"].Whole({0, 9});
+         },
          "test.json: n: must be between 0 and 9 (got -9223372036854775807)"},
-        {"a fraction for a whole number", R"({"n": 2.5})", [](const ContentEntry& e) { e["n"].Whole({0, 9}); },
+        {"a fraction for a whole number", R"({"n": 2.5})",
+         [](const ContentEntry& e) {
+             e["n"].Whole({0, 9});
+         },
          "test.json: n: expected a whole number"},
         {"a missing value keeps its default", R"({})",
          [](const ContentEntry& e) {
@@ -104,15 +124,19 @@ TEST(ContentReader, ReadsEveryValueInItsKindAndRange) {
              e.NoOtherKeys();
          },
          "test.json: b: unknown key \"b\""},
-        {"a key outside an object's list", R"({"o": {"x": 1, "y": 2}})", [](const ContentEntry& e) { e["o"].Object({"x"}); },
-         "test.json: o.y: unknown key \"y\""},
+        {"a key outside an object's list", R"({"o": {"x": 1, "y": 2}})",
+         [](const ContentEntry& e) { e["o"].Object({"x"}); }, "test.json: o.y: unknown key \"y\""},
         {"too many entries", R"({"l": [1, 2, 3]})", [](const ContentEntry& e) { e["l"].List(0, 2); },
          "test.json: l: must have at most 2 entries (it has 3)"},
         {"a list of numbers with one out of range", R"({"l": [1, 20]})",
-         [](const ContentEntry& e) { EXPECT_EQ(e["l"].Numbers({0, 10}, {5.0f}), std::vector<float>{5.0f}); },
+         [](const ContentEntry& e) {
+             EXPECT_EQ(e["l"].Numbers({0, 10}, {5.0f}), std::vector<float>{5.0f});
+         },
          "test.json: l[1]: must be between 0 and 10 (got 20)"},
         {"a vector with one part out of range", R"({"p": [0, 1e30, 0]})",
-         [](const ContentEntry& e) { e["p"].Vec3({-10, 10}, glm::vec3(0.0f)); },
+         [](const ContentEntry& e) {
+             e["p"].Vec3({-10, 10}, glm::vec3(0.0f));
+         },
          "test.json: p[1]: must be between -10 and 10 (got 1e+30)"},
         {"an empty name", R"({"n": ""})", [](const ContentEntry& e) { e["n"].Name(); },
          "test.json: n: must be a non-empty string"},
@@ -155,7 +179,8 @@ TEST(ContentReader, AnErrorLineIsOneShortLineWhateverTheFileHolds) {
     }
     // A path deep into long keys is shortened in its middle: the line still ends with what is wrong.
     std::string nested = "{\"k\": 1, \"k\": 2}";
-    for (int i = 0; i < 30; ++i) nested = "{\"" + std::string(50, static_cast<char>('a' + i % 26)) + "\": " + nested + "}";
+    for (int i = 0; i < 30; ++i)
+        nested = "{\"" + std::string(50, static_cast<char>('a' + i % 26)) + "\": " + nested + "}";
     const std::string deepError = ErrorOf(nested);
     EXPECT_LE(deepError.size(), ContentLimits::kMaxMessageBytes);
     EXPECT_NE(deepError.find(".k: duplicate key \"k\" (each key may appear once)"), std::string::npos) << deepError;
