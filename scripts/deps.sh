@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs, if any are missing.
+# Installs the Debian packages a build needs, if any are missing, and brings back the ImGui backend sources where
+# the system left them out of libimgui-dev.
 # Usage: scripts/deps.sh play|test|web|webtest
 # As root it runs apt-get itself; otherwise it prints the one apt-get line to run and exits with 1.
 # web: the browser build (Emscripten, the tools that unpack and prepare Debian's source packages, and apt's source
@@ -23,37 +24,59 @@ case "${1:-play}" in
     *) echo "usage: $0 play|test|web|webtest" >&2; exit 2 ;;
 esac
 
+# The ImGui backend sources the SDL backend compiles (platform/sdl/CMakeLists.txt) come with libimgui-dev under
+# /usr/share/doc. Images that drop /usr/share/doc on install (a dpkg path-exclude, as slim containers have) lose them;
+# an include for that one folder, given to dpkg on the command line, wins over the exclusion.
+imgui_backends=/usr/share/doc/libimgui-dev/examples/backends
+imgui_include="Dpkg::Options::=--path-include=/usr/share/doc/libimgui-dev/*"
+docs_excluded() {
+    grep -hsq '^[[:space:]]*path-exclude[[:space:]=]*/usr/share/doc' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*
+}
+
 missing=()
 for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")
     fi
 done
-# npm comes with Debian's nodejs package as its own package, and with other builds of Node.js inside theirs.
-if [ "${1:-}" = webtest ] && ! command -v npm >/dev/null; then missing+=(npm); fi
 
-# The web build fetches Debian's source packages: apt needs source lines (deb-src) beside its binary ones.
-sources_missing=false
-if [ "${1:-}" = web ] || [ "${1:-}" = webtest ]; then
-    apt-get source --print-uris -qq libsdl2 >/dev/null 2>&1 || sources_missing=true
+install_opts=(-y)
+shown_opts="-y"
+if [[ " ${missing[*]} " == *" libimgui-dev "* ]] && docs_excluded; then
+    install_opts+=(-o "$imgui_include")
+    shown_opts+=" -o '$imgui_include'"
 fi
-[ ${#missing[@]} -eq 0 ] && [ "$sources_missing" = false ] && exit 0
 
-src_lists=/etc/apt/sources.list.d/lanerunner-deb-src  # .sources and .list
-if [ "$(id -u)" -ne 0 ]; then
-    if [ "$sources_missing" = true ]; then
-        echo "apt has no source lines (deb-src) for Debian's own packages. As root, run $0 $1 once, or add" >&2
-        echo "  deb-src lines for your Debian mirror to /etc/apt/sources.list.d/ and run apt-get update." >&2
-    fi
-    if [ ${#missing[@]} -gt 0 ]; then
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
         echo "Some packages are missing. Run this once, then try again:" >&2
-        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        echo "  sudo apt-get update && sudo apt-get install $shown_opts ${missing[*]}" >&2
+        exit 1
     fi
-    exit 1
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -qq --no-install-recommends "${install_opts[@]}" "${missing[@]}"
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-if [ "$sources_missing" = true ]; then
+# npm comes with Debian's nodejs package as its own package, and with other builds of Node.js inside theirs; the
+# web build fetches Debian's source packages, for which apt needs source lines (deb-src) beside its binary ones.
+if [ "${1:-}" = web ] || [ "${1:-}" = webtest ]; then
+    if [ "$1" = webtest ] && ! command -v npm >/dev/null; then
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "npm is missing. Run this once, then try again:" >&2
+            echo "  sudo apt-get update && sudo apt-get install -y npm" >&2
+            exit 1
+        fi
+        apt-get install -qq --no-install-recommends -y npm
+    fi
+    apt-get source --print-uris -qq libsdl2 >/dev/null 2>&1 && exit 0
+    src_lists=/etc/apt/sources.list.d/lanerunner-deb-src  # .sources and .list
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "apt has no source lines (deb-src) for Debian's own packages. As root, run $0 $1 once, or add" >&2
+        echo "deb-src lines for your Debian mirror to /etc/apt/sources.list.d/ and run apt-get update." >&2
+        exit 1
+    fi
     # Source lines for the entries of Debian's own release (its codename, -updates, -security), copied from the
     # binary ones in either of apt's formats; other repositories are left alone.
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
@@ -69,7 +92,20 @@ if [ "$sources_missing" = true ]; then
         awk -v codename="$codename" '$1 == "deb" && $0 ~ (" " codename "([- ]|$)") { sub(/^deb /, "deb-src "); print }' "$f"
     done >"$src_lists.list"
     [ -s "$src_lists.list" ] || rm -f "$src_lists.list"
+    apt-get update -qq
+    exit 0
 fi
-[ ${#missing[@]} -gt 0 ] && echo "Installing: ${missing[*]}"
-apt-get update -qq
-[ ${#missing[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ! -f "$imgui_backends/imgui_impl_opengl3.cpp" ] || [ ! -f "$imgui_backends/imgui_impl_sdl.cpp" ]; then
+    echo "libimgui-dev is installed without the ImGui backend sources in $imgui_backends" >&2
+    echo "(this system leaves /usr/share/doc out when it installs packages)." >&2
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Run this once to bring them back, then try again:" >&2
+        echo "  sudo apt-get update && sudo apt-get install --reinstall -y -o '$imgui_include' libimgui-dev" >&2
+        exit 1
+    fi
+    echo "Installing libimgui-dev again with that folder kept."
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -qq --no-install-recommends --reinstall -y -o "$imgui_include" libimgui-dev
+fi

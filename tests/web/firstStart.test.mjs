@@ -91,14 +91,14 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     await game.swipeUntil('left', 'move back to the middle', (e) => e.type === 'lane' && e.side === 'Mid');
     await game.swipeUntil('up', 'jump', (e) => e.type === 'jump');
     await game.swipeUntil('down', 'roll', (e) => e.type === 'roll');
-    // The last lesson opens every move: the runner steps aside from what blocks the middle lane.
-    await game.swipeUntil('left', 'move to the left lane', (e) => e.type === 'lane' && e.side === 'Left');
+    // The last lesson: the runner steps aside from the train in the middle lane.
+    await game.swipeUntil('right', 'move to the right lane', (e) => e.type === 'lane' && e.side === 'Right');
     tutorialOver = await game.phase('GameOver', 30);
     const run = since(running);
     const moves = run.filter((e) => ['lane', 'jump', 'roll', 'death'].includes(e.type));
     assert.deepEqual(
       moves.map((e) => (e.type === 'lane' ? e.side : e.type)),
-      ['Right', 'Mid', 'jump', 'roll', 'Left'],
+      ['Right', 'Mid', 'jump', 'roll', 'Right'],
       'each lesson let exactly its move through, and the tutorial ended without a death',
     );
     assert.ok(right.t > running.t, 'the first lesson came after the run went live');
