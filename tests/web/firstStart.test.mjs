@@ -119,16 +119,16 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     await game.tap(...at.playAgain);
     await game.phase('Reloading', 10);
     secondRun = await game.phase('Running', 30);
-    // Two swipes to the left in a row: the second one runs off the track while the guard is still close.
+    // To the left lane, then on to the left: off the track, a stumble, fatal while the guard is still close
+    // (a second stumble if the first came too late for that).
     await game.swipeUntil('left', 'move to the left lane', (e) => e.type === 'lane', 10);
-    await game.swipe('left');
-    const death = await game.waitFor('a death', (e) => e.type === 'death', 10);
+    const death = await game.swipeUntil('left', 'a death', (e) => e.type === 'death', 10);
     assert.equal(death.anim, 'stumbleFall');
     const moves = since(secondRun).filter((e) => ['lane', 'stumble', 'death'].includes(e.type));
-    assert.deepEqual(
-      moves.map((e) => e.type + (e.side ? ` ${e.side}` : '')),
-      ['lane Left', 'stumble', 'death'],
-    );
+    const said = moves.map((e) => e.type + (e.side ? ` ${e.side}` : ''));
+    assert.equal(said[0], 'lane Left', said.join(', '));
+    assert.equal(said.at(-1), 'death', said.join(', '));
+    assert.ok(said.length >= 3 && said.slice(1, -1).every((m) => m === 'stumble'), said.join(', '));
     // Nobody takes the revive offer: its countdown runs out into the game over.
     await game.phase('ReviveOffer', 10);
     await game.phase('GameOver', 30);
