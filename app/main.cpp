@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     config.profileFolder = folder;
     config.services = true;
     config.systemMemoryMB = options->deviceMemoryMB;
+    config.adFaults = options->adFaults;
     config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;

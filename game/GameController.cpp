@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/_ads_manager.h"
 #include "chase/CameraFollow.h"
 #include "chase/FollowGuard.h"
 #include "game/ProfileKeys.h"
@@ -465,9 +466,9 @@ void GameController::RevivePlayerOnDeath() {
 }
 
 void GameController::WatchVideoRevive() {
-    // The ad manager is asked for a rewarded advert here once the advertising layer is in the game; until then
-    // the request stays pending and the countdown runs on.
+    // The countdown runs on until the reward comes back (or does not).
     isReviveVideo = true;
+    if (_ads_manager* ads = _ads_manager::Instance()) ads->showRewarded_ad();
 }
 
 void GameController::RewardAfterRevive() {
@@ -497,7 +498,10 @@ void GameController::AfterFewSecAd() {
     if (mainCameraFollow) mainCameraFollow->RestCameraChildValue();
     if (ui) ui->DisableEndingPanels();
     SetMainCamera(true);
-    // The banner advert comes back at the top here once the advertising layer is in the game.
+    if (_ads_manager* ads = _ads_manager::Instance()) {
+        ads->isLastSmallBannerShow = true;
+        ads->show_Banner(AdPosition::Top);
+    }
 }
 
 void GameController::CloseRevivePanel() {
@@ -519,7 +523,9 @@ void GameController::PauseGameFunction() {
     }
     Time::SetScale(0.0f);
     EventLog::Emit("phase", {{"name", "Paused"}});
-    // The gameplay music stops here, and an interstitial advert shows, once those layers are in the game.
+    // The gameplay music stops here once the sound components are in the scene.
+    _ads_manager* ads = _ads_manager::Instance();
+    if (ads && ads->isAdsInilized) ads->show_interstitial_Ad();
 }
 
 void GameController::ResumeGameFunction() {

@@ -390,6 +390,7 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
     SceneContent content;
     ContentReader loaders = ContentReader::FromFile(AssetFolder() / "scenes/loading.json", "scenes/loading.json");
     if (!ReadLoaders(loaders, content, error)) return std::nullopt;
+    if (!LoadAdsSettings(content.ads, error)) return std::nullopt;
     ContentReader game = ContentReader::FromFile(AssetFolder() / "scenes/game.json", "scenes/game.json");
     if (!ReadGameScene(game, content.game, error)) return std::nullopt;
     if (!(content.game.menus = LoadMenuLayout(error))) return std::nullopt;
@@ -400,7 +401,11 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
 }
 
 void RegisterScenes(Engine& engine, std::shared_ptr<const SceneContent> content) {
-    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) { BuildLoader(e, "Boot", content->boot); });
+    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) {
+        // The advertising side is made in the first scene and lives on across every load after it.
+        BuildAds(e, content->ads);
+        BuildLoader(e, "Boot", content->boot);
+    });
     engine.RegisterScene(kLoadingScene, "loading",
                          [content](Engine& e) { BuildLoader(e, "Loading", content->loading); });
     engine.RegisterScene(kGameSceneIndex, "game", [content](Engine& e) { BuildGameScene(e, content->game); });

@@ -16,6 +16,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/render/Camera.h"
 #include "runner/CharacterSettings.h"
+#include "scenes/AdsBuilder.h"
 #include "world/CurveBehaviour.h"
 #include "world/EnvironmentGenerator.h"
 #include "world/PatchContent.h"
@@ -92,6 +93,7 @@ struct GameSceneSettings {
 struct SceneContent {
     SceneLoadingScriptSettings boot;     // the boot scene's loader
     SceneLoadingScriptSettings loading;  // the loading scene's
+    AdsContent ads;                      // the ad manager and the app-open manager, made in the boot scene
     GameSceneSettings game;
 };
 

@@ -79,6 +79,8 @@ public:
     // Everything but kept-alive objects is destroyed first.
     void LoadScene(int buildIndex);
     int ActiveSceneIndex() const { return activeScene; }
+    // Scene loads so far; moves with every load, a reload of the same scene included.
+    uint64_t SceneLoads() const { return sceneLoads; }
     const std::string& ActiveSceneName() const;
     bool HasScene(int buildIndex) const;
     void Quit() { quitRequested = true; }
@@ -89,6 +91,12 @@ public:
     void Frame(double realSeconds);
     void SetFocus(bool hasFocus);
     void SetPaused(bool paused);
+    // While suspended, the game's loop stands still as a phone's does behind another app's screen (a full-screen
+    // advert): frames run only the services' BeginFrame, Render and EndFrame. No hook, physics step, routine or
+    // delayed call runs and game time stands still; real time goes on, so real-time waits that fell due meanwhile
+    // run in the first frame after.
+    void SetSuspended(bool value) { suspended = value; }
+    bool Suspended() const { return suspended; }
     void AddService(EngineService* service);
     void RemoveService(EngineService* service);
 
@@ -211,8 +219,10 @@ private:
     uint64_t physicsSteps = 0;
     int activeScene = -1;
     int requestedScene = -1;
+    uint64_t sceneLoads = 0;
     bool inFrame = false;
     bool quitRequested = false;
+    bool suspended = false;
 };
 
 template <class T>

@@ -10,6 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/services/Device.h"
 #include "platform/services/ProfileStore.h"
+#include "platform/services/ads/Ads.h"
 
 namespace lr {
 namespace {
@@ -33,6 +34,10 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
     }
     store = ProfileStore::Open(folder);
     Device::OverrideSystemMemoryMB(config.systemMemoryMB);
+    if (config.networkUp && Device::NetworkOverridden() == NetworkOverride::None) {
+        Device::OverrideNetwork(NetworkOverride::Up);
+        pinnedNetwork = true;
+    }
     urlOpener = std::make_unique<RecordingUrlOpener>();
     previousUrlOpener = Application::SetUrlOpener(urlOpener.get());
     engineInstance = std::make_unique<Engine>(config.seed);
@@ -41,20 +46,26 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
         inputFeed = std::make_unique<InputFeed>();
         physicsWorld = std::make_unique<PhysicsWorld>();
         pointer = std::make_unique<UiPointer>(config.screenSize);
+        auto network = std::make_unique<SimulatedAdNetwork>(config.adNetwork, config.adFaults);
+        simulatedNetwork = network.get();
+        adService = std::make_unique<AdService>(*engineInstance, std::move(network));
         engineInstance->AddService(inputFeed.get());
         engineInstance->AddService(pointer.get());
+        engineInstance->AddService(adService.get());
         engineInstance->AddService(physicsWorld.get());
     }
 }
 
 HeadlessDriver::~HeadlessDriver() {
     engineInstance.reset();
+    adService.reset();
     inputFeed.reset();
     pointer.reset();
     physicsWorld.reset();
     store.reset();
     Application::SetUrlOpener(previousUrlOpener);
     Device::OverrideSystemMemoryMB(0);
+    if (pinnedNetwork) Device::OverrideNetwork(NetworkOverride::None);
     if (ownsFolder) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

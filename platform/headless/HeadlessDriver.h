@@ -10,9 +10,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/gui/UiPointer.h"
+#include "platform/services/ads/AdFaults.h"
+#include "platform/services/ads/SimulatedAdNetwork.h"
 
 namespace lr {
 
+class AdService;
 class InputFeed;
 class PhysicsWorld;
 class ProfileStore;
@@ -31,6 +34,12 @@ struct HeadlessConfig {
     int systemMemoryMB = 0;
     // The screen the widgets are laid out on and input positions refer to, pixels (with `services`).
     glm::vec2 screenSize{540.0f, 960.0f};
+    // The simulated ad network (with `services`): its timings and the faults it plays.
+    SimulatedAdSettings adNetwork;
+    AdFaultPlan adFaults;
+    // The network query answers "up" unless something (--offline) has pinned it already, so a run does not depend
+    // on the machine's network.
+    bool networkUp = true;
 };
 
 class HeadlessDriver {
@@ -47,6 +56,9 @@ public:
     // Links the game asked the system browser to open; headless, none is opened.
     RecordingUrlOpener& urls() { return *urlOpener; }
     UiPointer* uiPointer() { return pointer.get(); }
+    // The advertising service and its simulated network (with `services`).
+    AdService* ads() { return adService.get(); }
+    SimulatedAdNetwork* adNetwork() { return simulatedNetwork; }
     const std::filesystem::path& ProfileFolder() const { return folder; }
     double FrameTime() const { return config.frameTime; }
     void SetFrameTime(double seconds) { config.frameTime = seconds; }
@@ -81,6 +93,9 @@ private:
     std::unique_ptr<RecordingUrlOpener> urlOpener;
     UrlOpener* previousUrlOpener = nullptr;
     std::unique_ptr<UiPointer> pointer;
+    std::unique_ptr<AdService> adService;
+    SimulatedAdNetwork* simulatedNetwork = nullptr;  // owned by the service
+    bool pinnedNetwork = false;
     std::unique_ptr<Engine> engineInstance;
 };
 

@@ -5,12 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace lr {
 namespace {
 
 int memoryOverride = 0;
 std::string modelOverride;
-bool offline = false;
+std::atomic<NetworkOverride> network{NetworkOverride::None};
 
 }  // namespace
 
@@ -40,7 +42,11 @@ std::string Device::Model() {
 void Device::OverrideModel(std::string_view name) { modelOverride.assign(name.data(), name.size()); }
 
 bool Device::NetworkReachable() {
-    if (offline) return false;
+    switch (network.load()) {
+        case NetworkOverride::Up: return true;
+        case NetworkOverride::Down: return false;
+        case NetworkOverride::None: break;
+    }
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool reachable = false;
@@ -55,12 +61,16 @@ bool Device::NetworkReachable() {
     return reachable;
 }
 
-void Device::SimulateOffline(bool value) { offline = value; }
+void Device::SimulateOffline(bool value) { network = value ? NetworkOverride::Down : NetworkOverride::None; }
+
+void Device::OverrideNetwork(NetworkOverride state) { network = state; }
+
+NetworkOverride Device::NetworkOverridden() { return network.load(); }
 
 void Device::ClearOverrides() {
     memoryOverride = 0;
     modelOverride.clear();
-    offline = false;
+    network = NetworkOverride::None;
 }
 
 }  // namespace lr
