@@ -20,17 +20,20 @@ struct Look {
 // Each kind of screen's colours and words; every one is a test advert of our own network.
 Look LookOf(const AdOnScreen& advert) {
     if (advert.landingPage) {
-        return {{0.93f, 0.94f, 0.96f, 1.0f}, "info", "<color=#223046>Advertiser's page</color>",
+        return {{0.93f, 0.94f, 0.96f, 1.0f},
+                "info",
+                "<color=#223046>Advertiser's page</color>",
                 "<color=#3A4A66>On a phone this page opens in the browser. Come back to carry on running.</color>"};
     }
     switch (advert.format) {
         case AdFormat::Rewarded:
-            return {{0.24f, 0.15f, 0.42f, 1.0f}, "video", "<b>Rewarded advert</b>",
-                    "Watch it to the end for your reward."};
+            return {
+                {0.24f, 0.15f, 0.42f, 1.0f}, "video", "<b>Rewarded advert</b>", "Watch it to the end for your reward."};
         case AdFormat::AppOpen:
             return {{0.1f, 0.36f, 0.3f, 1.0f}, "play", "<b>Welcome back</b>", "An advert while the game gets ready."};
         default:
-            return {{0.12f, 0.22f, 0.4f, 1.0f}, "ad", "<b>Advert</b>", "A break in the game for a word from a sponsor."};
+            return {
+                {0.12f, 0.22f, 0.4f, 1.0f}, "ad", "<b>Advert</b>", "A break in the game for a word from a sponsor."};
     }
 }
 
@@ -123,11 +126,10 @@ void AdScreens::DrawFullScreen(const AdOnScreen& advert) {
     if (countdown) countdown->SetText(line);
     if (closeButton) closeButton->interactable = advert.canClose;
     if (closeLabel) {
-        const char* label = advert.landingPage                  ? "Back to the game"
+        const char* label = advert.landingPage                   ? "Back to the game"
                             : advert.format == AdFormat::AppOpen ? "Continue to the game \xE2\x80\xBA"
-                            : advert.format == AdFormat::Rewarded && !advert.rewardEarned
-                                ? "Close, no reward \xC3\x97"
-                                : "Close \xC3\x97";
+                            : advert.format == AdFormat::Rewarded && !advert.rewardEarned ? "Close, no reward \xC3\x97"
+                                                                                          : "Close \xC3\x97";
         closeLabel->SetText(label);
     }
 }

@@ -35,9 +35,7 @@ Routine AppOpenAdManager::FirstFrame() {
     LoadAd();
 }
 
-bool AppOpenAdManager::IsAdAvailable() const {
-    return ad && loadTime && UtcClock::Now() - *loadTime < kLifetime;
-}
+bool AppOpenAdManager::IsAdAvailable() const { return ad && loadTime && UtcClock::Now() - *loadTime < kLifetime; }
 
 void AppOpenAdManager::LoadAd() {
     const Ref<AppOpenAdManager> self(this);

@@ -44,8 +44,8 @@ public:
 
     static inline AppOpenAdManager* instance = nullptr;  // not used
 
-    std::unique_ptr<AppOpenAd> ad;  // the last loaded advert
-    bool isShowingAd = false;       // an advert is on screen
+    std::unique_ptr<AppOpenAd> ad;                // the last loaded advert
+    bool isShowingAd = false;                     // an advert is on screen
     std::optional<UtcClock::TimePoint> loadTime;  // when `ad` finished loading
 
     // `ad` exists and was loaded less than four hours ago.

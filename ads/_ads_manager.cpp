@@ -35,13 +35,15 @@ void Sdk(Call&& call) {
 
 bool ConsentGiven() { return Profile::GetInt(keys::kPrivacyPanel) == 1; }
 
-bool InGameScene() { return Engine::HasCurrent() && Engine::Current().ActiveSceneIndex() == GameController::kGameScene; }
+bool InGameScene() {
+    return Engine::HasCurrent() && Engine::Current().ActiveSceneIndex() == GameController::kGameScene;
+}
 
 // --- The reward dispatch's table ---------------------------------------------------------------------------------
 
 // While the upgrade shop is not in the menus yet, its grants are looked up by name, so the dispatch builds either way.
-#define LR_SHOP_GRANT(method)                               \
-    [](auto& ui) {                                           \
+#define LR_SHOP_GRANT(method)                                 \
+    [](auto& ui) {                                            \
         if constexpr (requires { ui.method(); }) ui.method(); \
     }
 
@@ -224,7 +226,9 @@ void _ads_manager::RequestInterstitial() {
     Sdk([&] {
         auto advert = std::make_unique<InterstitialAd>(_ad_Interstitial);
         const uint32_t advertId = advert->Id();
-        advert->onAdFailedToLoad = [this, advertId](const AdError& error) { HandleInterstitialFailedToLoad(advertId, error); };
+        advert->onAdFailedToLoad = [this, advertId](const AdError& error) {
+            HandleInterstitialFailedToLoad(advertId, error);
+        };
         advert->onAdOpening = [this, advertId] { HandleInterstitialOnAdOpening(advertId); };
         advert->onAdLoaded = [this, advertId] { HandleInterstitialOnAdLoaded(advertId); };
         advert->onAdClosed = [this, advertId] { HandleInterstitialOnAdClosed(advertId); };
@@ -274,10 +278,16 @@ void _ads_manager::RequestRewardBasedVideo() {
         auto advert = std::make_unique<RewardedAd>(_ad_Rewarded);
         const uint32_t advertId = advert->Id();
         advert->onAdLoaded = [this, advertId] { HandleRewardedAdLoaded(advertId); };
-        advert->onAdFailedToLoad = [this, advertId](const AdError& error) { HandleRewardedAdFailedToLoad(advertId, error); };
+        advert->onAdFailedToLoad = [this, advertId](const AdError& error) {
+            HandleRewardedAdFailedToLoad(advertId, error);
+        };
         advert->onAdOpening = [this, advertId] { HandleRewardedAdOpening(advertId); };
-        advert->onAdFailedToShow = [this, advertId](const AdError& error) { HandleRewardedAdFailedToShow(advertId, error); };
-        advert->onUserEarnedReward = [this, advertId](const Reward& reward) { HandleUserEarnedReward(advertId, reward); };
+        advert->onAdFailedToShow = [this, advertId](const AdError& error) {
+            HandleRewardedAdFailedToShow(advertId, error);
+        };
+        advert->onUserEarnedReward = [this, advertId](const Reward& reward) {
+            HandleUserEarnedReward(advertId, reward);
+        };
         advert->onAdClosed = [this, advertId] { HandleRewardedAdClosed(advertId); };
         rewardBasedVideo = std::move(advert);
         rewardBasedVideo->LoadAd(AdRequest());
@@ -404,7 +414,9 @@ void _ads_manager::show_Banner(AdPosition position) {
         } else {
             auto advert = std::make_unique<BannerView>(_ad_Banner, AdSize::Banner(), position);
             const uint32_t advertId = advert->Id();
-            advert->onAdFailedToLoad = [this, advertId](const AdError& error) { HandleSmallAdFailedToLoad(advertId, error); };
+            advert->onAdFailedToLoad = [this, advertId](const AdError& error) {
+                HandleSmallAdFailedToLoad(advertId, error);
+            };
             advert->onAdLoaded = [this, advertId] { HandleSmallOnAdLoaded(advertId); };
             advert->onAdOpening = [this, advertId] { HandleSmallOnAdOpened(advertId); };
             advert->onAdClosed = [this, advertId] { HandleSmallOnAdClosed(advertId); };
@@ -468,7 +480,10 @@ void _ads_manager::Dispatch(const Request& request, const char* by) {
         }
         return;
     }
-    if (!InGameScene()) return;
+    if (!InGameScene()) {
+        EventLog::Emit("reward", {{"granted", "nothing"}, {"by", by}});
+        return;
+    }
     const uint32_t set = PendingRewards();
     int granted = -1;
     for (int i = 0; i < kRewardCount && granted < 0; ++i) {

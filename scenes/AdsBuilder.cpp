@@ -119,7 +119,8 @@ void BuildAdvertScreens(Engine& engine, GameObject* root, AdScreens& screens) {
     backdrop->blocksClicks = true;
     screens.fullScreen = full;
     screens.fullScreenBackdrop = backdrop;
-    TestTag(engine, full, {0.0f, 0.0f}, {40.0f, 60.0f}, {300.0f, 84.0f}, 40.0f)->GetComponent<UiRect>()->pivot = {0.0f, 0.0f};
+    TestTag(engine, full, {0.0f, 0.0f}, {40.0f, 60.0f}, {300.0f, 84.0f}, 40.0f)->GetComponent<UiRect>()->pivot = {0.0f,
+                                                                                                                  0.0f};
     GameObject* artObject = Widget(engine, full, "Art", {0.5f, 0.36f}, {0.0f, 0.0f}, {420.0f, 420.0f});
     auto* artImage = artObject->AddComponent<Image>();
     artImage->icon = "ad";
@@ -128,9 +129,8 @@ void BuildAdvertScreens(Engine& engine, GameObject* root, AdScreens& screens) {
     screens.title = Label(Widget(engine, full, "Title", {0.5f, 0.58f}, {0.0f, 0.0f}, {960.0f, 140.0f}), "", 92.0f);
     screens.body = Label(Widget(engine, full, "Body", {0.5f, 0.66f}, {0.0f, 0.0f}, {900.0f, 160.0f}), "", 50.0f,
                          {0.88f, 0.9f, 0.96f});
-    screens.countdown =
-        Label(Widget(engine, full, "Countdown", {0.5f, 0.76f}, {0.0f, 0.0f}, {900.0f, 100.0f}), "", 58.0f,
-              {1.0f, 0.84f, 0.25f});
+    screens.countdown = Label(Widget(engine, full, "Countdown", {0.5f, 0.76f}, {0.0f, 0.0f}, {900.0f, 100.0f}), "",
+                              58.0f, {1.0f, 0.84f, 0.25f});
     GameObject* close = Widget(engine, full, "CloseButton", {1.0f, 0.0f}, {-40.0f, 50.0f}, {520.0f, 110.0f});
     close->GetComponent<UiRect>()->pivot = {1.0f, 0.0f};
     Panel(close, {0.0f, 0.0f, 0.0f, 0.55f}, 55.0f);

@@ -46,12 +46,14 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
         inputFeed = std::make_unique<InputFeed>();
         physicsWorld = std::make_unique<PhysicsWorld>();
         pointer = std::make_unique<UiPointer>(config.screenSize);
-        auto network = std::make_unique<SimulatedAdNetwork>(config.adNetwork, config.adFaults);
-        simulatedNetwork = network.get();
-        adService = std::make_unique<AdService>(*engineInstance, std::move(network));
+        if (config.adsService) {
+            auto network = std::make_unique<SimulatedAdNetwork>(config.adNetwork, config.adFaults);
+            simulatedNetwork = network.get();
+            adService = std::make_unique<AdService>(*engineInstance, std::move(network));
+        }
         engineInstance->AddService(inputFeed.get());
         engineInstance->AddService(pointer.get());
-        engineInstance->AddService(adService.get());
+        if (adService) engineInstance->AddService(adService.get());
         engineInstance->AddService(physicsWorld.get());
     }
 }

@@ -34,9 +34,10 @@ struct HeadlessConfig {
     int systemMemoryMB = 0;
     // The screen the widgets are laid out on and input positions refer to, pixels (with `services`).
     glm::vec2 screenSize{540.0f, 960.0f};
-    // The simulated ad network (with `services`): its timings and the faults it plays.
-    SimulatedAdSettings adNetwork;
-    AdFaultPlan adFaults;
+    // The advertising service on the simulated ad network (with `services`): its timings and the faults it plays.
+    bool adsService = true;
+    SimulatedAdSettings adNetwork{};
+    AdFaultPlan adFaults{};
     // The network query answers "up" unless something (--offline) has pinned it already, so a run does not depend
     // on the machine's network.
     bool networkUp = true;

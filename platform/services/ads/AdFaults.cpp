@@ -15,9 +15,10 @@ struct FaultInfo {
 };
 
 constexpr FaultInfo kFaults[kAdFaultCount] = {
-    {AdFault::NoFill, "nofill", -1.0},     {AdFault::SlowLoad, "slow", 8.0},   {AdFault::NoShow, "noshow", -1.0},
-    {AdFault::Late, "late", 3.0},          {AdFault::Twice, "twice", -1.0},    {AdFault::AfterReload, "reload", -1.0},
-    {AdFault::Offline, "offline", 30.0},   {AdFault::ClosedEarly, "closeearly", -1.0},
+    {AdFault::NoFill, "nofill", -1.0},   {AdFault::SlowLoad, "slow", 8.0},
+    {AdFault::NoShow, "noshow", -1.0},   {AdFault::Late, "late", 3.0},
+    {AdFault::Twice, "twice", -1.0},     {AdFault::AfterReload, "reload", -1.0},
+    {AdFault::Offline, "offline", 30.0}, {AdFault::ClosedEarly, "closeearly", -1.0},
 };
 
 constexpr double kMaxSeconds = 600.0;
@@ -75,8 +76,9 @@ bool ParseAdFaults(std::string_view text, AdFaultPlan& out, std::string& error) 
         return true;
     }
     if (text.empty()) {
-        error = "--ads needs a list of faults (nofill, slow, noshow, late, twice, reload, offline, closeearly, "
-                "random) or none";
+        error =
+            "--ads needs a list of faults (nofill, slow, noshow, late, twice, reload, offline, closeearly, "
+            "random) or none";
         return false;
     }
     size_t start = 0;

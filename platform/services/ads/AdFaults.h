@@ -38,8 +38,8 @@ bool StrikesAtShow(AdFault fault);
 
 struct AdFaultRule {
     AdFault fault = AdFault::NoFill;
-    double seconds = 0.0;     // slow, late, offline
-    uint8_t formats = 0x0f;   // bit (1 << format) for each format it strikes
+    double seconds = 0.0;    // slow, late, offline
+    uint8_t formats = 0x0f;  // bit (1 << format) for each format it strikes
     bool Strikes(AdFormat format) const { return (formats >> static_cast<int>(format)) & 1; }
 };
 

@@ -55,10 +55,10 @@ inline constexpr int kInternal = 0;
 inline constexpr int kInvalidRequest = 1;
 inline constexpr int kNetwork = 2;
 inline constexpr int kNoFill = 3;
-inline constexpr int kNotReady = 4;       // shown before it loaded
-inline constexpr int kAlreadyShown = 5;   // a full-screen advert is shown once
-inline constexpr int kAnotherShowing = 6; // another full-screen advert is on screen
-inline constexpr int kShowFailed = 7;     // the network could not show it
+inline constexpr int kNotReady = 4;        // shown before it loaded
+inline constexpr int kAlreadyShown = 5;    // a full-screen advert is shown once
+inline constexpr int kAnotherShowing = 6;  // another full-screen advert is on screen
+inline constexpr int kShowFailed = 7;      // the network could not show it
 }  // namespace ad_error
 
 struct AdError {

@@ -366,7 +366,8 @@ void AdService::DeliverHeld() {
 }
 
 void AdService::Deliver(AdEvent& event) {
-    auto callback = std::find_if(callbacks.begin(), callbacks.end(), [&](const Callback& c) { return c.id == event.target; });
+    auto callback =
+        std::find_if(callbacks.begin(), callbacks.end(), [&](const Callback& c) { return c.id == event.target; });
     if (callback != callbacks.end()) {
         auto run = std::move(callback->run);
         callbacks.erase(callback);

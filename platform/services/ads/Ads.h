@@ -229,10 +229,10 @@ private:
     Presenter* presenter = nullptr;
     AdScreenState screens;
 
-    std::mutex mutex;                // guards `incoming` only
-    std::vector<AdEvent> incoming;   // posted by the network, any thread
-    std::vector<AdEvent> draining;   // main thread: this frame's share
-    std::vector<AdEvent> held;       // main thread: arrived while the game was covered
+    std::mutex mutex;               // guards `incoming` only
+    std::vector<AdEvent> incoming;  // posted by the network, any thread
+    std::vector<AdEvent> draining;  // main thread: this frame's share
+    std::vector<AdEvent> held;      // main thread: arrived while the game was covered
     struct Kept {
         uint64_t loads;  // the engine's scene loads when it was kept back; it goes once there are more
         AdEvent event;

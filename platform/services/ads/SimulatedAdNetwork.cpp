@@ -15,6 +15,7 @@ struct SimulatedAdNetwork::Command {
     std::string unit;
     AdPosition position = AdPosition::Top;
     AdTap tap = AdTap::Close;
+    AdRequest request;
 
     static Command Of(Kind kind, uint32_t id) {
         Command command;
@@ -90,7 +91,7 @@ void SimulatedAdNetwork::SetFaults(AdFaultPlan faults) {
     random.seed(plan.seed);
 }
 
-std::vector<AdRequest> SimulatedAdNetwork::Requests() const {
+std::vector<SimulatedAdNetwork::Asked> SimulatedAdNetwork::Requests() const {
     std::lock_guard lock(mutex);
     return requests;
 }
@@ -119,8 +120,9 @@ void SimulatedAdNetwork::Create(uint32_t id, AdFormat format, std::string_view u
 
 void SimulatedAdNetwork::Load(uint32_t id, const AdRequest& request, ScreenOrientation /*orientation*/) {
     std::lock_guard lock(mutex);
-    requests.push_back(request);
-    commands.push_back(Command::Of(Command::Kind::Load, id));
+    Command command = Command::Of(Command::Kind::Load, id);
+    command.request = request;
+    commands.push_back(std::move(command));
 }
 
 bool SimulatedAdNetwork::IsLoaded(uint32_t id) const {
@@ -256,8 +258,9 @@ std::vector<AdFaultRule> SimulatedAdNetwork::Strike(AdFormat format, bool atLoad
 void SimulatedAdNetwork::Apply(const Command& command, double now) {
     using Kind = Command::Kind;
     if (command.kind == Kind::Initialize || command.kind == Kind::Check) {
-        AdEvent event = Event(
-            command.kind == Kind::Initialize ? AdEvent::Kind::Initialized : AdEvent::Kind::DependencyChecked, command.id);
+        AdEvent event =
+            Event(command.kind == Kind::Initialize ? AdEvent::Kind::Initialized : AdEvent::Kind::DependencyChecked,
+                  command.id);
         const double after = command.kind == Kind::Initialize ? settings.initSeconds : settings.dependencySeconds;
         Emit(std::move(event), {}, now + after);
         return;
@@ -275,6 +278,7 @@ void SimulatedAdNetwork::Apply(const Command& command, double now) {
     if (!advert) return;
     switch (command.kind) {
         case Kind::Load: {
+            requests.push_back({advert->format, advert->unit, command.request});
             if (advert->state == Advert::State::Showing) return;
             advert->state = Advert::State::Loading;
             advert->loadShape = {};
@@ -310,7 +314,8 @@ void SimulatedAdNetwork::Apply(const Command& command, double now) {
                 fullScreen = 0;
                 Notice(AdEvent::Kind::AppUncovered, advert->id, now);
             }
-            adverts.erase(std::find_if(adverts.begin(), adverts.end(), [&](const auto& a) { return a.get() == advert; }));
+            adverts.erase(
+                std::find_if(adverts.begin(), adverts.end(), [&](const auto& a) { return a.get() == advert; }));
             break;
         case Kind::Tap:
             if (command.tap == AdTap::Close && fullScreen == advert->id) {
@@ -343,7 +348,8 @@ void SimulatedAdNetwork::StartShow(Advert& advert, double now) {
         event.error = {code, message};
         Emit(std::move(event), {}, now);
     };
-    if (advert.state == Advert::State::Shown) return fail(ad_error::kAlreadyShown, "The advert has already been shown.");
+    if (advert.state == Advert::State::Shown)
+        return fail(ad_error::kAlreadyShown, "The advert has already been shown.");
     if (advert.state != Advert::State::Loaded) return fail(ad_error::kNotReady, "The advert is not ready.");
     if (fullScreen != 0) return fail(ad_error::kAnotherShowing, "Another full-screen advert is on screen.");
     advert.showShape = {};

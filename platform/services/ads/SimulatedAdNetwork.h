@@ -29,16 +29,16 @@
 namespace lr {
 
 struct SimulatedAdSettings {
-    double initSeconds = 0.3;            // from Initialize to its completion
-    double dependencySeconds = 0.4;      // the app-services check
-    double loadSeconds = 1.0;            // from a load to loaded (or failed)
-    double interstitialSeconds = 5.0;    // an interstitial plays this long before it can be closed
-    double rewardedSeconds = 15.0;       // a rewarded advert pays after playing this long
-    double rewardedCloseAfter = 3.0;     // its close control comes this long after it opened (closing early forfeits)
-    double appOpenSeconds = 2.0;         // an app-open advert can be left after this long
-    double landingCloseAfter = 0.5;      // a banner's page can be left after this long
-    Reward reward{"coins", 1.0};         // what the rewarded unit says it pays
-    AdValue paid{1200, "XTS"};           // an impression's value (XTS: the currency code kept for testing)
+    double initSeconds = 0.3;          // from Initialize to its completion
+    double dependencySeconds = 0.4;    // the app-services check
+    double loadSeconds = 1.0;          // from a load to loaded (or failed)
+    double interstitialSeconds = 5.0;  // an interstitial plays this long before it can be closed
+    double rewardedSeconds = 15.0;     // a rewarded advert pays after playing this long
+    double rewardedCloseAfter = 3.0;   // its close control comes this long after it opened (closing early forfeits)
+    double appOpenSeconds = 2.0;       // an app-open advert can be left after this long
+    double landingCloseAfter = 0.5;    // a banner's page can be left after this long
+    Reward reward{"coins", 1.0};       // what the rewarded unit says it pays
+    AdValue paid{1200, "XTS"};         // an impression's value (XTS: the currency code kept for testing)
     bool threaded = true;
 };
 
@@ -62,8 +62,13 @@ public:
     void Screens(AdScreenState& out) const override;
     void Tap(uint32_t id, AdTap tap) override;
 
-    // What the network has been asked for, for tests: the requests' extras as given, in order.
-    std::vector<AdRequest> Requests() const;
+    // What the network has been asked to load, for tests, in order.
+    struct Asked {
+        AdFormat format;
+        std::string unit;
+        AdRequest request;
+    };
+    std::vector<Asked> Requests() const;
     // The faults it plays now; tests may change them between frames.
     void SetFaults(AdFaultPlan faults);
 
@@ -78,8 +83,8 @@ private:
         bool afterReload = false;
     };
 
-    void Run();                    // the network's thread
-    void Process(double now);      // one tick's work; `mutex` held
+    void Run();                // the network's thread
+    void Process(double now);  // one tick's work; `mutex` held
     void Apply(const Command& command, double now);
     void Advance(Advert& advert, double now);
     void StartShow(Advert& advert, double now);
@@ -104,12 +109,12 @@ private:
     std::vector<Command> commands;
     std::vector<std::unique_ptr<Advert>> adverts;
     std::vector<Outgoing> outbox;  // callbacks waiting for their time
-    std::vector<AdRequest> requests;
-    uint32_t fullScreen = 0;       // the advert (or banner page) that covers the game, 0: none
-    double offlineUntil = -1.0;    // the offline fault's end, real seconds; < 0: not offline by a fault
+    std::vector<Asked> requests;
+    uint32_t fullScreen = 0;     // the advert (or banner page) that covers the game, 0: none
+    double offlineUntil = -1.0;  // the offline fault's end, real seconds; < 0: not offline by a fault
     NetworkOverride beforeOffline = NetworkOverride::None;  // the device's network answer to restore after it
-    double lastNow = 0.0;          // the last tick's time
-    uint64_t order = 0;            // of callbacks in the outbox
+    double lastNow = 0.0;                                   // the last tick's time
+    uint64_t order = 0;                                     // of callbacks in the outbox
     double tickTarget = 0.0;
     uint64_t ticksAsked = 0;
     uint64_t ticksDone = 0;
