@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Memory, AdsDeviceTest,
                          ::testing::Values(DeviceCase{1024, false, false}, DeviceCase{2000, false, false},
                                            DeviceCase{2499, false, false}, DeviceCase{2500, true, false},
                                            DeviceCase{2799, true, false}, DeviceCase{2800, true, true},
-                                           DeviceCase{3001, true, true}, DeviceCase{6000, true, true}));
+                                           DeviceCase{3001, true, true}, DeviceCase{6000, true, true}),
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) {
+                             return std::to_string(info.param.memory) + "MB";
+                         });
 
 // --- Starting up -------------------------------------------------------------------------------------------------
 
