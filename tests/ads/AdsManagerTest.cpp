@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Memory, AdsDeviceTest,
                                            DeviceCase{2499, false, false}, DeviceCase{2500, true, false},
                                            DeviceCase{2799, true, false}, DeviceCase{2800, true, true},
                                            DeviceCase{3001, true, true}, DeviceCase{6000, true, true}),
-                         [](const ::testing::TestParamInfo<DeviceCase>& info) {
-                             return std::to_string(info.param.memory) + "MB";
+                         [](const ::testing::TestParamInfo<DeviceCase>& row) {
+                             return std::to_string(row.param.memory) + "MB";
                          });
 
 // --- Starting up -------------------------------------------------------------------------------------------------

@@ -333,20 +333,18 @@ TEST_P(AdFaultRowTest, ARewardedAdvertMeetsTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, AdFaultRowTest,
-    ::testing::Values(FaultCase{"none", {"loaded", "opening", "reward", "closed"}, 1.1},
-                      FaultCase{"nofill", {"failed:3"}, 1.1},
-                      FaultCase{"slow=3", {"loaded", "opening", "reward", "closed"}, 3.1},
-                      FaultCase{"noshow", {"loaded", "noshow:7"}, 1.1},
-                      FaultCase{"late=2", {"loaded", "opening", "reward", "closed"}, 3.1},
-                      FaultCase{"twice", {"loaded", "loaded", "opening", "opening", "reward", "reward", "closed",
-                                          "closed"},
-                                1.1},
-                      FaultCase{"closeearly", {"loaded", "opening", "closed"}, 1.1},
-                      FaultCase{"offline=2", {"loaded", "opening", "reward", "closed"}, 1.1},
-                      FaultCase{"nofill:banner", {"loaded", "opening", "reward", "closed"}, 1.1}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) {
+    ::testing::Values(
+        FaultCase{"none", {"loaded", "opening", "reward", "closed"}, 1.1}, FaultCase{"nofill", {"failed:3"}, 1.1},
+        FaultCase{"slow=3", {"loaded", "opening", "reward", "closed"}, 3.1},
+        FaultCase{"noshow", {"loaded", "noshow:7"}, 1.1},
+        FaultCase{"late=2", {"loaded", "opening", "reward", "closed"}, 3.1},
+        FaultCase{"twice", {"loaded", "loaded", "opening", "opening", "reward", "reward", "closed", "closed"}, 1.1},
+        FaultCase{"closeearly", {"loaded", "opening", "closed"}, 1.1},
+        FaultCase{"offline=2", {"loaded", "opening", "reward", "closed"}, 1.1},
+        FaultCase{"nofill:banner", {"loaded", "opening", "reward", "closed"}, 1.1}),
+    [](const ::testing::TestParamInfo<FaultCase>& row) {
         std::string name;
-        for (const char* c = info.param.faults; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = row.param.faults; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 
@@ -389,9 +387,7 @@ TEST(AdNetworkThreadTest, ThreadedAndInlineNetworksAgreeFrameForFrame) {
         for (int round = 0; round < 12; ++round) {
             auto advert = std::make_unique<RewardedAd>("unit");
             RewardedAd* raw = advert.get();
-            auto note = [&log](const char* what) {
-                log.push_back(std::to_string(Time::FrameCount()) + ":" + what);
-            };
+            auto note = [&log](const char* what) { log.push_back(std::to_string(Time::FrameCount()) + ":" + what); };
             raw->onAdLoaded = [note] { note("loaded"); };
             raw->onAdFailedToLoad = [note](const AdError&) { note("failed"); };
             raw->onAdOpening = [note] { note("opening"); };
@@ -437,12 +433,12 @@ TEST(AdFaultsTest, TheGrammarReadsEachFaultWithItsValueAndFormat) {
         const char* text;
         const char* says;
     };
-    for (const Bad& bad : {Bad{"", "needs a list"}, Bad{"sometimes", "unknown fault 'sometimes'"},
-                           Bad{"nofill=3", "takes no value"}, Bad{"late=0", "from 0.1 to 600"},
-                           Bad{"late=fast", "from 0.1 to 600"}, Bad{"late=1e9", "from 0.1 to 600"},
-                           Bad{"nofill:popup", "unknown advert format 'popup'"}, Bad{"random=x", "whole-number seed"},
-                           Bad{"random:banner", "random strikes every format"}, Bad{"nofill,,late", "unknown fault ''"},
-                           Bad{"slow=-1", "from 0.1 to 600"}}) {
+    for (const Bad& bad :
+         {Bad{"", "needs a list"}, Bad{"sometimes", "unknown fault 'sometimes'"}, Bad{"nofill=3", "takes no value"},
+          Bad{"late=0", "from 0.1 to 600"}, Bad{"late=fast", "from 0.1 to 600"}, Bad{"late=1e9", "from 0.1 to 600"},
+          Bad{"nofill:popup", "unknown advert format 'popup'"}, Bad{"random=x", "whole-number seed"},
+          Bad{"random:banner", "random strikes every format"}, Bad{"nofill,,late", "unknown fault ''"},
+          Bad{"slow=-1", "from 0.1 to 600"}}) {
         AdFaultPlan kept;
         error.clear();
         EXPECT_FALSE(ParseAdFaults(bad.text, kept, error)) << bad.text;
