@@ -7,10 +7,12 @@
 #include "chase/CameraFollow.h"
 #include "chase/FollowGuard.h"
 #include "game/ProfileKeys.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/services/Device.h"
 #include "platform/services/Profile.h"
 #include "runner/Character.h"
@@ -301,7 +303,8 @@ void GameController::EndGame() {
     isGameEnd = true;
     EventLog::Emit("phase", {{"name", "ReviveOffer"}});
     // The gameplay music stops and the ending and menu music pause here once the sound components are in the
-    // scene; the power-up manager's running flags are cleared here once power-ups are in the game.
+    // scene.
+    if (PowerUpsManager* powerUps = PowerUpsManager::ins) powerUps->DisableAllPowerUps();
     if (scoreRemainingFromHighScoreTxt) {
         const float missing = highScore - Score;
         if (missing > 0.0f) {
@@ -454,7 +457,7 @@ void GameController::RevivePlayerOnDeath() {
     UpdateKeysText();
     StartGame();
     if (_char) {
-        // The revive's particle effect plays here once particle effects are in the game.
+        if (_char->IsHighDevice() && _char->saveMeParticle) _char->saveMeParticle->Play();
         _char->BlastNeighbourItems();
         _char->m_Side = Character::SIDE::Mid;
     }
@@ -490,6 +493,7 @@ void GameController::AfterFewSecAd() {
     ReviveRunner();
     StartGame();
     if (_char) {
+        if (_char->IsHighDevice() && _char->saveMeParticle) _char->saveMeParticle->Play();
         _char->BlastNeighbourItems();
         _char->m_Side = Character::SIDE::Mid;
     }
@@ -532,8 +536,11 @@ void GameController::ResumeGameFunction() {
 Routine GameController::ResumeGameUnPausedFunction() {
     co_await waitSeconds;
     Time::SetScale(1.0f);
-    // The hoverboard comes back here while its power-up still runs, once power-ups are in the game; and the
-    // gameplay music, with "musicsetting" 1, once the sound components are.
+    // The board the pause hid comes back while its power-up still runs. The gameplay music comes back here, with
+    // "musicsetting" 1, once the sound components are in the scene.
+    if (PowerUpsManager::ins && PowerUpsManager::ins->isHoverboard && _char && _char->hoverboardObject) {
+        _char->hoverboardObject->SetActive(true);
+    }
     Show(&UIManager::afterPausedWaitPanel, false);
     if (UIManager* ui = _UIManager.Get()) ui->SetSoundEffectValues();
     Time::SetScale(1.0f);

@@ -9,14 +9,18 @@
 #include "game/Approach.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "game/SoundCues.h"
 #include "input/SwipeControl.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Profile.h"
 #include "ui/UIManager.h"
+#include "world/EnvironmentGenerator.h"
 
 namespace lr {
 namespace {
@@ -35,6 +39,13 @@ const NamedCalls& Character::Calls() const {
         {"CallRevivePanelFewSecLater", &Character::CallRevivePanelFewSecLater},
         {"EnableDestroyedObjects", &Character::EnableDestroyedObjects},
         {"ReleaseCamera", &Character::ReleaseCamera},
+        // The ends of the power-ups, which a scene may schedule (and each cancels for itself).
+        {"DisableMagnet", &Character::DisableMagnet},
+        {"Disable2XCoins", &Character::Disable2XCoins},
+        {"DisableJet", &Character::DisableJet},
+        {"DisableSneakers", &Character::DisableSneakers},
+        {"DisableHoverboard", &Character::DisableHoverboard},
+        {"DisableJump", &Character::DisableJump},
     });
     return calls;
 }
@@ -653,9 +664,13 @@ Routine Character::ResetCol(float v) {
 
 void Character::DeathPlayer(std::string_view _anim) {
     if (_haveHoverboard) {
-        // The board takes the hit: clear the obstacles around and run on.
+        // The board takes the hit: clear the obstacles around and run on. The blast ends every power-up, the board
+        // with them, so the next fatal hit kills.
         RunOnAfterHit();
+        if (Profile::GetInt(keys::kSoundSetting) == 1) sound::Crash();
+        DisableHoverboard();
         Haptics::Pop();
+        PlayOnHighDevice(particleSystemOnRemaingPowerup);
         if (_control) {
             _control->isCanPlayNextAnimation = true;
             _control->inputBuffer.clear();
@@ -680,6 +695,10 @@ void Character::DeathPlayer(std::string_view _anim) {
     if (cam) cam->ShakeCam();
     Invoke("ActiveCollision", 0.3f);
     if (_control) _control->inputBuffer.clear();
+    Disable2XCoins();
+    DisableJet();
+    DisableMagnet();
+    DisableSneakers();
 }
 
 void Character::ActiveCollision() {
@@ -698,6 +717,7 @@ void Character::CallRevivePanelFewSecLater() {
 void Character::RunOnAfterHit() {
     if (HaveGuard && guard) guard->ResetGuard();
     curDistance = 5.0f;
+    PlayOnHighDevice(saveMeParticle);
     BlastNeighbourItems();
     hitmovingtrain = false;
     ResetValues();
@@ -723,6 +743,12 @@ void Character::BlastNeighbourItems() {
         any = true;
     }
     if (any) Invoke("EnableDestroyedObjects", 7.5f);
+    Disable2XCoins();
+    DisableHoverboard();
+    DisableJet();
+    DisableMagnet();
+    DisableSneakers();
+    DisableJump();
 }
 
 void Character::EnableDestroyedObjects() {
@@ -735,5 +761,289 @@ void Character::EnableDestroyedObjects() {
 void Character::CanShake() {}
 
 void Character::CanSpray() {}
+
+// --- Power-ups -------------------------------------------------------------------------------------------------
+
+namespace {
+
+void Show(const Ref<GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void RefillBar(const Ref<Image>& bar) {
+    if (bar) bar->fillAmount = 1.0f;
+}
+
+// A follower effect shows with its object and streams while shown.
+void ShowFollower(const Ref<ParticleEffect>& effect, bool shown) {
+    if (!effect) return;
+    effect->gameObject().SetActive(shown);
+    if (shown) {
+        effect->Play();
+    } else {
+        effect->Stop();
+    }
+}
+
+bool SoundOn() { return Profile::GetInt(keys::kSoundSetting) == 1; }
+
+}  // namespace
+
+namespace {
+
+// The power-ups by their names in the event log.
+enum PowerUpIndex { kMagnet, kDoubleCoins, kJetPack, kPowerShoes, kHoverboard };
+constexpr const char* kPowerUpNames[] = {"magnet", "doubleCoins", "jetPack", "powerShoes", "hoverboard"};
+
+}  // namespace
+
+void Character::LogPowerUp(int index, bool on) {
+    const uint8_t bit = static_cast<uint8_t>(1u << index);
+    if (((poweredOn & bit) != 0) == on) return;
+    poweredOn = static_cast<uint8_t>(on ? poweredOn | bit : poweredOn & ~bit);
+    EventLog::Emit("powerup", {{"name", kPowerUpNames[index]}, {"on", on}});
+}
+
+void Character::PlayOnHighDevice(const Ref<ParticleEffect>& effect) const {
+    if (isHighDevice && effect) effect->Play();
+}
+
+void Character::SetItem(float item, float normal) {
+    if (!anim) return;
+    anim->SetFloat("item", item);
+    anim->SetFloat("normal", normal);
+}
+
+void Character::PowerUpStarts() {
+    if (SoundOn()) sound::PowerUpStarted();
+    if (PowerUpsManager* manager = PowerUpsManager::ins) {
+        manager->ifPowerUpActivated = true;
+        manager->isPowerupPresentInEnv = true;
+    }
+}
+
+void Character::PowerUpEnds(std::string_view operation) {
+    if (SoundOn()) sound::PowerUpEnded();
+    if (PowerUpsManager* manager = PowerUpsManager::ins) {
+        manager->ifPowerUpActivated = false;
+        manager->isPowerupPresentInEnv = false;
+    }
+    CancelInvoke(operation);
+}
+
+void Character::ShowSneakers(bool shown) {
+    const int32_t character = GameController::manager ? GameController::manager->characterNumber : 0;
+    if (character != 0) {
+        Show(sneakerObjectLeft, shown);
+        Show(sneakerObjectRight, shown);
+    } else {
+        Show(shoesForDrChar1, shown);
+        Show(shoesForDrChar2, shown);
+    }
+}
+
+void Character::EnableMagnet() {
+    PowerUpStarts();
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->magnetUI, true);
+    Show(magnetObject, true);
+    LogPowerUp(kMagnet, true);
+    _haveMagnet = true;
+    if (manager) manager->isMagnet = true;
+    ShowFollower(magnetFollowingPlayer, true);
+}
+
+void Character::Enable2XCoins() {
+    PowerUpStarts();
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->coins2XUI, true);
+    LogPowerUp(kDoubleCoins, true);
+    _have2XCoins = true;
+    if (manager) manager->is2XCoins = true;
+    ShowFollower(coins2XFollowingPlayer, true);
+}
+
+void Character::EnableJet() {
+    if (SoundOn()) sound::PowerUpStarted();
+    if (cam) cam->_status = CameraFollow::CameraStatus::OnJet;
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) {
+        manager->ifPowerUpActivated = true;
+        manager->isPowerupPresentInEnv = true;
+        Show(manager->jetsUI, true);
+    }
+    Show(jetObject, true);
+    LogPowerUp(kJetPack, true);
+    _haveJet = true;
+    SetItem(3.0f, 1.0f);
+    if (anim) anim->Play("run");
+    if (manager) manager->isJet = true;
+    if (EnvironmentGenerator::ins) EnvironmentGenerator::ins->HideObjectsOnJet(true);
+}
+
+void Character::EnableSneakers() {
+    PowerUpStarts();
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->shoesUI, true);
+    ShowSneakers(true);
+    LogPowerUp(kPowerShoes, true);
+    _haveSneaker = true;
+    if (anim) {
+        anim->SetFloat("item", 2.0f);
+        anim->Play("run");
+    }
+    if (manager) manager->isShoes = true;
+    for (const Ref<GameObject>& object : hideWhenInShoesPowerup) Show(object, false);
+}
+
+void Character::EnableHoverboards() {
+    if (_have2XCoins || _haveHoverboard || _haveJet || _haveMagnet || _haveSneaker || Dead) return;
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->hoverboardUI, true);
+    Show(hoverboardObject, true);
+    LogPowerUp(kHoverboard, true);
+    _haveHoverboard = true;
+    SetItem(1.0f, 1.0f);
+    if (anim) anim->Play("run");
+    SetLayerOneWeight(1.0f);
+    if (manager) {
+        manager->isHoverboard = true;
+        manager->DestroyActivePowerUp();
+        manager->ifPowerUpActivated = true;
+        manager->isPowerupPresentInEnv = true;
+    }
+    Haptics::Pop();
+    if (SoundOn()) sound::PowerUpStarted();
+}
+
+void Character::EnableJump() {
+    PowerUpStarts();
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->hoverboardUI, true);
+    Show(hoverboardObject, false);
+    LogPowerUp(kHoverboard, true);
+    _haveHoverboard = true;
+    SetItem(1.0f, 1.0f);
+    if (anim) anim->Play("run");
+    if (manager) manager->isHoverboard = true;
+}
+
+void Character::CheckHoverboardAvailability() {
+    if (_haveMagnet || _haveJet || _haveHoverboard || _have2XCoins || _haveSneaker) return;
+    if (Profile::GetInt(keys::kTotalHoverBoard) <= 0 || !_ads_manager::deviceRamCapability) return;
+    if (GameController* controller = GameController::manager) {
+        controller->totalHoverBoardAvailable -= 1;
+        Profile::SetInt(keys::kTotalHoverBoard, controller->totalHoverBoardAvailable);
+    }
+    EnableHoverboards();
+}
+
+void Character::DisableMagnet() {
+    PowerUpEnds("DisableMagnet");
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->isMagnet = false;
+    LogPowerUp(kMagnet, false);
+    _haveMagnet = false;
+    Show(magnetObject, false);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) {
+        RefillBar(manager->magnetImage);
+        Show(manager->magnetUI, false);
+    }
+    Haptics::Pop();
+    ShowFollower(magnetFollowingPlayer, false);
+}
+
+void Character::Disable2XCoins() {
+    PowerUpEnds("Disable2XCoins");
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->is2XCoins = false;
+    LogPowerUp(kDoubleCoins, false);
+    _have2XCoins = false;
+    SetLayerOneWeight(0.0f);
+    SetItem(0.0f, 0.0f);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) {
+        RefillBar(manager->coins2XImage);
+        Show(manager->coins2XUI, false);
+    }
+    Haptics::Pop();
+    ShowFollower(coins2XFollowingPlayer, false);
+}
+
+void Character::DisableJet() {
+    if (SoundOn()) sound::PowerUpEnded();
+    if (cam) cam->_status = CameraFollow::CameraStatus::Normal;
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) {
+        manager->ifPowerUpActivated = false;
+        manager->isPowerupPresentInEnv = false;
+    }
+    CancelInvoke("DisableJet");
+    if (manager) manager->isJet = false;
+    LogPowerUp(kJetPack, false);
+    _haveJet = false;
+    Show(jetObject, false);
+    SetLayerOneWeight(0.0f);
+    SetItem(0.0f, 0.0f);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) {
+        RefillBar(manager->jetsImage);
+        Show(manager->jetsUI, false);
+    }
+    if (EnvironmentGenerator::ins) EnvironmentGenerator::ins->CallOnLanding();
+    Haptics::Pop();
+}
+
+void Character::DisableSneakers() {
+    PowerUpEnds("DisableSneakers");
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->isShoes = false;
+    LogPowerUp(kPowerShoes, false);
+    _haveSneaker = false;
+    if (manager) Show(manager->shoesUI, false);
+    ShowSneakers(false);
+    SetLayerOneWeight(0.0f);
+    if (anim) anim->SetFloat("item", 0.0f);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) RefillBar(manager->shoesImage);
+    Haptics::Pop();
+    for (const Ref<GameObject>& object : hideWhenInShoesPowerup) Show(object, true);
+    if (!Dead && anim) anim->Play("run");
+}
+
+void Character::DisableHoverboard() {
+    PowerUpEnds("DisableHoverboard");
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->isHoverboard = false;
+    LogPowerUp(kHoverboard, false);
+    _haveHoverboard = false;
+    Show(hoverboardObject, false);
+    SetLayerOneWeight(0.0f);
+    SetItem(0.0f, 0.0f);
+    if (powerUpEnded) powerUpEnded->Play();  // on every phone
+    if (manager) {
+        RefillBar(manager->hoverboardImage);
+        Show(manager->hoverboardUI, false);
+    }
+    if (!Dead && anim) anim->Play("run");
+}
+
+void Character::DisableJump() {
+    PowerUpEnds("DisableJump");
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->isHoverboard = false;
+    LogPowerUp(kHoverboard, false);
+    _haveHoverboard = false;
+    Show(hoverboardObject, false);
+    SetLayerOneWeight(0.0f);
+    SetItem(0.0f, 0.0f);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) {
+        RefillBar(manager->hoverboardImage);
+        Show(manager->hoverboardUI, false);
+    }
+    if (!Dead && anim) anim->Play("run");
+}
 
 }  // namespace lr

@@ -6,21 +6,25 @@
 #include "chase/CameraFollow.h"
 #include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
+#include "chase/JetCameraFollow.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/SceneLoadingScript.h"
 #include "input/SwipeControl.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/gui/Widgets.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraShake.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/WorldBending.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
 #include "scenes/PatchBuilder.h"
+#include "scenes/PickupBuilder.h"
 #include "scenes/UiBuilder.h"
 #include "world/CurveBehaviour.h"
 #include "world/DisableThingsOnDeviceCaliber.h"
@@ -47,6 +51,46 @@ std::shared_ptr<const AnimatorController> ReadController(ContentReader& reader, 
     auto controller = AnimatorController::Load((AssetFolder() / path).string(), error);
     if (!controller) reader.Fail(entry, error);
     return controller;
+}
+
+void ReadPowerUps(ContentReader& reader, const ContentReader::Section& section, GameSceneSettings::PowerUps& p) {
+    p.defaultDuration = section.Float("defaultDuration", p.defaultDuration);
+    p.firstPlacementMin = section.Int("firstPlacementMin", p.firstPlacementMin);
+    p.firstPlacementMax = section.Int("firstPlacementMax", p.firstPlacementMax);
+    p.placementMin = section.Int("placementMin", p.placementMin);
+    p.placementMax = section.Int("placementMax", p.placementMax);
+    p.placementGap = section.Float("placementGap", p.placementGap);
+    p.slowMotionScale = section.Float("slowMotionScale", p.slowMotionScale);
+    std::vector<std::string> names;
+    for (Pickup::Kind kind : p.pickups) names.emplace_back(Pickup::KindName(kind));
+    names = section.Strings("pickups", names);
+    if (!reader.Ok()) return;
+    if (p.defaultDuration <= 0.0f) reader.Fail("powerUps.defaultDuration", "must be above 0");
+    if (p.firstPlacementMin < 0 || p.firstPlacementMax < p.firstPlacementMin) {
+        reader.Fail("powerUps.firstPlacementMin", "needs 0 <= firstPlacementMin <= firstPlacementMax");
+    }
+    if (p.placementMin < 0 || p.placementMax < p.placementMin) {
+        reader.Fail("powerUps.placementMin", "needs 0 <= placementMin <= placementMax");
+    }
+    if (p.placementGap < 0.0f) reader.Fail("powerUps.placementGap", "must not be below 0");
+    if (p.slowMotionScale <= 0.0f || p.slowMotionScale > 1.0f) {
+        reader.Fail("powerUps.slowMotionScale", "must be above 0 and at most 1");
+    }
+    p.pickups.clear();
+    for (size_t i = 0; i < names.size() && reader.Ok(); ++i) {
+        const std::string entry = "powerUps.pickups[" + std::to_string(i) + "]";
+        Pickup::Kind kind = Pickup::Kind::None;
+        for (int k = 0; k < static_cast<int>(Pickup::Kind::None); ++k) {
+            if (names[i] == Pickup::KindName(static_cast<Pickup::Kind>(k))) kind = static_cast<Pickup::Kind>(k);
+        }
+        if (kind == Pickup::Kind::None) {
+            reader.Fail(entry, "unknown pickup \"" + names[i] + "\"");
+        } else if (kind == Pickup::Kind::MysteryBox && i != 0) {
+            // The manager keeps a second mystery box off the track by its place at the head of the list.
+            reader.Fail(entry, "the mystery box must come first");
+        }
+        p.pickups.push_back(kind);
+    }
 }
 
 bool ReadGameScene(GameSceneSettings& game, std::string& error) {
@@ -104,6 +148,8 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
     game.track.farLimit = track.Float("farLimit", game.track.farLimit);
     game.track.backMoveThings = track.Float("backMoveThings", game.track.backMoveThings);
     if (reader.Ok() && game.track.startZ >= 0.0f) reader.Fail("track.startZ", "must be behind the first patch (< 0)");
+
+    ReadPowerUps(reader, root.Child("powerUps"), game.powerUps);
 
     if (!reader.Ok()) error = reader.Error();
     return reader.Ok();
@@ -186,6 +232,82 @@ void BuildLoader(Engine& engine, const char* name, const LoaderSettings& setting
              {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
+// A prop the runner wears or holds while a power-up runs, hidden until then.
+GameObject* AddProp(Engine& engine, GameObject* runner, const char* name, glm::vec3 at, glm::vec3 size,
+                    glm::vec3 color) {
+    GameObject* prop = engine.CreateObject(name, runner);
+    prop->transform.SetLocalPosition(at);
+    AddLook(prop, VisualKind::Pole, color, size);
+    prop->SetActive(false);
+    return prop;
+}
+
+// An effect on the runner: a burst, or with `rate` a stream while it is shown. Its sparks move with the runner.
+ParticleEffect* AddEffect(Engine& engine, GameObject* runner, const char* name, glm::vec4 color, int burst,
+                          float rate = 0.0f) {
+    GameObject* object = engine.CreateObject(name, runner);
+    object->transform.SetLocalPosition({0.0f, 1.1f, 0.0f});
+    auto* effect = object->AddComponent<ParticleEffect>();
+    effect->color = color;
+    effect->burst = burst;
+    effect->rate = rate;
+    effect->followObject = true;
+    if (rate > 0.0f) {
+        // A follower: a slow ring of sparks around the runner while its power-up runs.
+        effect->speed = 1.2f;
+        effect->gravity = 0.0f;
+        effect->lifetime = 0.8f;
+        effect->size = 0.12f;
+        object->SetActive(false);
+    }
+    return effect;
+}
+
+// The runner's power-up props and effects.
+void AddPowerUpParts(Engine& engine, GameObject* runnerObject, Character& runner) {
+    runner.magnetObject = AddProp(engine, runnerObject, "MagnetProp", {0.42f, 0.95f, 0.28f}, {0.28f, 0.36f, 0.12f},
+                                  {0.86f, 0.12f, 0.16f});
+    runner.jetObject =
+        AddProp(engine, runnerObject, "JetPackProp", {0.0f, 1.15f, -0.32f}, {0.5f, 0.7f, 0.3f}, {0.95f, 0.48f, 0.12f});
+    runner.hoverboardObject =
+        AddProp(engine, runnerObject, "HoverboardProp", {0.0f, 0.06f, 0.0f}, {0.7f, 0.1f, 1.6f}, {0.2f, 0.75f, 0.95f});
+    runner.sneakerObjectLeft = AddProp(engine, runnerObject, "SneakerLeft", {-0.13f, 0.07f, 0.05f},
+                                       {0.17f, 0.15f, 0.34f}, {0.3f, 0.85f, 0.3f});
+    runner.sneakerObjectRight = AddProp(engine, runnerObject, "SneakerRight", {0.13f, 0.07f, 0.05f},
+                                        {0.17f, 0.15f, 0.34f}, {0.3f, 0.85f, 0.3f});
+    runner.shoesForDrChar1 =
+        AddProp(engine, runnerObject, "ShoeLeft", {-0.13f, 0.07f, 0.05f}, {0.17f, 0.15f, 0.34f}, {0.35f, 0.9f, 0.55f});
+    runner.shoesForDrChar2 =
+        AddProp(engine, runnerObject, "ShoeRight", {0.13f, 0.07f, 0.05f}, {0.17f, 0.15f, 0.34f}, {0.35f, 0.9f, 0.55f});
+
+    constexpr glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
+    runner.coinParticle = AddEffect(engine, runnerObject, "CoinBurst", kGold, 8);
+    runner.saveMeParticle = AddEffect(engine, runnerObject, "SaveBurst", {0.7f, 0.95f, 1.0f, 1.0f}, 40);
+    runner.powerUpEnded = AddEffect(engine, runnerObject, "PowerUpEndBurst", {1.0f, 1.0f, 1.0f, 1.0f}, 20);
+    runner.MagnetPickedUpParticleSystem =
+        AddEffect(engine, runnerObject, "MagnetBurst", {1.0f, 0.25f, 0.25f, 1.0f}, 28);
+    runner.coins2XPickedUpParticleSystem = AddEffect(engine, runnerObject, "DoubleCoinsBurst", kGold, 28);
+    runner.particleSystemOnRemaingPowerup =
+        AddEffect(engine, runnerObject, "PowerUpBurst", {0.4f, 0.9f, 1.0f, 1.0f}, 24);
+    runner.magnetFollowingPlayer =
+        AddEffect(engine, runnerObject, "MagnetFollower", {1.0f, 0.3f, 0.3f, 0.9f}, 6, 18.0f);
+    runner.coins2XFollowingPlayer = AddEffect(engine, runnerObject, "DoubleCoinsFollower", kGold, 6, 18.0f);
+}
+
+// The power-up manager with its settings and the pickups it places.
+PowerUpsManager* BuildPowerUps(Engine& engine, const GameSceneSettings::PowerUps& settings) {
+    auto* manager = engine.CreateObject("PowerUpsManager")->AddComponent<PowerUpsManager>();
+    manager->defaultDuration = settings.defaultDuration;
+    manager->firstPlacementMin = settings.firstPlacementMin;
+    manager->firstPlacementMax = settings.firstPlacementMax;
+    manager->placementMin = settings.placementMin;
+    manager->placementMax = settings.placementMax;
+    manager->placementGap = settings.placementGap;
+    manager->slowMotionScale = settings.slowMotionScale;
+    for (Pickup::Kind kind : settings.pickups) manager->powerUpPrefabs.emplace_back(BuildPickupTemplate(engine, kind));
+    return manager;
+}
+
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     // The start area's floor, behind the first patch.
     GameObject* startFloor = engine.CreateObject("StartFloor");
@@ -250,6 +372,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     GameObject* spraycan = engine.CreateObject("SprayCan", runnerObject);
     spraycan->SetActive(false);
     runner->_spraycan = spraycan;
+    AddPowerUpParts(engine, runnerObject, *runner);
 
     // The guard, behind the runner's start; it only moves as the runner tells it.
     GameObject* guardObject = engine.CreateObject("Guard");
@@ -300,6 +423,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     follow->NormalY = c.NormalY;
     follow->Speedfollow = c.Speedfollow;
     follow->childLerpSpeed = c.childLerpSpeed;
+    // The follow camera leaves the rig alone during a jet flight; this keeps it behind and above the flyer.
+    auto* jetFollow = rig->AddComponent<JetCameraFollow>();
+    jetFollow->follow = follow;
+    jetFollow->runner = runner;
     // A distant skyline that travels with the rig, beyond the patches' own scenery; low-end phones drop it and
     // draw less far.
     GameObject* skyline = engine.CreateObject("Skyline", rig);
@@ -333,10 +460,14 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     controller->box = startBox;
     controller->startingObjects = startingObjects;
     controller->cameraShake = shake;
-    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera);
+    PowerUpsManager* powerUps = BuildPowerUps(engine, game.powerUps);
+    powerUps->playerCharacter = runner;
+    powerUps->gameController = controller;
+    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera, powerUps);
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
+    powerUps->_EvnrionmentGenerator = generator;
     const PatchAnimations animations{game.gateAnimation, game.propAnimation};
     for (const std::vector<PatchDef>* list : {&game.patches.opening, &game.patches.pool}) {
         for (const PatchDef& def : *list) {

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "pickups/Pickup.h"
 #include "platform/animation/Animator.h"
 #include "world/PatchContent.h"
 
@@ -74,6 +75,17 @@ struct GameSceneSettings {
         float farLimit = 2000.0f;       // score between world shifts
         float backMoveThings = 100.0f;  // distance of one shift
     } track;
+    struct PowerUps {
+        float defaultDuration = 8.0f;                      // seconds of every power-up on a fresh profile
+        int firstPlacementMin = 5, firstPlacementMax = 9;  // whole seconds to a run's first placement
+        int placementMin = 7, placementMax = 14;           // whole seconds between later tries
+        float placementGap = 20.0f;                        // seconds at least between two placements
+        float slowMotionScale = 0.7f;                      // the game's speed just after a pickup
+        // The pickups the manager draws from, in order; a mystery box, if there is one, comes first.
+        std::vector<Pickup::Kind> pickups{Pickup::Kind::MysteryBox, Pickup::Kind::JetPack,     Pickup::Kind::Hoverboard,
+                                          Pickup::Kind::PowerShoes, Pickup::Kind::DoubleCoins, Pickup::Kind::Magnet,
+                                          Pickup::Kind::Keys};
+    } powerUps;
     PatchCatalogue patches;
     std::shared_ptr<const AnimatorController> gateAnimation;
     std::shared_ptr<const AnimatorController> propAnimation;
