@@ -18,10 +18,10 @@ class JetCameraFollow : public Component {
 public:
     Ref<CameraFollow> follow;  // the rig's follow camera, whose mode and settings this reads
     Ref<Character> runner;
-    float height = 3.5f;      // above the runner
-    float distance = 7.5f;    // behind the runner
-    float pitch = 22.0f;      // degrees down
-    float smoothing = 4.0f;   // per second, for height, lane and angle; the distance is kept exactly
+    float height = 3.5f;     // above the runner
+    float distance = 7.5f;   // behind the runner
+    float pitch = 22.0f;     // degrees down
+    float smoothing = 4.0f;  // per second, for height, lane and angle; the distance is kept exactly
 
     void OnLateFrame() override;
 };

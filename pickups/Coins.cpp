@@ -23,8 +23,8 @@ namespace lr {
 namespace {
 
 constexpr int kCoinPulseMilliseconds = 20;
-constexpr float kHopStep = 0.1f;   // per frame, up and down
-constexpr float kHopTop = 0.75f;   // the rise ends once the coin is above this
+constexpr float kHopStep = 0.1f;  // per frame, up and down
+constexpr float kHopTop = 0.75f;  // the rise ends once the coin is above this
 constexpr float kPairDepth = 0.1f;
 
 const glm::quat kUpright(1.0f, 0.0f, 0.0f, 0.0f);
@@ -243,14 +243,14 @@ void CoinsRotation::OnLateFrame() {
     const GameController* controller = GameController::manager;
     if (!controller || !controller->isInGame || RunHalted()) return;
     const float dt = Time::Delta();
-    const glm::quat turn(glm::radians(glm::vec3(static_cast<float>(x), static_cast<float>(coinsSpeed),
-                                                static_cast<float>(z)) *
-                                      dt));
+    const glm::quat turn(
+        glm::radians(glm::vec3(static_cast<float>(x), static_cast<float>(coinsSpeed), static_cast<float>(z)) * dt));
     const bool pairs = PowerUpsManager::ins && PowerUpsManager::ins->is2XCoins;
     for (size_t i = coinsInList.size(); i-- > 0;) {
         const GameObject* coin = coinsInList[i].Get();
         if (!coin) continue;
-        if (GameObject* first = coin->Child(0)) first->transform.SetLocalRotation(first->transform.LocalRotation() * turn);
+        if (GameObject* first = coin->Child(0))
+            first->transform.SetLocalRotation(first->transform.LocalRotation() * turn);
         if (pairs && coin->Children().size() >= 2) {
             GameObject* second = coin->Child(1);
             second->transform.SetLocalRotation(second->transform.LocalRotation() * turn);

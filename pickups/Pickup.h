@@ -15,8 +15,8 @@ public:
     // The kinds, in the order the flags are looked at.
     enum class Kind { JetPack, Hoverboard, PowerShoes, DoubleCoins, Magnet, MysteryBox, Keys, None };
 
-    bool _haveMagnet = false, _haveJet = false, _haveHoverboard = false, _haveSneaker = false,
-         _haveDoubleCoins = false, _haveMystryBox = false, _haveKeys = false;
+    bool _haveMagnet = false, _haveJet = false, _haveHoverboard = false, _haveSneaker = false, _haveDoubleCoins = false,
+         _haveMystryBox = false, _haveKeys = false;
 
     // The first kind flag that is set.
     Kind FirstKind() const;

@@ -139,7 +139,8 @@ void PowerUpsManager::Placement() {
     const int count = static_cast<int>(powerUpPrefabs.size());
     int drawn = Random::Range(0, count);
     // One mystery box until the menus clear the flag.
-    if (drawn == 0 && count > 1 && UIManager::ins && UIManager::ins->isMysteryBoxPickedUp) drawn = Random::Range(1, count);
+    if (drawn == 0 && count > 1 && UIManager::ins && UIManager::ins->isMysteryBoxPickedUp)
+        drawn = Random::Range(1, count);
     if (enableOncePower) return;  // less than placementGap since the last one: only the countdown starts again
     if (!Place(static_cast<size_t>(drawn))) return;
     enableOncePower = true;
@@ -169,7 +170,8 @@ bool PowerUpsManager::Place(size_t prefab) {
     object.SetParent(patch, true);
     if (EventLog::IsOpen()) {
         const Pickup* kind = object.GetComponent<Pickup>();
-        EventLog::Emit("placed", {{"kind", kind ? Pickup::KindName(kind->FirstKind()) : "none"}, {"patch", patch->name}});
+        EventLog::Emit("placed",
+                       {{"kind", kind ? Pickup::KindName(kind->FirstKind()) : "none"}, {"patch", patch->name}});
     }
     return true;
 }

@@ -47,19 +47,19 @@ public:
     Ref<GameObject> pickedUpImage;                // the pickup banner, with its Animator
     // Banner icons: 0 hoverboard, 1 magnet, 2 double coins, 3 power shoes, 4 jet pack, 5 mystery box.
     std::vector<Ref<GameObject>> powerUpImages;
-    Ref<Text> powerUpName;          // the banner's text
+    Ref<Text> powerUpName;           // the banner's text
     bool isPowerUpPickedUp = false;  // set by a pickup, taken up by the next frame
     bool isResetTime = false;        // normal game speed is due
 
     // Settings of the scene.
-    float defaultDuration = 8.0f;                       // seconds of every power-up on a fresh profile
+    float defaultDuration = 8.0f;                          // seconds of every power-up on a fresh profile
     int32_t firstPlacementMin = 5, firstPlacementMax = 9;  // whole seconds to the first placement, both included
-    int32_t placementMin = 7, placementMax = 14;        // whole seconds between the countdown's later expiries
-    float placementGap = 20.0f;                         // seconds at least between two placements
-    float slowMotionScale = 0.7f;                       // time scale just after a pickup
-    float slowMotionSeconds = 0.4f;                     // game seconds of it (the scale returns on the next live frame)
-    float bannerReverseSeconds = 0.6f;                  // the banner plays back out
-    float bannerHideSeconds = 1.2f;                     // the banner is hidden
+    int32_t placementMin = 7, placementMax = 14;           // whole seconds between the countdown's later expiries
+    float placementGap = 20.0f;                            // seconds at least between two placements
+    float slowMotionScale = 0.7f;                          // time scale just after a pickup
+    float slowMotionSeconds = 0.4f;     // game seconds of it (the scale returns on the next live frame)
+    float bannerReverseSeconds = 0.6f;  // the banner plays back out
+    float bannerHideSeconds = 1.2f;     // the banner is hidden
 
     // Removes the pickup lying on the track, if one does (a hoverboard from the stock, or a hoverboard pickup).
     void DestroyActivePowerUp();
