@@ -89,6 +89,10 @@ void Character::OnFirstFrame() {
                                   &shoesForDrChar1, &sneakerObjectRight, &jumpObject}) {
         if (*prop) (*prop)->SetActive(false);
     }
+    // The followers come with the scene, so their sparks are made then, and wait hidden for their power-ups.
+    for (const Ref<ParticleEffect>* follower : {&magnetFollowingPlayer, &coins2XFollowingPlayer}) {
+        if (*follower) (*follower)->gameObject().SetActive(false);
+    }
 }
 
 // --- Starting and resetting ------------------------------------------------------------------------------------

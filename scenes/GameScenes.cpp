@@ -258,7 +258,6 @@ ParticleEffect* AddEffect(Engine& engine, GameObject* runner, const char* name, 
         effect->gravity = 0.0f;
         effect->lifetime = 0.8f;
         effect->size = 0.12f;
-        object->SetActive(false);
     }
     return effect;
 }
