@@ -185,10 +185,14 @@ void Coins::AddValue() {
     controller->CoinsOnGameplay();
 }
 
+// A collected coin counts no more until its reset, so its box leaves the physics world meanwhile: a coin the magnet
+// took follows the runner for 4.5 s, and moving dozens of live boxes every step is what a magnet run would spend
+// its time on.
 void Coins::HideCoin() {
     const bool pair = PairShown();
     Show(childCoin, false);
     if (pair) Show(childCoin1, false);
+    if (coinCollider) coinCollider->SetEnabled(false);
 }
 
 void Coins::OnTriggerEnter(Collider& other) {
@@ -231,6 +235,7 @@ void Coins::ResetCoins() {
     Show(childCoin, true);
     if (PairShown()) Show(childCoin1, false);
     transform().SetLocalPosition(initialPosition);
+    if (coinCollider) coinCollider->SetEnabled(true);
 }
 
 // --- The row's spin --------------------------------------------------------------------------------------------

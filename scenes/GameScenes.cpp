@@ -26,6 +26,7 @@
 #include "scenes/PatchBuilder.h"
 #include "scenes/PickupBuilder.h"
 #include "scenes/UiBuilder.h"
+#include "ui/StackShown.h"
 #include "world/CurveBehaviour.h"
 #include "world/DisableThingsOnDeviceCaliber.h"
 #include "world/EnvironmentGenerator.h"
@@ -232,12 +233,11 @@ void BuildLoader(Engine& engine, const char* name, const LoaderSettings& setting
              {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
-// A prop the runner wears or holds while a power-up runs, hidden until then.
-GameObject* AddProp(Engine& engine, GameObject* runner, const char* name, glm::vec3 at, glm::vec3 size,
-                    glm::vec3 color) {
+// A prop the runner wears or holds while a power-up runs, hidden until then. Its place on the runner is set here;
+// what it looks like comes with the game's looks.
+GameObject* AddProp(Engine& engine, GameObject* runner, const char* name, glm::vec3 at) {
     GameObject* prop = engine.CreateObject(name, runner);
     prop->transform.SetLocalPosition(at);
-    AddLook(prop, VisualKind::Pole, color, size);
     prop->SetActive(false);
     return prop;
 }
@@ -264,20 +264,13 @@ ParticleEffect* AddEffect(Engine& engine, GameObject* runner, const char* name, 
 
 // The runner's power-up props and effects.
 void AddPowerUpParts(Engine& engine, GameObject* runnerObject, Character& runner) {
-    runner.magnetObject = AddProp(engine, runnerObject, "MagnetProp", {0.42f, 0.95f, 0.28f}, {0.28f, 0.36f, 0.12f},
-                                  {0.86f, 0.12f, 0.16f});
-    runner.jetObject =
-        AddProp(engine, runnerObject, "JetPackProp", {0.0f, 1.15f, -0.32f}, {0.5f, 0.7f, 0.3f}, {0.95f, 0.48f, 0.12f});
-    runner.hoverboardObject =
-        AddProp(engine, runnerObject, "HoverboardProp", {0.0f, 0.06f, 0.0f}, {0.7f, 0.1f, 1.6f}, {0.2f, 0.75f, 0.95f});
-    runner.sneakerObjectLeft = AddProp(engine, runnerObject, "SneakerLeft", {-0.13f, 0.07f, 0.05f},
-                                       {0.17f, 0.15f, 0.34f}, {0.3f, 0.85f, 0.3f});
-    runner.sneakerObjectRight = AddProp(engine, runnerObject, "SneakerRight", {0.13f, 0.07f, 0.05f},
-                                        {0.17f, 0.15f, 0.34f}, {0.3f, 0.85f, 0.3f});
-    runner.shoesForDrChar1 =
-        AddProp(engine, runnerObject, "ShoeLeft", {-0.13f, 0.07f, 0.05f}, {0.17f, 0.15f, 0.34f}, {0.35f, 0.9f, 0.55f});
-    runner.shoesForDrChar2 =
-        AddProp(engine, runnerObject, "ShoeRight", {0.13f, 0.07f, 0.05f}, {0.17f, 0.15f, 0.34f}, {0.35f, 0.9f, 0.55f});
+    runner.magnetObject = AddProp(engine, runnerObject, "MagnetProp", {0.42f, 0.95f, 0.28f});
+    runner.jetObject = AddProp(engine, runnerObject, "JetPackProp", {0.0f, 1.15f, -0.32f});
+    runner.hoverboardObject = AddProp(engine, runnerObject, "HoverboardProp", {0.0f, 0.06f, 0.0f});
+    runner.sneakerObjectLeft = AddProp(engine, runnerObject, "SneakerLeft", {-0.13f, 0.07f, 0.05f});
+    runner.sneakerObjectRight = AddProp(engine, runnerObject, "SneakerRight", {0.13f, 0.07f, 0.05f});
+    runner.shoesForDrChar1 = AddProp(engine, runnerObject, "ShoeLeft", {-0.13f, 0.07f, 0.05f});
+    runner.shoesForDrChar2 = AddProp(engine, runnerObject, "ShoeRight", {0.13f, 0.07f, 0.05f});
 
     constexpr glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
     runner.coinParticle = AddEffect(engine, runnerObject, "CoinBurst", kGold, 8);
@@ -463,6 +456,16 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     powerUps->playerCharacter = runner;
     powerUps->gameController = controller;
     UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera, powerUps);
+    // The running power-ups' bars stack from the first place, in the order magnet, double coins, jet pack, power
+    // shoes, hoverboard, wherever the layout put them.
+    if (powerUps->magnetUI && powerUps->magnetUI->Parent()) {
+        auto* stack = powerUps->magnetUI->Parent()->AddComponent<StackShown>();
+        for (const Ref<GameObject>* bar : {&powerUps->magnetUI, &powerUps->coins2XUI, &powerUps->jetsUI,
+                                           &powerUps->shoesUI, &powerUps->hoverboardUI}) {
+            if (*bar) stack->panels.emplace_back((*bar)->GetComponent<UiRect>());
+        }
+        if (UiRect* place = powerUps->magnetUI->GetComponent<UiRect>()) stack->first = place->position;
+    }
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();

@@ -50,6 +50,8 @@ constexpr float kPickupGain = 0.05f;
 constexpr float kTrapped = static_cast<float>(RunPilot::kSteps) - 20.0f;
 // Live game seconds into a run after which the pilot spends a board anyway, once.
 constexpr double kBoardAfter = 60.0;
+// Seconds before the end of a jet flight from which the pilot picks its landing lane.
+constexpr float kLandingLead = 1.2f;
 // Where the pilot taps: low on the left, where the play screen has no control (input pixels, y up).
 constexpr glm::vec2 kTapAt{120.0f, 200.0f};
 
@@ -369,6 +371,9 @@ void RunPilot::EndFrame() {
         }
         return;
     }
+    // On the jet pack nothing can hit the runner: it keeps its lane until the flight's last moments, then picks the
+    // lane to come down in.
+    if (runner->_haveJet && JetSecondsLeft() > kLandingLead) return;
     if (looking && laneCooldown == 0.0f) {
         const int next = Plan(current, up);
         if (WantsBoard(*runner)) {
@@ -390,6 +395,12 @@ void RunPilot::EndFrame() {
     } else if (here.low < kJumpLead && here.high > here.low && runner->IsGrounded() && !runner->InJump) {
         Press(Key::Up);
     }
+}
+
+float RunPilot::JetSecondsLeft() {
+    const PowerUpsManager* powerUps = PowerUpsManager::ins;
+    if (!powerUps || !powerUps->jetsImage) return 0.0f;
+    return powerUps->jetsImage->fillAmount * powerUps->jetsTime;
 }
 
 bool RunPilot::WantsBoard(const Character& runner) const {

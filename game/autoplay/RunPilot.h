@@ -15,9 +15,10 @@
 //
 // It collects what it can on the way: coins and power-up pickups ahead are worth a little to a plan, never as much
 // as one moment of staying alive, so it steers into a row of coins or onto a pickup only when that is safe. On
-// the jet pack it plans for the landing (it moves three times as fast; nothing up there can hit it). Now and then
+// the jet pack it plans with the flight's speed (three times the game's; nothing up there can hit it). Now and then
 // it spends a hoverboard from the stock with a double tap: when every plan dies within its sight, or once a run
-// after a minute of live play.
+// after a minute of live play. On the jet pack it holds its lane until the flight's last moments and then picks
+// the lane to come down in.
 //
 // On the tutorial track a lesson holds the runner until its move comes: the pilot then presses the key of the
 // move the lesson waits for, as a player following the hint would.
@@ -96,6 +97,8 @@ private:
     bool WantsBoard(const Character& runner) const;
     // Taps twice at a place of the screen where no control is, a frame for each touch and each lift.
     void DoubleTapStep();
+    // Game seconds left of the jet flight by its bar.
+    static float JetSecondsLeft();
 
     Engine& engine;
     InputFeed& feed;

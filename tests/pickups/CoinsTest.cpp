@@ -204,7 +204,9 @@ TEST_P(DoubleCoinsTest, EachCoinCountsTwoAndOnlyACapablePhoneShowsTheHoppingPair
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, DoubleCoinsTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& phone) { return phone.param ? "Capable" : "LowEnd"; });
+                         [](const ::testing::TestParamInfo<bool>& phone) {
+                             return phone.param ? "Capable" : "LowEnd";
+                         });
 
 class TutorialCoinsTest : public CoinsTest {
 protected:

@@ -50,8 +50,8 @@ TEST_F(PowerUpEffectsTest, EachStartSwitchesItsPropPoseFlagAndPanelOnAndItsEndSw
          &PowerUpsManager::isShoes, &PowerUpsManager::shoesUI, 2.0f, 0.0f, nullptr},
         {"hoverboard", &Character::EnableHoverboards, &Character::DisableHoverboard, &Character::hoverboardObject,
          &PowerUpsManager::isHoverboard, &PowerUpsManager::hoverboardUI, 1.0f, 1.0f, nullptr},
-        {"board's protection", &Character::EnableJump, &Character::DisableJump, nullptr,
-         &PowerUpsManager::isHoverboard, &PowerUpsManager::hoverboardUI, 1.0f, 1.0f, nullptr},
+        {"board's protection", &Character::EnableJump, &Character::DisableJump, nullptr, &PowerUpsManager::isHoverboard,
+         &PowerUpsManager::hoverboardUI, 1.0f, 1.0f, nullptr},
     };
     StartStandingRun();
     for (const Case& c : cases) {

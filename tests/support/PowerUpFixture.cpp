@@ -37,9 +37,8 @@ std::vector<Coins*> PowerUpFixture::CoinsAhead(float beyond) {
     for (Coins* coin : all) {
         if (coin->transform().Position().z >= from && !coin->Collected()) ahead.push_back(coin);
     }
-    std::sort(ahead.begin(), ahead.end(), [](const Coins* a, const Coins* b) {
-        return a->transform().Position().z < b->transform().Position().z;
-    });
+    std::sort(ahead.begin(), ahead.end(),
+              [](const Coins* a, const Coins* b) { return a->transform().Position().z < b->transform().Position().z; });
     return ahead;
 }
 
