@@ -36,8 +36,8 @@ int AddCoinRows(lr::Engine& engine, int rowsPerPatch) {
         for (int i = 0; i < rowsPerPatch; ++i) {
             lr::GameObject* copy = engine.Instantiate(row, row.Parent());
             const glm::vec3 at = row.transform.LocalPosition();
-            copy->transform.SetLocalPosition({at.x + static_cast<float>(i % 3 - 1) * 3.0f, at.y,
-                                              at.z + static_cast<float>(i / 3) * 16.0f - 20.0f});
+            copy->transform.SetLocalPosition(
+                {at.x + static_cast<float>(i % 3 - 1) * 3.0f, at.y, at.z + static_cast<float>(i / 3) * 16.0f - 20.0f});
         }
     }
     int shown = 0;
@@ -139,7 +139,8 @@ void BM_FrameDoubleCoinsStart(benchmark::State& state) {
         frames.Add(start);
         allocations += lr::HeapAllocations() - at;
     }
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     frames.Report(state);
     state.counters["coins_on_track"] = scene.coins;
 }
@@ -183,7 +184,8 @@ void BM_FrameMagnetPullsARow(benchmark::State& state) {
         for (size_t i = 0; i < coins.size(); ++i) {
             const float angle = static_cast<float>(i) * 0.6f;
             const float distance = 1.0f + 0.35f * static_cast<float>(i);
-            coins[i]->transform.SetPosition(at + glm::vec3(std::sin(angle) * distance, 0.0f, std::cos(angle) * distance));
+            coins[i]->transform.SetPosition(at +
+                                            glm::vec3(std::sin(angle) * distance, 0.0f, std::cos(angle) * distance));
         }
         runner.EnableMagnet();
         const uint64_t before = lr::HeapAllocations();
@@ -193,7 +195,8 @@ void BM_FrameMagnetPullsARow(benchmark::State& state) {
         frames.Add(start);
         allocations += lr::HeapAllocations() - before;
     }
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     frames.Report(state);
 }
 BENCHMARK(BM_FrameMagnetPullsARow)->Unit(benchmark::kMicrosecond)->Iterations(40);
