@@ -25,7 +25,28 @@ class Character;
 class EnvironmentGenerator;
 class GameController;
 
-class PowerUpsManager : public Component {
+// The manager's settings that the scene gives it (assets/scenes/game.json, section "powerUps"), with their defaults.
+struct PowerUpsManagerSettings {
+    float defaultDuration = 8.0f;                          // seconds of every power-up on a fresh profile
+    int32_t firstPlacementMin = 5, firstPlacementMax = 9;  // whole seconds to the first placement, both included
+    int32_t placementMin = 7, placementMax = 14;           // whole seconds between the countdown's later expiries
+    float placementGap = 20.0f;                            // seconds at least between two placements
+    float slowMotionScale = 0.7f;                          // time scale just after a pickup
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("defaultDuration", defaultDuration, 0.1f, 3600.0f);
+        field("firstPlacementMin", firstPlacementMin, 0, 3600);
+        field("firstPlacementMax", firstPlacementMax, 0, 3600);
+        field("placementMin", placementMin, 0, 3600);
+        field("placementMax", placementMax, 0, 3600);
+        field("placementGap", placementGap, 0.0f, 3600.0f);
+        field("slowMotionScale", slowMotionScale, 0.05f, 1.0f);
+    }
+};
+
+class PowerUpsManager : public Component, public PowerUpsManagerSettings {
 public:
     static inline PowerUpsManager* ins = nullptr;
 
@@ -51,13 +72,8 @@ public:
     bool isPowerUpPickedUp = false;  // set by a pickup, taken up by the next frame
     bool isResetTime = false;        // normal game speed is due
 
-    // Settings of the scene.
-    float defaultDuration = 8.0f;                          // seconds of every power-up on a fresh profile
-    int32_t firstPlacementMin = 5, firstPlacementMax = 9;  // whole seconds to the first placement, both included
-    int32_t placementMin = 7, placementMax = 14;           // whole seconds between the countdown's later expiries
-    float placementGap = 20.0f;                            // seconds at least between two placements
-    float slowMotionScale = 0.7f;                          // time scale just after a pickup
-    float slowMotionSeconds = 0.4f;     // game seconds of it (the scale returns on the next live frame)
+    // defaultDuration, the placement times, slowMotionScale: PowerUpsManagerSettings.
+    float slowMotionSeconds = 0.4f;     // game seconds of the slow motion (the scale returns on the next live frame)
     float bannerReverseSeconds = 0.6f;  // the banner plays back out
     float bannerHideSeconds = 1.2f;     // the banner is hidden
 
