@@ -121,8 +121,23 @@ void RunPilot::Look(const Character& runner) {
     // The surface the runner runs on (the track, a ramp, a roof), not its feet of the moment: a roll presses the
     // body into the ground, and a jump comes down where it left.
     if (!runner.InRoll) groundY = runner.IsGrounded() ? at.y : std::min(groundY, at.y);
-    // On the jet pack the runner covers the track three times as fast.
-    const float speed = std::max(GameController::GameSpeed * (runner._haveJet ? runner.JetSpeedMultiple : 1.0f), 1.0f);
+    // On the jet pack, and until its feet are on the ground again after it.
+    if (runner._haveJet) {
+        flying = true;
+    } else if (runner.IsGrounded()) {
+        flying = false;
+    }
+    // On the jet pack the runner covers the track three times as fast. In the flight's last moments the plan is
+    // for the landing: at the game's speed again, from where the flight will end.
+    float speed = std::max(GameController::GameSpeed * (runner._haveJet ? runner.JetSpeedMultiple : 1.0f), 1.0f);
+    float z = at.z;
+    if (runner._haveJet) {
+        const float left = JetSecondsLeft();
+        if (left <= kLandingLead) {
+            z += left * speed * (1.0f - 1.0f / std::max(runner.JetSpeedMultiple, 1.0f));
+            speed = std::max(GameController::GameSpeed, 1.0f);
+        }
+    }
     lanes.fill(LaneView{});
 
     seen.clear();
@@ -132,7 +147,7 @@ void RunPilot::Look(const Character& runner) {
         const GameObject& object = collider->gameObject();
         Bounds b = collider->WorldBounds();
         if (object.layer == kCollectibleLayer) {
-            See(object, b, at.z, speed);
+            See(object, b, z, speed);
             continue;
         }
         if (collider->IsTrigger()) continue;  // an obstacle that no longer counts (a bush or barrier met low)
@@ -140,9 +155,9 @@ void RunPilot::Look(const Character& runner) {
         if (object.CompareTag("Ramp")) {
             for (int lane = 0; lane < 3; ++lane) {
                 if (std::abs(b.Center().x - kLaneX[lane]) > 1.0f) continue;
-                lanes[lane].ramp |= Meeting(at.z, speed, b.min.z, b.max.z, 0.0f);
+                lanes[lane].ramp |= Meeting(z, speed, b.min.z, b.max.z, 0.0f);
                 // A ramp is climbed from its foot: never come into its lane beside it.
-                lanes[lane].enter |= Meeting(at.z, speed, b.min.z - 1.0f, b.max.z, 0.0f);
+                lanes[lane].enter |= Meeting(z, speed, b.min.z - 1.0f, b.max.z, 0.0f);
             }
             continue;
         }
@@ -150,24 +165,27 @@ void RunPilot::Look(const Character& runner) {
         float startsIn = 0.0f;  // seconds until a standing vehicle sets off
         bool standing = false;  // a vehicle standing now: a wall where it stands, whenever it may set off
         if (const auto* vehicle = object.GetComponent<BusCarMovementDynamic>()) {
-            oncoming = VehicleSpeed(*vehicle, at.z, speed, startsIn);
+            oncoming = VehicleSpeed(*vehicle, z, speed, startsIn);
             standing = !vehicle->Enabled();
         }
-        const Moments where = standing ? Meeting(at.z, speed, b.min.z, b.max.z, 0.0f) : Moments();
+        const Moments where = standing ? Meeting(z, speed, b.min.z, b.max.z, 0.0f) : Moments();
         // A vehicle that sets off later meets the runner as one that set off now from further away would.
         const float lead = oncoming * startsIn;
         b.min.z += lead;
         b.max.z += lead;
-        const float time = std::max(0.0f, b.min.z - (at.z + kRunnerFront)) / (speed + oncoming);
+        const float time = std::max(0.0f, b.min.z - (z + kRunnerFront)) / (speed + oncoming);
         const bool high = b.min.y >= 0.9f;
         const bool low = b.max.y <= 1.3f;
-        const Moments meeting = Meeting(at.z, speed, b.min.z, b.max.z, oncoming);
+        const Moments meeting = Meeting(z, speed, b.min.z, b.max.z, oncoming);
         for (int lane = 0; lane < 3; ++lane) {
             if (b.max.x < kLaneX[lane] - kRunnerHalfWidth || b.min.x > kLaneX[lane] + kRunnerHalfWidth) continue;
             LaneView& view = lanes[lane];
             view.enter |= meeting | where;
             view.solid |= where;
-            if (high) {
+            if (flying && (high || low)) {
+                // Coming down from a flight there is no jumping or rolling: what it meets is a wall.
+                view.solid |= meeting;
+            } else if (high) {
                 view.high = std::min(view.high, time);
             } else if (low) {
                 view.low = std::min(view.low, time);

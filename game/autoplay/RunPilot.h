@@ -18,7 +18,8 @@
 // the jet pack it plans with the flight's speed (three times the game's; nothing up there can hit it). Now and then
 // it spends a hoverboard from the stock with a double tap: when every plan dies within its sight, or once a run
 // after a minute of live play. On the jet pack it holds its lane until the flight's last moments and then picks
-// the lane to come down in.
+// the lane to come down in, where barriers and bushes count as walls (there is no jumping or rolling them from
+// the air).
 //
 // On the tutorial track a lesson holds the runner until its move comes: the pilot then presses the key of the
 // move the lesson waits for, as a player following the hint would.
@@ -113,6 +114,7 @@ private:
     float planValue = 0.0f;   // what the last plan was worth; below kSteps it dies within sight
     int tapStep = 0;          // the double tap under way: touches and lifts still to come
     bool boardSpent = false;  // a hoverboard was spent in this run
+    bool flying = false;      // on the jet pack, or coming down from it
 };
 
 }  // namespace lr
