@@ -2,11 +2,13 @@
 // built-in player (which collects them); the frame in which double coins start, when every coin on the track
 // shows its pair; and the frame in which the magnet pulls a row of coins and collects the nearest (each coin
 // written through to the profile). Each frame is timed on its own; the counters give the median and the worst in
-// microseconds, and the heap allocations a frame.
+// microseconds (wall clock; and the worst in the main thread's own processor time, which the machine's other work
+// does not inflate), and the heap allocations a frame.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -49,18 +51,39 @@ int AddCoinRows(lr::Engine& engine, int rowsPerPatch) {
     return shown;
 }
 
+// The main thread's processor time, microseconds: a frame's own work, without the time the machine gave other
+// processes meanwhile (the build machine is shared).
+double ThreadMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
+}
+
 struct Frames {
-    std::vector<double> micros;
-    void Reserve(size_t count) { micros.reserve(count); }
-    void Add(Clock::time_point start) {
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    struct Start {
+        Clock::time_point wall;
+        double cpu;
+    };
+    std::vector<double> wall, cpu;
+    void Reserve(size_t count) {
+        wall.reserve(count);
+        cpu.reserve(count);
+    }
+    static Start Now() { return {Clock::now(), ThreadMicros()}; }
+    void Add(const Start& start) {
+        wall.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start.wall).count());
+        cpu.push_back(ThreadMicros() - start.cpu);
+    }
+    static double At(std::vector<double> values, double fraction) {
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())))];
     }
     void Report(benchmark::State& state) {
-        if (micros.empty()) return;
-        std::vector<double> sorted = micros;
-        std::sort(sorted.begin(), sorted.end());
-        state.counters["median_us"] = sorted[sorted.size() / 2];
-        state.counters["worst_us"] = sorted.back();
+        if (wall.empty()) return;
+        state.counters["median_us"] = At(wall, 0.5);
+        state.counters["p99_us"] = At(wall, 0.99);
+        state.counters["worst_us"] = At(wall, 1.0);
+        state.counters["cpu_worst_us"] = At(cpu, 1.0);
     }
 };
 
@@ -105,7 +128,7 @@ void BM_FrameAmongHundredsOfCoins(benchmark::State& state) {
     const int32_t before = lr::GameController::manager->Coin;
     const uint64_t allocations = lr::HeapAllocations();
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const Frames::Start start = Frames::Now();
         scene.driver.Step();
         frames.Add(start);
     }
@@ -134,7 +157,7 @@ void BM_FrameDoubleCoinsStart(benchmark::State& state) {
         runner.Enable2XCoins();
         const uint64_t at = lr::HeapAllocations();
         state.ResumeTiming();
-        const Clock::time_point start = Clock::now();
+        const Frames::Start start = Frames::Now();
         scene.driver.Step();
         frames.Add(start);
         allocations += lr::HeapAllocations() - at;
@@ -190,7 +213,7 @@ void BM_FrameMagnetPullsARow(benchmark::State& state) {
         runner.EnableMagnet();
         const uint64_t before = lr::HeapAllocations();
         state.ResumeTiming();
-        const Clock::time_point start = Clock::now();
+        const Frames::Start start = Frames::Now();
         scene.driver.Step();
         frames.Add(start);
         allocations += lr::HeapAllocations() - before;
