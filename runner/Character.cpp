@@ -869,6 +869,9 @@ void Character::Enable2XCoins() {
 
 void Character::EnableJet() {
     if (SoundOn()) sound::PowerUpStarted();
+    // The climb starts from where the runner is: the smoothed height of an earlier flight would lift it to the
+    // flying height in one step.
+    if (!_haveJet) y = transform().Position().y;
     if (cam) cam->_status = CameraFollow::CameraStatus::OnJet;
     PowerUpsManager* manager = PowerUpsManager::ins;
     if (manager) {

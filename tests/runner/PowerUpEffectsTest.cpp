@@ -212,6 +212,12 @@ TEST_F(PowerUpEffectsTest, AJetFlightClimbsToSixFliesThreeTimesAsFastWithTheCame
     ASSERT_TRUE(RunUntil([&] { return runner().IsGrounded(); }, 3.0));
     RunFor(1.3);
     for (const Ref<GameObject>& object : overhead) EXPECT_TRUE(object->ActiveSelf());
+
+    // A second flight climbs from the ground again.
+    const float ground = runner().transform().Position().y;
+    runner().EnableJet();
+    Step(2);
+    EXPECT_LT(runner().transform().Position().y - ground, 1.0f);
 }
 
 TEST_F(PowerUpEffectsTest, PausingKeepsTheJetsPoseAndResumingBringsBackTheBoardOnlyWhileItRuns) {
