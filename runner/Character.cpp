@@ -791,10 +791,6 @@ void ShowFollower(const Ref<ParticleEffect>& effect, bool shown) {
 
 bool SoundOn() { return Profile::GetInt(keys::kSoundSetting) == 1; }
 
-}  // namespace
-
-namespace {
-
 // The power-ups by their names in the event log.
 enum PowerUpIndex { kMagnet, kDoubleCoins, kJetPack, kPowerShoes, kHoverboard };
 constexpr const char* kPowerUpNames[] = {"magnet", "doubleCoins", "jetPack", "powerShoes", "hoverboard"};
