@@ -53,7 +53,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     config.screenSize = glm::vec2(size);
     HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
-    if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
+    if (options.quality >= 0) QualitySettings::Pin(options.quality);
     RenderService render(*window, size);
     if (!render.Init(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
@@ -124,7 +124,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
     InputFeed input;
     UiPointer pointer(glm::vec2(window->DrawableSize()));
     PhysicsWorld physics;
-    if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
+    if (options.quality >= 0) QualitySettings::Pin(options.quality);
     RenderService render(*window, window->DrawableSize());
     if (!render.Init(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());

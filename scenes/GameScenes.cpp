@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "chase/CameraFollow.h"
 #include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
+#include "device/deviceinfo.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/SceneLoadingScript.h"
+#include "game/SoundManageer.h"
+#include "game/SoundManager.h"
 #include "input/SwipeControl.h"
 #include "platform/core/Engine.h"
 #include "platform/gui/Widgets.h"
@@ -17,6 +21,7 @@
 #include "platform/render/CameraShake.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/WorldBending.h"
+#include "platform/services/audio/AudioSource.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/ContentReader.h"
@@ -47,6 +52,57 @@ std::shared_ptr<const AnimatorController> ReadController(ContentReader& reader, 
     auto controller = AnimatorController::Load((AssetFolder() / path).string(), error);
     if (!controller) reader.Fail(entry, error);
     return controller;
+}
+
+// A sound file named by the content at `entry`: it must be there, and be an Ogg file.
+void CheckSoundFile(ContentReader& reader, const std::string& entry, const std::string& path) {
+    if (!reader.Ok()) return;
+    const std::filesystem::path file = AssetFolder() / path;
+    std::ifstream in(file, std::ios::binary);
+    char magic[4] = {};
+    if (!in) {
+        reader.Fail(entry, "no sound file " + file.string());
+    } else if (!in.read(magic, sizeof magic) || std::string_view(magic, sizeof magic) != "OggS") {
+        reader.Fail(entry, file.string() + " is not an Ogg Vorbis file");
+    }
+}
+
+void ReadSound(ContentReader& reader, const ContentReader::Section& sound, GameSceneSettings::Sound& s) {
+    s.musicVolume = sound.Float("musicVolume", s.musicVolume);
+    s.effectVolume = sound.Float("effectVolume", s.effectVolume);
+    for (const float volume : {s.musicVolume, s.effectVolume}) {
+        if (reader.Ok() && !(volume >= 0.0f && volume <= 1.0f)) reader.Fail("sound", "volumes are from 0 to 1");
+    }
+    for (auto [key, field] : std::initializer_list<std::pair<const char*, std::string*>>{
+             {"menuMusic", &s.menuMusic},
+             {"gameplayMusic", &s.gameplayMusic},
+             {"endingMusic", &s.endingMusic},
+             {"ItemPickup", &s.ItemPickup},
+             {"catchPlayer", &s.catchPlayer},
+             {"GuardStartRun", &s.GuardStartRun},
+             {"stumbleGuard", &s.stumbleGuard},
+             {"crash", &s.crash},
+             {"shakeCan", &s.shakeCan},
+             {"CanSpray", &s.CanSpray},
+             {"SaveDeath", &s.SaveDeath},
+             {"MissionComp", &s.MissionComp},
+             {"coin", &s.coin},
+             {"button", &s.button},
+             {"powerUpStarted", &s.powerUpStarted},
+             {"powerUpEnded", &s.powerUpEnded},
+         }) {
+        *field = sound.String(key, *field);
+        CheckSoundFile(reader, std::string("sound.") + key, *field);
+    }
+    s.runnerClips = sound.Strings("runnerClips", s.runnerClips);
+    if (reader.Ok() && s.runnerClips.size() != static_cast<size_t>(Character::kShoesJumpSound + 1)) {
+        reader.Fail("sound.runnerClips",
+                    "the runner has seven sounds: jump, roll, lane change, landing, stumble, "
+                    "death, jump with power shoes");
+    }
+    for (size_t i = 0; i < s.runnerClips.size(); ++i) {
+        CheckSoundFile(reader, "sound.runnerClips[" + std::to_string(i) + "]", s.runnerClips[i]);
+    }
 }
 
 bool ReadGameScene(GameSceneSettings& game, std::string& error) {
@@ -91,6 +147,7 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
     game.propAnimation = ReadController(reader, trackAnimations, "propAnimation", "animation/prop.json");
 
     game.controller.multiple = root.Child("controller").Int("multiple", game.controller.multiple);
+    ReadSound(reader, root.Child("sound"), game.sound);
 
     const ContentReader::Section bending = root.Child("bending");
     game.bending.curveManipulationSpeed = bending.Float("curveManipulationSpeed", game.bending.curveManipulationSpeed);
@@ -111,6 +168,11 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
 
 bool ReadLoaders(SceneContent& content, std::string& error) {
     ContentReader reader("scenes/loading.json");
+    const ContentReader::Section device = reader.Root().Child("boot").Child("deviceinfo");
+    DeviceSettings& d = content.device;
+    d.simulateAndTest = device.Bool("simulateAndTest", d.simulateAndTest);
+    d.deviceLevelSimulation = device.Int("deviceLevelSimulation", d.deviceLevelSimulation);
+    d.BadDevices = device.Strings("BadDevices", d.BadDevices);
     for (auto [entry, settings] : {std::pair{"boot", &content.boot}, std::pair{"loading", &content.loading}}) {
         const ContentReader::Section section = reader.Root().Child(entry);
         settings->sceneNumber = section.Int("sceneNumber", settings->sceneNumber);
@@ -186,7 +248,71 @@ void BuildLoader(Engine& engine, const char* name, const LoaderSettings& setting
              {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
+// The device tier, worked out as the first scene comes up: once a process, since the boot scene loads once.
+void BuildDeviceInfo(Engine& engine, const DeviceSettings& settings) {
+    auto* device = engine.CreateObject("DeviceInfo")->AddComponent<deviceinfo>();
+    device->simulateAndTest = settings.simulateAndTest;
+    device->deviceLevelSimulation = settings.deviceLevelSimulation;
+    device->BadDevices = settings.BadDevices;
+}
+
+// A clip of the content, loaded (once a process) by the audio service; named in the event log by its file's name.
+AudioClip LoadClip(const std::string& path, ClipKind kind) {
+    AudioService* audio = AudioService::Current();
+    if (!audio) return {};
+    const std::filesystem::path file = AssetFolder() / path;
+    return audio->Load(file.stem().string(), file.string(), kind);
+}
+
+AudioSource* AddSource(GameObject* object, AudioClip clip, float volume, bool loop = false) {
+    auto* source = object->AddComponent<AudioSource>();
+    source->clip = clip;
+    source->volume = volume;
+    source->loop = loop;
+    return source;
+}
+
+// The sound manager with its sources and clips, and the interface's click.
+void BuildSounds(Engine& engine, const GameSceneSettings::Sound& s) {
+    GameObject* object = engine.CreateObject("SoundManager");
+    const AudioClip menu = LoadClip(s.menuMusic, ClipKind::Music);
+    AddSource(object, AudioClip{}, s.musicVolume, true);
+    auto* sounds = object->AddComponent<SoundManager>();
+    sounds->ItemPickup = LoadClip(s.ItemPickup, ClipKind::Effect);
+    sounds->catchPlayer = LoadClip(s.catchPlayer, ClipKind::Effect);
+    sounds->GuardStartRun = LoadClip(s.GuardStartRun, ClipKind::Effect);
+    sounds->stumbleGuard = LoadClip(s.stumbleGuard, ClipKind::Effect);
+    sounds->crash = LoadClip(s.crash, ClipKind::Effect);
+    sounds->shakeCan = LoadClip(s.shakeCan, ClipKind::Effect);
+    sounds->CanSpray = LoadClip(s.CanSpray, ClipKind::Effect);
+    sounds->SaveDeath = LoadClip(s.SaveDeath, ClipKind::Effect);
+    sounds->MissionComp = LoadClip(s.MissionComp, ClipKind::Effect);
+    sounds->_music = menu;
+    sounds->Effectsource = AddSource(engine.CreateObject("EffectSource", object), AudioClip{}, s.effectVolume);
+    sounds->UISource = AddSource(engine.CreateObject("UISource", object), AudioClip{}, s.effectVolume);
+    sounds->menuSoundAudioSource = AddSource(engine.CreateObject("MenuMusic", object), menu, s.musicVolume, true);
+    // The gameplay track plays while its object is active: off until a run starts.
+    GameObject* gameplay = engine.CreateObject("GameplayMusic", object);
+    gameplay->SetActive(false);
+    AudioSource* gameplaySource = AddSource(gameplay, LoadClip(s.gameplayMusic, ClipKind::Music), s.musicVolume, true);
+    gameplaySource->playOnActivate = true;
+    sounds->gameplaySoundAudioSource = gameplaySource;
+    sounds->endingSoundAudioSource = AddSource(engine.CreateObject("EndingMusic", object),
+                                               LoadClip(s.endingMusic, ClipKind::Music), s.musicVolume, true);
+    sounds->powerUpStrtaedSound = AddSource(engine.CreateObject("PowerUpStarted", object),
+                                            LoadClip(s.powerUpStarted, ClipKind::Effect), s.effectVolume);
+    sounds->powerUpEndedSound = AddSource(engine.CreateObject("PowerUpEnded", object),
+                                          LoadClip(s.powerUpEnded, ClipKind::Effect), s.effectVolume);
+
+    GameObject* clicks = engine.CreateObject("ButtonSound");
+    auto* button = clicks->AddComponent<SoundManageer>();
+    button->buttonSound = AddSource(clicks, LoadClip(s.button, ClipKind::Effect), s.effectVolume);
+}
+
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
+    // First, so the sound components are there for every creation hook that calls them.
+    BuildSounds(engine, game.sound);
+
     // The start area's floor, behind the first patch.
     GameObject* startFloor = engine.CreateObject("StartFloor");
     startFloor->tag = "Floor";
@@ -236,6 +362,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
         model->SetActive(i == 0);
     }
     runner->bcol = hitVolume;
+    AddSource(runnerObject, AudioClip{}, game.sound.effectVolume);
+    for (const std::string& path : game.sound.runnerClips) runner->clips.push_back(LoadClip(path, ClipKind::Effect));
+    runner->coinSound = AddSource(engine.CreateObject("CoinSound", runnerObject),
+                                  LoadClip(game.sound.coin, ClipKind::Effect), game.sound.effectVolume);
     // Roofs of trains and ramps are ground too.
     runner->GroundLayer = LayerBit(kGroundLayer) | LayerBit(kObstacleLayer);
     // Held until its first start: the idle runner must not run off under the menus.
@@ -257,6 +387,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     guardObject->transform.SetLocalPosition({0.0f, 0.0f, r.position.z - 3.0f});
     auto* guardAnimator = guardObject->AddComponent<Animator>();
     guardAnimator->SetController(game.guardAnimation);
+    AddSource(guardObject, AudioClip{}, game.sound.effectVolume);
     auto* guard = guardObject->AddComponent<FollowGuard>();
     guard->guardAnimator = guardAnimator;
     guard->Guard = guardObject;
@@ -391,7 +522,10 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
 }
 
 void RegisterScenes(Engine& engine, std::shared_ptr<const SceneContent> content) {
-    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) { BuildLoader(e, "Boot", content->boot); });
+    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) {
+        BuildDeviceInfo(e, content->device);
+        BuildLoader(e, "Boot", content->boot);
+    });
     engine.RegisterScene(kLoadingScene, "loading",
                          [content](Engine& e) { BuildLoader(e, "Loading", content->loading); });
     engine.RegisterScene(kGameSceneIndex, "game", [content](Engine& e) { BuildGameScene(e, content->game); });

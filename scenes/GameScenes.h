@@ -74,6 +74,33 @@ struct GameSceneSettings {
         float farLimit = 2000.0f;       // score between world shifts
         float backMoveThings = 100.0f;  // distance of one shift
     } track;
+    // The sounds and music: files under the asset folder (a sound designer replaces a clip by dropping in a file
+    // of the same name), and the sources' volumes.
+    struct Sound {
+        float musicVolume = 0.55f;  // the three music tracks
+        float effectVolume = 1.0f;  // every effect source
+        std::string menuMusic = "music/menu.ogg";
+        std::string gameplayMusic = "music/gameplay.ogg";
+        std::string endingMusic = "music/ending.ogg";
+        // The sound manager's clips.
+        std::string ItemPickup = "sounds/item_pickup.ogg";
+        std::string catchPlayer = "sounds/guard_catch.ogg";
+        std::string GuardStartRun = "sounds/guard_shout.ogg";
+        std::string stumbleGuard = "sounds/guard_stumble.ogg";
+        std::string crash = "sounds/crash.ogg";
+        std::string shakeCan = "sounds/can_shake.ogg";
+        std::string CanSpray = "sounds/can_spray.ogg";
+        std::string SaveDeath = "sounds/save_me.ogg";
+        std::string MissionComp = "sounds/mission_complete.ogg";
+        // The runner's clips, by index: jump, roll, lane change, landing, stumble, death, jump with power shoes.
+        std::vector<std::string> runnerClips{"sounds/jump.ogg",      "sounds/roll.ogg",    "sounds/lane_change.ogg",
+                                             "sounds/land.ogg",      "sounds/stumble.ogg", "sounds/death.ogg",
+                                             "sounds/shoes_jump.ogg"};
+        std::string coin = "sounds/coin.ogg";
+        std::string button = "sounds/click.ogg";
+        std::string powerUpStarted = "sounds/powerup_start.ogg";
+        std::string powerUpEnded = "sounds/powerup_end.ogg";
+    } sound;
     PatchCatalogue patches;
     std::shared_ptr<const AnimatorController> gateAnimation;
     std::shared_ptr<const AnimatorController> propAnimation;
@@ -88,8 +115,16 @@ struct LoaderSettings {
     float timeNeeded = 1.0f;
 };
 
+// The device tier's settings, in the boot scene: the tier is worked out once a process, as the game starts.
+struct DeviceSettings {
+    bool simulateAndTest = false;
+    int deviceLevelSimulation = 5;
+    std::vector<std::string> BadDevices;  // model-name fragments of phones treated as weak
+};
+
 struct SceneContent {
     LoaderSettings boot{kLoadingScene, 0.1f};
+    DeviceSettings device;
     LoaderSettings loading{kGameSceneIndex, 1.0f};
     GameSceneSettings game;
 };

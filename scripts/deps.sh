@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, if any are missing.
-# Usage: scripts/deps.sh play|test
+# Usage: scripts/deps.sh play|test|sound   (sound: what tools/make_sounds.sh needs to render the music and effects)
 # As root it runs apt-get itself; otherwise it prints the one apt-get line to run and exits with 1.
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config
-    libsdl2-dev libsdl2-mixer-dev libbullet-dev libgles-dev libegl-dev libimgui-dev
+    libsdl2-dev libsdl2-mixer-dev libvorbis-dev libbullet-dev libgles-dev libegl-dev libimgui-dev
     nlohmann-json3-dev libglm-dev libsqlite3-dev libpng-dev fonts-dejavu-core
     libegl-mesa0 libgl1-mesa-dri)  # Mesa's EGL and its software renderer: offscreen drawing with no GPU or display
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format python3)
+# The synthesiser and sound font the sound maker plays on, and sox to look at what it made.
+sound_pkgs=(libfluidsynth-dev fluid-soundfont-gm sox libsox-fmt-base)
 
 case "${1:-play}" in
     play) wanted=("${build_pkgs[@]}") ;;
     test) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
-    *) echo "usage: $0 play|test" >&2; exit 2 ;;
+    sound) wanted=("${build_pkgs[@]}" "${sound_pkgs[@]}") ;;
+    *) echo "usage: $0 play|test|sound" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -67,8 +67,8 @@ private:
     bool musicPaused = false;
     float musicVolume = 1.0f;
     bool paused = false;
-    std::vector<float> mix;     // one frame's mix, stereo floats
-    std::vector<int16_t> out;   // and as 16-bit samples
+    std::vector<float> mix;    // one frame's mix, stereo floats
+    std::vector<int16_t> out;  // and as 16-bit samples
 };
 
 }  // namespace lr
