@@ -12,14 +12,15 @@
 #include "platform/core/Time.h"
 #include "platform/gui/UiPointer.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/headless/HeadlessMixer.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderStats.h"
-#include "platform/sdl/AudioProbe.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlHaptics.h"
+#include "platform/sdl/SdlMixer.h"
 #include "platform/sdl/SystemUrlOpener.h"
 #include "platform/services/ProfileStore.h"
 
@@ -51,6 +52,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     config.profileFolder = folder;
     config.services = true;
     config.screenSize = glm::vec2(size);
+    config.audioMix = !options.audioOut.empty();
     HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
     if (options.quality >= 0) QualitySettings::Pin(options.quality);
@@ -111,13 +113,21 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 1;
     }
-    // Without a sound card (or with no audio server) the game plays silent: one clear line, never a failure.
-    if (const std::string audio = ProbeAudio(); !audio.empty()) {
-        std::fprintf(stderr, "lanerunner: %s; playing without sound\n", audio.c_str());
+    // Without a sound card (or with no audio server) the game plays silent: one clear line, never a failure. The
+    // headless mixer then stands in, so the sources keep their state and `--audio-out` still gets the mix.
+    SdlMixer deviceMixer;
+    std::unique_ptr<HeadlessMixer> silentMixer;
+    AudioMixer* mixer = &deviceMixer;
+    if (std::string audioError; !deviceMixer.Open(audioError)) {
+        std::fprintf(stderr, "lanerunner: %s; playing without sound\n", audioError.c_str());
+        silentMixer = std::make_unique<HeadlessMixer>(!options.audioOut.empty());
+        mixer = silentMixer.get();
     }
+    AudioService audio(mixer);
     std::unique_ptr<ProfileStore> store = ProfileStore::Open(folder);
     if (!store) return 1;
-    std::printf("Lane Runner: %s\nprofile: %s\n", window->Description().c_str(), (folder / "profile.db").c_str());
+    std::printf("Lane Runner: %s\nsound: %s\nprofile: %s\n", window->Description().c_str(),
+                silentMixer ? "none" : deviceMixer.Description().c_str(), (folder / "profile.db").c_str());
 
     // Declared before the engine so they outlive it: components write the profile and leave the physics world as
     // the engine destroys them.
@@ -140,6 +150,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         engine.AddService(&input);
         engine.AddService(&pointer);
         engine.AddService(&physics);
+        engine.AddService(&audio);
         engine.AddService(&render);
         SdlEvents events(*window, engine, input);
         session.Begin(engine, input, glm::vec2(window->DrawableSize()));

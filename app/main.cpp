@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     }
     if (lr::WantsRenderer(*options)) {
         const int code = lr::RunWithRenderer(*options, std::move(*content), folder, session);
-        session.Finish();
-        return code;
+        const bool soundWritten = session.Finish();
+        return code != 0 ? code : (soundWritten ? 0 : 1);
     }
     // With --report the one line on standard output is the report's; the rest goes to the error stream.
     std::FILE* talk = options->report ? stderr : stdout;
@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     config.profileFolder = folder;
     config.services = true;
     config.systemMemoryMB = options->deviceMemoryMB;
+    config.audioMix = !options->audioOut.empty();
     config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
@@ -95,6 +96,5 @@ int main(int argc, char** argv) {
         if (!session.AfterFrame(micros)) break;
     }
     if (!options->report) Summary(driver);
-    session.Finish();
-    return 0;
+    return session.Finish() ? 0 : 1;
 }

@@ -26,7 +26,7 @@ public:
     static inline deviceinfo* instance = nullptr;  // the live component
     static inline int32_t deviceLevel = 0;         // the device tier, 0..5
 
-    bool simulateAndTest = false;     // use deviceLevelSimulation instead of measuring
+    bool simulateAndTest = false;  // use deviceLevelSimulation instead of measuring
     int32_t deviceLevelSimulation = 5;
     std::vector<std::string> BadDevices;  // model-name fragments of phones treated as weak
 

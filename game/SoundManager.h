@@ -19,15 +19,15 @@ class SoundManager : public Component {
 public:
     static inline SoundManager* main = nullptr;
 
-    AudioClip ItemPickup;                             // the power-up manager's pickup, on Effectsource
+    AudioClip ItemPickup;                                // the power-up manager's pickup, on Effectsource
     AudioClip catchPlayer, GuardStartRun, stumbleGuard;  // the guard's catch, start shout and stumble
-    AudioClip crash;                                  // a crash the hoverboard takes, on Effectsource
-    AudioClip shakeCan, CanSpray;                     // the runner's spray-can moments, on Effectsource
-    AudioClip SaveDeath;                              // the runner saved by a revive, on Effectsource
-    AudioClip MissionComp;                            // a mission completed, on UISource
-    Ref<AudioSource> Effectsource;                    // one-shot effects
-    Ref<AudioSource> UISource;                        // interface effects
-    AudioClip _music;                                 // given to the source on this object on its first frame
+    AudioClip crash;                                     // a crash the hoverboard takes, on Effectsource
+    AudioClip shakeCan, CanSpray;                        // the runner's spray-can moments, on Effectsource
+    AudioClip SaveDeath;                                 // the runner saved by a revive, on Effectsource
+    AudioClip MissionComp;                               // a mission completed, on UISource
+    Ref<AudioSource> Effectsource;                       // one-shot effects
+    Ref<AudioSource> UISource;                           // interface effects
+    AudioClip _music;                                    // given to the source on this object on its first frame
     Ref<AudioSource> menuSoundAudioSource;
     Ref<AudioSource> gameplaySoundAudioSource;  // switched by activating and deactivating its object
     Ref<AudioSource> endingSoundAudioSource;    // the death panel's track

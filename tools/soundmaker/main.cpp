@@ -53,16 +53,16 @@ struct Failure {
 
 const std::map<std::string, int>& DrumNames() {
     static const std::map<std::string, int> names = {
-        {"kick2", 35},       {"kick", 36},        {"rim", 37},        {"snare", 38},      {"clap", 39},
-        {"snare2", 40},      {"tom4", 41},        {"hat", 42},        {"tom3", 43},       {"pedalhat", 44},
-        {"tom2", 45},        {"openhat", 46},     {"tom1", 48},       {"crash", 49},      {"tom0", 50},
-        {"ride", 51},        {"china", 52},       {"ridebell", 53},   {"tambourine", 54}, {"splash", 55},
-        {"cowbell", 56},     {"crash2", 57},      {"vibraslap", 58},  {"ride2", 59},      {"bongohi", 60},
-        {"bongolo", 61},     {"congamute", 62},   {"congahi", 63},    {"congalo", 64},    {"timbalehi", 65},
-        {"timbalelo", 66},   {"agogohi", 67},     {"agogolo", 68},    {"cabasa", 69},     {"maracas", 70},
+        {"kick2", 35},        {"kick", 36},        {"rim", 37},        {"snare", 38},      {"clap", 39},
+        {"snare2", 40},       {"tom4", 41},        {"hat", 42},        {"tom3", 43},       {"pedalhat", 44},
+        {"tom2", 45},         {"openhat", 46},     {"tom1", 48},       {"crash", 49},      {"tom0", 50},
+        {"ride", 51},         {"china", 52},       {"ridebell", 53},   {"tambourine", 54}, {"splash", 55},
+        {"cowbell", 56},      {"crash2", 57},      {"vibraslap", 58},  {"ride2", 59},      {"bongohi", 60},
+        {"bongolo", 61},      {"congamute", 62},   {"congahi", 63},    {"congalo", 64},    {"timbalehi", 65},
+        {"timbalelo", 66},    {"agogohi", 67},     {"agogolo", 68},    {"cabasa", 69},     {"maracas", 70},
         {"whistleshort", 71}, {"whistlelong", 72}, {"guiroshort", 73}, {"guirolong", 74},  {"claves", 75},
-        {"woodhi", 76},      {"woodlo", 77},      {"cuicamute", 78},  {"cuica", 79},      {"mutetriangle", 80},
-        {"triangle", 81},    {"shaker", 82},      {"jingle", 83},     {"belltree", 84},   {"castanets", 85},
+        {"woodhi", 76},       {"woodlo", 77},      {"cuicamute", 78},  {"cuica", 79},      {"mutetriangle", 80},
+        {"triangle", 81},     {"shaker", 82},      {"jingle", 83},     {"belltree", 84},   {"castanets", 85},
     };
     return names;
 }
@@ -88,8 +88,8 @@ int Pitch(const std::string& text, bool drums) {
 }
 
 struct Note {
-    double at = 0.0;        // seconds
-    double length = 0.0;    // seconds
+    double at = 0.0;      // seconds
+    double length = 0.0;  // seconds
     int channel = 0;
     int pitch = 60;
     int velocity = 100;
@@ -130,7 +130,8 @@ std::string Expand(const std::string& line) {
 }
 
 // A line of notes: tokens "PITCH[:BEATS][@VELOCITY]", "r[:BEATS]" for a rest, "C4+E4+G4" for a chord, "|" between
-// bars (ignored), "( ... )xN" for a group played N times. A token without a length takes the one before it. Returns the line's length in beats.
+// bars (ignored), "( ... )xN" for a group played N times. A token without a length takes the one before it. Returns the
+// line's length in beats.
 double ReadNotes(const std::string& line, double startBeat, double secondsPerBeat, int channel, bool drums,
                  int transpose, int defaultVelocity, double gate, std::vector<Note>& out) {
     std::istringstream words(Expand(line));
@@ -256,9 +257,8 @@ public:
                 events.push_back({block(control.at + shift), 1, nullptr, &control});
             }
         }
-        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-            return a.at != b.at ? a.at < b.at : a.order < b.order;
-        });
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
         std::vector<float> left(samples), right(samples);
         size_t done = 0;
         auto renderTo = [&](size_t end) {
@@ -397,8 +397,8 @@ void WriteOgg(const std::filesystem::path& path, const std::vector<float>& stere
     auto writePage = [&]() {
         ok = ok && std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), file) ==
                        static_cast<size_t>(page.header_len);
-        ok = ok && std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) ==
-                       static_cast<size_t>(page.body_len);
+        ok = ok &&
+             std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) == static_cast<size_t>(page.body_len);
     };
     while (ogg_stream_flush(&stream, &page) != 0) writePage();
     const size_t frames = stereo.size() / 2;
@@ -573,11 +573,14 @@ Made MakeMusic(const std::filesystem::path& source, const std::string& soundFont
     std::vector<double> steps;
     steps.reserve(loopSamples);
     for (size_t i = 1; i < loopSamples; ++i) {
-        steps.push_back(std::max(std::fabs(loop[2 * i] - loop[2 * i - 2]), std::fabs(loop[2 * i + 1] - loop[2 * i - 1])));
+        steps.push_back(
+            std::max(std::fabs(loop[2 * i] - loop[2 * i - 2]), std::fabs(loop[2 * i + 1] - loop[2 * i - 1])));
     }
     std::sort(steps.begin(), steps.end());
     const double usual = steps[steps.size() * 999 / 1000];
-    const double seam = std::max(std::fabs(loop[0] - loop[2 * loopSamples - 2]), std::fabs(loop[1] - loop[2 * loopSamples - 1])) / std::max(usual, 1e-9);
+    const double seam =
+        std::max(std::fabs(loop[0] - loop[2 * loopSamples - 2]), std::fabs(loop[1] - loop[2 * loopSamples - 1])) /
+        std::max(usual, 1e-9);
 
     double gain = kMusicLoudness / std::max(Loudness(loop, 0), 1e-9);
     gain = std::min(gain, kPeakCeiling / std::max(Peak(loop), 1e-9));
