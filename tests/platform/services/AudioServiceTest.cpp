@@ -20,7 +20,9 @@ namespace {
 std::string Asset(const char* relative) { return (std::filesystem::path(LR_ASSET_DIR) / relative).string(); }
 
 struct Collect final : AudioRecorder {
-    void Write(const int16_t* samples, size_t frames) override { data.insert(data.end(), samples, samples + 2 * frames); }
+    void Write(const int16_t* samples, size_t frames) override {
+        data.insert(data.end(), samples, samples + 2 * frames);
+    }
     // The largest sample between two moments, seconds.
     int Peak(double from, double to) const {
         const auto a = static_cast<size_t>(from * AudioService::kSampleRate) * 2;
@@ -169,8 +171,8 @@ TEST_F(AudioServiceTest, ATrackResumedFromThePauseSoundsAsIfItHadNeverStopped) {
     Run(1.0);
     const size_t second = static_cast<size_t>(AudioService::kSampleRate) * 2;
     ASSERT_GE(recorder.data.size(), 5 * second / 2);
-    EXPECT_TRUE(std::equal(straight.begin(), straight.begin() + static_cast<std::ptrdiff_t>(second),
-                           recorder.data.begin()));
+    EXPECT_TRUE(
+        std::equal(straight.begin(), straight.begin() + static_cast<std::ptrdiff_t>(second), recorder.data.begin()));
     EXPECT_TRUE(std::equal(straight.begin() + static_cast<std::ptrdiff_t>(second), straight.end(),
                            recorder.data.begin() + static_cast<std::ptrdiff_t>(3 * second / 2)));
 }
