@@ -10,6 +10,7 @@
 #include "game/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/services/DataFolder.h"
 #include "platform/services/ProfileStore.h"
 #include "runner/Character.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
                  options->frameTime, options->seed);
     std::fprintf(talk, "profile: %s\n", (folder / "profile.db").c_str());
 
+    // No renderer here, but the device line of the event log shows the level a tester holds.
+    if (options->quality >= 0) lr::QualitySettings::Pin(options->quality);
     lr::HeadlessConfig config;
     config.seed = options->seed;
     config.frameTime = options->frameTime;

@@ -223,7 +223,7 @@ TEST_F(SoundTest, TheRunnerAndTheGuardSoundOnlyWithTheSoundSettingOn) {
         RunFor(0.5);
         const std::vector<std::string> moves = Played();
         runner().curDistance = 2.0f;  // far enough behind for the stumble not to be fatal
-        Press(Key::Left);  // off the left edge: a stumble, which the guard grabs at
+        Press(Key::Left);             // off the left edge: a stumble, which the guard grabs at
         RunFor(0.2);
         const std::vector<std::string> stumble = Played();
         runner().DeathPlayer("death_bounce");
@@ -271,7 +271,8 @@ TEST_F(SoundTest, EverySoundFieldOfTheSceneHoldsItsOwnClip) {
     std::vector<AudioClip> clips = {s.ItemPickup, s.catchPlayer, s.GuardStartRun, s.stumbleGuard, s.crash,
                                     s.shakeCan,   s.CanSpray,    s.SaveDeath,     s.MissionComp};
     for (const AudioClip& clip : runner().clips) clips.push_back(clip);
-    for (const Ref<AudioSource>* source : {&s.powerUpStrtaedSound, &s.powerUpEndedSound}) clips.push_back((*source)->clip);
+    for (const Ref<AudioSource>* source : {&s.powerUpStrtaedSound, &s.powerUpEndedSound})
+        clips.push_back((*source)->clip);
     clips.push_back(runner().coinSound->clip);
     std::vector<std::string> names;
     for (const AudioClip& clip : clips) {
@@ -281,8 +282,8 @@ TEST_F(SoundTest, EverySoundFieldOfTheSceneHoldsItsOwnClip) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "two fields share a clip";
     EXPECT_GE(names.size(), 15u);
-    for (const Ref<AudioSource>* track : {&s.menuSoundAudioSource, &s.gameplaySoundAudioSource,
-                                          &s.endingSoundAudioSource}) {
+    for (const Ref<AudioSource>* track :
+         {&s.menuSoundAudioSource, &s.gameplaySoundAudioSource, &s.endingSoundAudioSource}) {
         ASSERT_TRUE(*track);
         EXPECT_TRUE((*track)->loop);
         EXPECT_EQ(driver.audio()->Kind((*track)->clip), ClipKind::Music);
