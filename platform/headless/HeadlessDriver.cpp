@@ -42,12 +42,14 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
         inputFeed = std::make_unique<InputFeed>();
         physicsWorld = std::make_unique<PhysicsWorld>();
         pointer = std::make_unique<UiPointer>(config.screenSize);
-        mixer = std::make_unique<HeadlessMixer>(config.audioMix);
-        audioService = std::make_unique<AudioService>(mixer.get());
+        if (config.audio) {
+            mixer = std::make_unique<HeadlessMixer>(config.audioMix);
+            audioService = std::make_unique<AudioService>(mixer.get());
+        }
         engineInstance->AddService(inputFeed.get());
         engineInstance->AddService(pointer.get());
         engineInstance->AddService(physicsWorld.get());
-        engineInstance->AddService(audioService.get());
+        if (audioService) engineInstance->AddService(audioService.get());
     }
 }
 

@@ -35,6 +35,8 @@ struct HeadlessConfig {
     int systemMemoryMB = 0;
     // The screen the widgets are laid out on and input positions refer to, pixels (with `services`).
     glm::vec2 screenSize{540.0f, 960.0f};
+    // The audio service (with `services`; off: no service, every source is silent, for the benchmarks' baseline).
+    bool audio = true;
     // The audio service decodes and mixes (for `--audio-out` and the sound tests); off, it only keeps state.
     bool audioMix = false;
 };

@@ -19,9 +19,11 @@ namespace {
 class DeviceInfoTest : public GameFixture {
 protected:
     DeviceInfoTest() {
-        EventLog::OpenSink([](std::string_view line, void* self) {
-            static_cast<DeviceInfoTest*>(self)->lines.push_back(nlohmann::json::parse(line));
-        }, this);
+        EventLog::OpenSink(
+            [](std::string_view line, void* self) {
+                static_cast<DeviceInfoTest*>(self)->lines.push_back(nlohmann::json::parse(line));
+            },
+            this);
     }
     ~DeviceInfoTest() override {
         EventLog::Close();
@@ -31,8 +33,7 @@ protected:
     }
 
     // A component as the boot scene makes it, on a phone of `memory` MB and `model`.
-    deviceinfo& Make(int memory, const std::string& model, std::vector<std::string> badDevices,
-                     bool simulate = false) {
+    deviceinfo& Make(int memory, const std::string& model, std::vector<std::string> badDevices, bool simulate = false) {
         Device::OverrideSystemMemoryMB(memory);
         Device::OverrideModel(model);
         engine().BeginBatch();
@@ -56,17 +57,17 @@ TEST_F(DeviceInfoTest, TheTierAndTheQualityLevelOfEachPhone) {
         int quality;
     };
     const Case cases[] = {
-        {1024, "Pixel 7", {}, false, 1, 0},           // band 0, lifted to 1: under 2500 MB is weak
-        {2400, "Pixel 7", {}, false, 1, 0},           // band 2, lowered by the memory rule
+        {1024, "Pixel 7", {}, false, 1, 0},  // band 0, lifted to 1: under 2500 MB is weak
+        {2400, "Pixel 7", {}, false, 1, 0},  // band 2, lowered by the memory rule
         {2500, "Pixel 7", {}, false, 2, 3},
         {3000, "Pixel 7", {}, false, 2, 3},
         {3001, "Pixel 7", {}, false, 3, 3},
         {4000, "Pixel 7", {}, false, 3, 3},
         {4001, "Pixel 7", {}, false, 4, 5},
         {6000, "SM-J250F", {"SM-J2", "GT-"}, false, 1, 0},  // a listed model at any memory
-        {6000, "sm-j250f", {"SM-J2"}, false, 4, 5},          // the match is case-sensitive
-        {6000, "Pixel 7", {"SM-J2", ""}, false, 1, 0},       // an empty entry matches every model
-        {1024, "SM-J250F", {"SM-J2"}, true, 5, 5},           // simulated: the default tier, nothing measured
+        {6000, "sm-j250f", {"SM-J2"}, false, 4, 5},         // the match is case-sensitive
+        {6000, "Pixel 7", {"SM-J2", ""}, false, 1, 0},      // an empty entry matches every model
+        {1024, "SM-J250F", {"SM-J2"}, true, 5, 5},          // simulated: the default tier, nothing measured
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.memory) + " MB, " + c.model);

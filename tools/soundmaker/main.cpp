@@ -13,10 +13,12 @@
 //
 // Levels: a track is scaled to a loudness (RMS, after a gentle high-pass so the bass does not rule it), an effect to
 // the loudness of its loudest tenth of a second; then, if the peak would go above -1 dBFS, the gain comes down
-// until it does not. Nothing clips. A line a clip tells what came out.
+// until it does not, as the written file decodes (Vorbis can overshoot a peak a little). Nothing clips. A line a clip
+// tells what came out.
 
 #include <fluidsynth.h>
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -439,6 +441,33 @@ void WriteOgg(const std::filesystem::path& path, const std::vector<float>& stere
     if (!ok) Fail("writing " + path.string() + " failed");
 }
 
+// The peak of a written file as a player decodes it: a lossy codec can overshoot the peak it was given.
+double DecodedPeak(const std::filesystem::path& path) {
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) Fail("cannot read back " + path.string());
+    double peak = 0;
+    float** pcm = nullptr;
+    int section = 0;
+    for (long n; (n = ov_read_float(&file, &pcm, 4096, &section)) > 0;) {
+        for (int c = 0; c < ov_info(&file, -1)->channels; ++c) {
+            for (long i = 0; i < n; ++i) peak = std::max(peak, static_cast<double>(std::fabs(pcm[c][i])));
+        }
+    }
+    ov_clear(&file);
+    return peak;
+}
+
+// Writes the clip, and writes it again a little quieter while the decoded file would peak above the ceiling.
+double WriteLevelled(const std::filesystem::path& path, std::vector<float>& clip, float quality,
+                     const std::string& name) {
+    for (int attempt = 0;; ++attempt) {
+        WriteOgg(path, clip, quality, {{"TITLE", name}, {"ARTIST", "Lane Runner"}});
+        const double peak = DecodedPeak(path);
+        if (peak <= kPeakCeiling || attempt == 4) return peak;
+        Scale(clip, kPeakCeiling / peak * 0.99);
+    }
+}
+
 // --- The two kinds of source -----------------------------------------------------------------------------------
 
 Channel ReadChannel(const json& j) {
@@ -585,8 +614,7 @@ Made MakeMusic(const std::filesystem::path& source, const std::string& soundFont
     double gain = kMusicLoudness / std::max(Loudness(loop, 0), 1e-9);
     gain = std::min(gain, kPeakCeiling / std::max(Peak(loop), 1e-9));
     Scale(loop, gain);
-    const double peak = Peak(loop);
-    WriteOgg(assets / "music" / (name + ".ogg"), loop, 0.4f, {{"TITLE", name}, {"ARTIST", "Lane Runner"}});
+    const double peak = WriteLevelled(assets / "music" / (name + ".ogg"), loop, 0.4f, name);
     return {name, period, Db(peak), Db(Loudness(loop, 0)), seam};
 }
 
@@ -648,8 +676,8 @@ std::vector<Made> MakeEffects(const std::filesystem::path& source, const std::st
         double gain = kEffectLoudness * std::pow(10.0, effect.value("gainDb", 0.0) / 20.0) / loudness;
         gain = std::min(gain, kPeakCeiling / std::max(Peak(clip), 1e-9));
         Scale(clip, gain);
-        WriteOgg(assets / "sounds" / (name + ".ogg"), clip, 0.3f, {{"TITLE", name}, {"ARTIST", "Lane Runner"}});
-        made.push_back({name, seconds, Db(Peak(clip)), Db(Loudness(clip, kRate / 10)), 0.0});
+        const double peak = WriteLevelled(assets / "sounds" / (name + ".ogg"), clip, 0.3f, name);
+        made.push_back({name, seconds, Db(peak), Db(Loudness(clip, kRate / 10)), 0.0});
     }
     return made;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/headless/HeadlessMixer.h"
 #include "platform/services/audio/Audio.h"
 #include "platform/services/audio/AudioSource.h"
 
@@ -248,6 +249,88 @@ TEST_F(AudioStateOnlyTest, WithoutMixingTheSourcesKeepTheSameStateAndNothingIsWr
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_TRUE(recorder.data.empty());
     EXPECT_EQ(lines.size(), 1u);
+}
+
+// What a sound designer's file must be, checked on every shipped clip as the game decodes it: it plays, it never
+// reaches full scale, its loudness sits with the others', and a music track goes round its loop point with no
+// bigger step than the music itself takes.
+TEST(ShippedSounds, EveryClipIsLevelledWithoutClippingAndEveryTrackLoopsWithoutASeam) {
+    struct Figures {
+        std::string name;
+        double peak, loudness;  // dB of full scale; loudness: RMS of the loudest 100 ms (effects), of all (music)
+    };
+    std::vector<Figures> effects, tracks;
+    auto db = [](double v) { return 20.0 * std::log10(v / 32768.0 + 1e-12); };
+    for (auto [folder, kind] : {std::pair{"sounds", ClipKind::Effect}, std::pair{"music", ClipKind::Music}}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(LR_ASSET_DIR) / folder)) {
+            if (entry.path().extension() != ".ogg") continue;
+            SCOPED_TRACE(entry.path().string());
+            HeadlessMixer mixer(true);
+            std::string error;
+            int64_t frames = 0;
+            ASSERT_TRUE(mixer.Load(0, kind, entry.path().string(), frames, error)) << error;
+            ASSERT_GT(frames, 0);
+            Collect out;
+            if (kind == ClipKind::Effect) {
+                mixer.StartVoice(0, 0, false, 1.0f);
+                mixer.Advance(frames, &out);
+            } else {
+                mixer.StartMusic(0, true, 1.0f, 0);
+                mixer.Advance(frames + AudioService::kSampleRate / 10, &out);  // round the loop point
+            }
+            int peak = 0;
+            for (int16_t v : out.data) peak = std::max(peak, std::abs(static_cast<int>(v)));
+            // Loudness as the sound maker levels it: RMS after a one-pole high-pass at 120 Hz (so the bass does
+            // not rule it), over the loudest 100 ms of an effect or over a whole track.
+            const size_t length = static_cast<size_t>(frames);
+            const size_t window =
+                kind == ClipKind::Effect ? std::min<size_t>(AudioService::kSampleRate / 10, length) : length;
+            const double a = std::exp(-2.0 * M_PI * 120.0 / AudioService::kSampleRate);
+            std::vector<double> energy(length);
+            double l1 = 0, r1 = 0, lo = 0, ro = 0;
+            for (size_t i = 0; i < length; ++i) {
+                const double l = out.data[2 * i], r = out.data[2 * i + 1];
+                lo = a * (lo + l - l1);
+                ro = a * (ro + r - r1);
+                l1 = l;
+                r1 = r;
+                energy[i] = 0.5 * (lo * lo + ro * ro);
+            }
+            double loudest = 0, sum = 0;
+            for (size_t i = 0; i < length; ++i) {
+                sum += energy[i];
+                if (i >= window) sum -= energy[i - window];
+                if (i + 1 >= window) loudest = std::max(loudest, sum / static_cast<double>(window));
+            }
+            Figures f{entry.path().stem().string(), db(peak), db(std::sqrt(loudest))};
+            EXPECT_LT(f.peak, -0.5) << "the clip comes too near full scale";
+            if (kind == ClipKind::Music) {
+                std::vector<int> steps;
+                for (size_t i = 1; i < static_cast<size_t>(frames); ++i) {
+                    steps.push_back(std::abs(out.data[2 * i] - out.data[2 * i - 2]));
+                }
+                std::sort(steps.begin(), steps.end());
+                const auto at = static_cast<size_t>(frames);
+                const int seam = std::abs(out.data[2 * at] - out.data[2 * at - 2]);
+                EXPECT_LT(seam, steps[steps.size() * 999 / 1000]) << "the loop point is a step the music never takes";
+                tracks.push_back(f);
+            } else {
+                effects.push_back(f);
+            }
+        }
+    }
+    EXPECT_GE(effects.size(), 15u);
+    EXPECT_EQ(tracks.size(), 3u);
+    for (std::vector<Figures>* group : {&effects, &tracks}) {
+        std::vector<double> levels;
+        for (const Figures& f : *group) levels.push_back(f.loudness);
+        std::sort(levels.begin(), levels.end());
+        const double median = levels[levels.size() / 2];
+        for (const Figures& f : *group) {
+            EXPECT_LT(f.loudness, median + 3.0) << f.name << " is much louder than the rest of its kind";
+            EXPECT_GT(f.loudness, median - 10.0) << f.name << " is hardly heard beside the rest of its kind";
+        }
+    }
 }
 
 }  // namespace
