@@ -13,7 +13,7 @@
 #include "game/autoplay/RunPilot.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/audio/AudioSource.h"
-#include "scenes/ContentReader.h"
+#include "scenes/Assets.h"
 
 namespace {
 

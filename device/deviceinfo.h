@@ -21,14 +21,24 @@
 
 namespace lr {
 
-class deviceinfo : public Component {
+// What the scene gives the component (assets/scenes/loading.json, boot.deviceinfo), with its defaults.
+struct DeviceInfoSettings {
+    bool simulateAndTest = false;         // use deviceLevelSimulation instead of measuring
+    int32_t deviceLevelSimulation = 5;    // the tier when simulating
+    std::vector<std::string> BadDevices;  // model-name fragments of phones treated as weak (read by the scene)
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("simulateAndTest", simulateAndTest);
+        field("deviceLevelSimulation", deviceLevelSimulation, 0, 5);
+    }
+};
+
+class deviceinfo : public Component, public DeviceInfoSettings {
 public:
     static inline deviceinfo* instance = nullptr;  // the live component
     static inline int32_t deviceLevel = 0;         // the device tier, 0..5
-
-    bool simulateAndTest = false;  // use deviceLevelSimulation instead of measuring
-    int32_t deviceLevelSimulation = 5;
-    std::vector<std::string> BadDevices;  // model-name fragments of phones treated as weak
 
     // Memory below 2500 MB, or the device model contains an entry of BadDevices.
     bool IsBadDevice() const;
