@@ -6,6 +6,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" sound
-cmake --preset release -S "$root" >/dev/null
-cmake --build --preset release --target lr_soundmaker -j8 >/dev/null
-"$root/build/release/tools/lr_soundmaker" "$@" "$root/tools/soundmaker" "$root/assets"
+cmake --preset play -S "$root" >/dev/null
+cmake --build --preset play --target lr_soundmaker -j8 >/dev/null
+"$root/build/play/tools/lr_soundmaker" "$@" "$root/tools/soundmaker" "$root/assets"
