@@ -44,7 +44,7 @@ MAY_INCLUDE = {
 # Outside libraries by the headers that name them, and the layers that may use each.
 LIBRARY_HEADERS = {
     "SDL": re.compile(r"^(SDL[^/]*\.h|SDL2/.*)$"),
-    "Vorbis": re.compile(r"^(vorbis/.*|ogg/.*)$"),
+    "Vorbis": re.compile(r"^(vorbis/.*|ogg/.*|stb_vorbis\.h)$"),
     "OpenGL": re.compile(r"^(GLES\d?/.*|GL/.*|EGL/.*|KHR/.*)$"),
     "Bullet": re.compile(r"^(bt[A-Z].*\.h|BulletCollision/.*|BulletDynamics/.*|LinearMath/.*|bullet/.*)$"),
     "Dear ImGui": re.compile(r"^(imgui[^/]*\.h|imgui/.*)$"),

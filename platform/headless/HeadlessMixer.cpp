@@ -1,6 +1,9 @@
 #include "platform/headless/HeadlessMixer.h"
 
-#include <vorbis/vorbisfile.h>
+#define STB_VORBIS_HEADER_ONLY
+#include "platform/headless/StbVorbisNames.h"
+
+#include <stb_vorbis.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,51 +16,46 @@ constexpr int kRate = AudioService::kSampleRate;
 // start, so mixing never reaches the heap.
 constexpr size_t kMaxBlock = kRate / 2;
 
-const char* VorbisError(int code) {
-    switch (code) {
-        case OV_EREAD: return "cannot be read";
-        case OV_ENOTVORBIS: return "is not an Ogg Vorbis file";
-        case OV_EVERSION: return "has a Vorbis version this game cannot read";
-        case OV_EBADHEADER: return "has a damaged Vorbis header";
-        default: return "cannot be opened";
-    }
-}
-
 }  // namespace
 
-// An open Ogg Vorbis file read a block at a time, as stereo frames at the service's rate.
+// An open Ogg Vorbis file read a Vorbis frame at a time (stb_vorbis), as stereo frames at the service's rate.
 struct HeadlessMixer::Stream {
-    OggVorbis_File file{};
-    bool open = false;
+    stb_vorbis* file = nullptr;
     int rate = kRate;
     int channels = 2;
     int64_t frames = 0;  // the track's length at its own rate
     float** pcm = nullptr;
-    long available = 0;  // frames decoded and not yet taken
-    long next = 0;
+    int available = 0;  // frames decoded and not yet taken
+    int next = 0;
     bool ended = false;
+    // Where the stream stands, in frames at the service's rate. A track that goes on from where it stopped goes on
+    // decoding without a seek, so it sounds exactly as if it had never stopped.
+    int64_t position = 0;
     // Linear resampling, when the file's rate is not the service's: the two source frames around the output's
     // place and how far between them it is.
     double phase = 0.0;
     float previous[2] = {0.0f, 0.0f};
     float current[2] = {0.0f, 0.0f};
 
+    Stream() = default;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
     ~Stream() {
-        if (open) ov_clear(&file);
+        if (file) stb_vorbis_close(file);
     }
 
     bool Open(const std::string& path, std::string& error) {
-        const int code = ov_fopen(path.c_str(), &file);
-        if (code != 0) {
-            error = std::string("the file ") + VorbisError(code);
+        int code = 0;
+        file = stb_vorbis_open_filename(path.c_str(), &code, nullptr);
+        if (!file) {
+            error = code == VORBIS_file_open_failure ? "the file cannot be read" : "the file is not an Ogg Vorbis file";
             return false;
         }
-        open = true;
-        const vorbis_info* info = ov_info(&file, -1);
-        rate = info ? static_cast<int>(info->rate) : 0;
-        channels = info ? info->channels : 0;
-        frames = ov_pcm_total(&file, -1);
-        if (rate <= 0 || channels < 1 || channels > 2 || frames < 0) {
+        const stb_vorbis_info info = stb_vorbis_get_info(file);
+        rate = static_cast<int>(info.sample_rate);
+        channels = info.channels;
+        frames = stb_vorbis_stream_length_in_samples(file);
+        if (rate <= 0 || channels < 1 || channels > 2 || frames <= 0) {
             error = "the file is not mono or stereo sound of a known length";
             return false;
         }
@@ -69,12 +67,13 @@ struct HeadlessMixer::Stream {
     }
 
     void Seek(int64_t serviceFrame) {
-        const int64_t at = rate == kRate ? serviceFrame : serviceFrame * rate / kRate;
-        ov_pcm_seek(&file, std::clamp<int64_t>(at, 0, frames));
+        const int64_t at = std::clamp<int64_t>(rate == kRate ? serviceFrame : serviceFrame * rate / kRate, 0, frames);
         available = next = 0;
-        ended = false;
         phase = 0.0;
         previous[0] = previous[1] = current[0] = current[1] = 0.0f;
+        ended = at >= frames;
+        if (!ended) stb_vorbis_seek(file, static_cast<unsigned int>(at));
+        position = serviceFrame;
         if (rate != kRate) {
             TakeSource(previous);
             TakeSource(current);
@@ -84,17 +83,18 @@ struct HeadlessMixer::Stream {
     // The next frame of the file at its own rate; false at its end (after which `loop` starts it over).
     bool TakeSource(float (&frame)[2], bool loop = false) {
         while (next >= available) {
-            int section = 0;
-            available = ov_read_float(&file, &pcm, 4096, &section);
+            int fileChannels = 0;
+            available = ended ? 0 : stb_vorbis_get_frame_float(file, &fileChannels, &pcm);
             next = 0;
             if (available > 0) continue;
             available = 0;
-            if (!loop || frames == 0) {
+            if (!loop) {
                 ended = true;
                 frame[0] = frame[1] = 0.0f;
                 return false;
             }
-            ov_pcm_seek(&file, 0);
+            ended = false;
+            stb_vorbis_seek_start(file);
         }
         frame[0] = pcm[0][next];
         frame[1] = pcm[channels > 1 ? 1 : 0][next];
@@ -104,6 +104,15 @@ struct HeadlessMixer::Stream {
 
     // The next frame at the service's rate.
     bool Take(float (&frame)[2], bool loop) {
+        const bool taken = TakeResampled(frame, loop);
+        if (taken) {
+            const int64_t length = LengthAtServiceRate();
+            position = loop && length > 0 ? (position + 1) % length : position + 1;
+        }
+        return taken;
+    }
+
+    bool TakeResampled(float (&frame)[2], bool loop) {
         if (rate == kRate) return TakeSource(frame, loop);
         const double step = static_cast<double>(rate) / kRate;
         while (phase >= 1.0) {
@@ -173,7 +182,8 @@ void HeadlessMixer::StartMusic(int32_t clip, bool loop, float volume, int64_t fr
     Stream* stream = clips[static_cast<size_t>(clip)].stream.get();
     if (!stream) return;
     const int64_t length = stream->LengthAtServiceRate();
-    stream->Seek(loop && length > 0 ? fromFrame % length : fromFrame);
+    const int64_t at = loop && length > 0 ? fromFrame % length : fromFrame;
+    if (stream->position != at || stream->ended) stream->Seek(at);
     music = stream;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The headless twin of the SDL mixer: the audio service's backend with no sound device. It reads the same Ogg
-// Vorbis files (libvorbisfile) and, when asked to mix, mixes in memory exactly the frames the service advances each
-// engine frame, so a run at a fixed frame time with a seed makes the same sound, sample for sample, every time.
+// Vorbis files (with stb_vorbis, the decoder SDL2_mixer itself carries) and, when asked to mix, mixes in memory exactly
+// the frames the service advances each engine frame, so a run at a fixed frame time with a seed makes the same sound,
+// sample for sample, every time.
 //
 // Without mixing it only reads each clip's length (the service needs it to know when a one-shot has ended), which
 // costs nothing per frame: the tests and the plain headless game run that way. With mixing, effects are decoded
