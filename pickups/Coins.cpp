@@ -8,7 +8,7 @@
 #include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
-#include "game/SoundCues.h"
+#include "game/SoundManager.h"
 #include "pickups/PowerUpsManager.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
@@ -37,6 +37,10 @@ bool RunHalted() {
     const GameController* controller = GameController::manager;
     if (!controller || controller->isPaused || controller->isDied || controller->isGameEnd) return true;
     return Character::main && Character::main->Dead;
+}
+
+void PlayCoinSound(const Character& runner) {
+    if (runner.coinSound && SoundManager::SoundSetting()) runner.coinSound->Play();
 }
 
 Character* Runner() {
@@ -200,7 +204,7 @@ void Coins::OnTriggerEnter(Collider& other) {
     onlyColliderOnce = true;
     onlyMatcheOnce = true;
     if (Character* runner = UIManager::ins ? UIManager::ins->playerCharacter.Get() : nullptr) {
-        if (Profile::GetInt(keys::kSoundSetting) == 1) sound::Coin();
+        PlayCoinSound(*runner);
         if (highDevice) {
             Haptics::Pulse(kCoinPulseMilliseconds);
             if (runner->coinParticle) runner->coinParticle->Play();
@@ -221,7 +225,7 @@ void Coins::DisableCoinManually() {
         Haptics::Pulse(kCoinPulseMilliseconds);
         if (runner && runner->coinParticle) runner->coinParticle->Play();
     }
-    if (Profile::GetInt(keys::kSoundSetting) == 1) sound::Coin();
+    if (runner) PlayCoinSound(*runner);
     onlyColliderOnce = true;
     AddValue();
     HideCoin();

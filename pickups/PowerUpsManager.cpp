@@ -5,7 +5,7 @@
 #include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
-#include "game/SoundCues.h"
+#include "game/SoundManager.h"
 #include "pickups/Pickup.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
@@ -268,7 +268,8 @@ void PowerUpsManager::OnTriggerEnter(Collider& other) {
     GameObject& object = other.gameObject();
     if (!object.CompareTag("Player")) return;
     if (auto* runner = object.GetComponent<Character>()) runner->_haveSneaker = true;
-    sound::ItemPickup();
+    // The pickup's item sound plays whatever the sound setting.
+    if (SoundManager* sounds = SoundManager::main) sounds->PlaySimpleClip(sounds->ItemPickup);
 }
 
 }  // namespace lr

@@ -9,7 +9,7 @@
 #include "game/Approach.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
-#include "game/SoundCues.h"
+#include "game/SoundManager.h"
 #include "input/SwipeControl.h"
 #include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
@@ -69,6 +69,7 @@ void Character::OnFirstFrame() {
     lastJetmultiple = JetSpeedMultiple;
     _control = gameObject().GetComponent<SwipeControl>();
     rigid = gameObject().GetComponent<RigidBody>();
+    _source = gameObject().GetComponent<AudioSource>();
     cam = gameObject().engine().FindComponent<CameraFollow>();
     if (_col) {
         ColHeight = _col->Height();
@@ -311,6 +312,7 @@ void Character::JumpUp(bool v) {
     StopAllState = true;
     timer = anim ? anim->CurrentStateLength(0) : 0.0f;
     if (HaveGuard && guard) guard->Jump();
+    PlaySound(_haveSneaker ? kShoesJumpSound : kJumpSound);
     Transform& body = transform();
     const glm::vec3 position = body.Position();
     body.SetPosition(position + glm::vec3(0.0f, position.y <= 0.5f ? 1.8f : 0.85f, 0.0f));
@@ -347,6 +349,7 @@ void Character::RollDown(bool v) {
     }
     if (anim) anim->Play("Roll");
     m_state = State::Roll;
+    PlaySound(kRollSound);
     StartRoutine(RollForce());
     TakeBufferedMove(0);
 }
@@ -384,7 +387,10 @@ void Character::GroundChangeDelegte(bool v) {
         InJump = false;
         m_state = State::Run;
         if (_control) _control->isCanPlayNextAnimation = true;
-        if (!InRoll) PlayAnimation("Landing");
+        if (!InRoll) {
+            PlaySound(kLandSound);
+            PlayAnimation("Landing");
+        }
         StopAllState = false;
     } else if (!InJump && !StopAllState) {
         if (anim) anim->Play("Falling");
@@ -414,6 +420,7 @@ void Character::DodgeFeedback(bool left) {
         }
     }
     PlayAnimation(left ? "dodgeLeft" : "dodgeRight");
+    PlaySound(kLaneSound);
     if (_control) _control->isCanPlayNextAnimation = true;
     if (headStars) headStars->SetActive(true);
 }
@@ -479,6 +486,11 @@ void Character::PlayAnimation(std::string_view _anim) {
 
 void Character::SetLayerOneWeight(float weight) {
     if (anim && anim->LayerCount() > 1) anim->SetLayerWeight(1, weight);
+}
+
+void Character::PlaySound(int index) {
+    if (!_source || index < 0 || static_cast<size_t>(index) >= clips.size() || !SoundManager::SoundSetting()) return;
+    _source->PlayOneShot(clips[static_cast<size_t>(index)]);
 }
 
 // --- Stumbles and death ----------------------------------------------------------------------------------------
@@ -655,6 +667,7 @@ void Character::Stumble(std::string_view _anim, int layer) {
     if (HaveGuard && guard) guard->Stumble();
     if (cam) cam->ShakeCam();
     if (HaveGuard) curDistance = 0.6f;
+    PlaySound(kStumbleSound);
     hitZ = HitZ::None;
     hitX = HitX::None;
     hitY = HitY::None;
@@ -671,7 +684,9 @@ void Character::DeathPlayer(std::string_view _anim) {
         // The board takes the hit: clear the obstacles around and run on. The blast ends every power-up, the board
         // with them, so the next fatal hit kills.
         RunOnAfterHit();
-        if (Profile::GetInt(keys::kSoundSetting) == 1) sound::Crash();
+        if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+            sounds->PlaySimpleClip(sounds->crash);
+        }
         DisableHoverboard();
         Haptics::Pop();
         PlayOnHighDevice(particleSystemOnRemaingPowerup);
@@ -696,8 +711,10 @@ void Character::DeathPlayer(std::string_view _anim) {
     }
     SetLayerOneWeight(0.0f);
     if (anim) anim->Play(_anim);
+    PlaySound(kDeathSound);
     if (cam) cam->ShakeCam();
     Invoke("ActiveCollision", 0.3f);
+    SoundManager::MusicDown();
     if (_control) _control->inputBuffer.clear();
     Disable2XCoins();
     DisableJet();
@@ -730,6 +747,10 @@ void Character::RunOnAfterHit() {
 
 void Character::SaveMe() {
     RunOnAfterHit();
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->SaveDeath);
+    }
+    if (SoundManager::MusicSetting()) SoundManager::GameplayMusic();
     if (GameController::manager) GameController::manager->StartGame();
 }
 
@@ -762,9 +783,17 @@ void Character::EnableDestroyedObjects() {
     hitColliderTemp.clear();
 }
 
-void Character::CanShake() {}
+void Character::CanShake() {
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->shakeCan);
+    }
+}
 
-void Character::CanSpray() {}
+void Character::CanSpray() {
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->CanSpray);
+    }
+}
 
 // --- Power-ups -------------------------------------------------------------------------------------------------
 
@@ -789,13 +818,22 @@ void ShowFollower(const Ref<ParticleEffect>& effect, bool shown) {
     }
 }
 
-bool SoundOn() { return Profile::GetInt(keys::kSoundSetting) == 1; }
+bool SoundOn() { return SoundManager::SoundSetting(); }
+
+// The sound manager's power-up start or end sound, when the player's setting has sounds on.
+void PowerUpSound(Ref<AudioSource> SoundManager::*source) {
+    SoundManager* sounds = SoundManager::main;
+    if (!sounds || !SoundOn()) return;
+    if (AudioSource* played = (sounds->*source).Get()) played->Play();
+}
 
 // The power-ups by their names in the event log.
 enum PowerUpIndex { kMagnet, kDoubleCoins, kJetPack, kPowerShoes, kHoverboard };
 constexpr const char* kPowerUpNames[] = {"magnet", "doubleCoins", "jetPack", "powerShoes", "hoverboard"};
 
 }  // namespace
+
+bool Character::IsOn(int index) const { return (poweredOn & (1u << index)) != 0; }
 
 void Character::LogPowerUp(int index, bool on) {
     const uint8_t bit = static_cast<uint8_t>(1u << index);
@@ -815,15 +853,16 @@ void Character::SetItem(float item, float normal) {
 }
 
 void Character::PowerUpStarts() {
-    if (SoundOn()) sound::PowerUpStarted();
+    PowerUpSound(&SoundManager::powerUpStrtaedSound);
     if (PowerUpsManager* manager = PowerUpsManager::ins) {
         manager->ifPowerUpActivated = true;
         manager->isPowerupPresentInEnv = true;
     }
 }
 
-void Character::PowerUpEnds(std::string_view operation) {
-    if (SoundOn()) sound::PowerUpEnded();
+void Character::PowerUpEnds(std::string_view operation, int index) {
+    // The end sound only when a power-up really ends: every death and blast ends four or six power-ups, on or not.
+    if (IsOn(index)) PowerUpSound(&SoundManager::powerUpEndedSound);
     if (PowerUpsManager* manager = PowerUpsManager::ins) {
         manager->ifPowerUpActivated = false;
         manager->isPowerupPresentInEnv = false;
@@ -864,7 +903,7 @@ void Character::Enable2XCoins() {
 }
 
 void Character::EnableJet() {
-    if (SoundOn()) sound::PowerUpStarted();
+    PowerUpSound(&SoundManager::powerUpStrtaedSound);
     // The climb starts from where the runner is: the smoothed height of an earlier flight would lift it to the
     // flying height in one step.
     if (!_haveJet) y = transform().Position().y;
@@ -916,7 +955,7 @@ void Character::EnableHoverboards() {
         manager->isPowerupPresentInEnv = true;
     }
     Haptics::Pop();
-    if (SoundOn()) sound::PowerUpStarted();
+    PowerUpSound(&SoundManager::powerUpStrtaedSound);
 }
 
 void Character::EnableJump() {
@@ -942,7 +981,7 @@ void Character::CheckHoverboardAvailability() {
 }
 
 void Character::DisableMagnet() {
-    PowerUpEnds("DisableMagnet");
+    PowerUpEnds("DisableMagnet", kMagnet);
     PowerUpsManager* manager = PowerUpsManager::ins;
     if (manager) manager->isMagnet = false;
     LogPowerUp(kMagnet, false);
@@ -958,7 +997,7 @@ void Character::DisableMagnet() {
 }
 
 void Character::Disable2XCoins() {
-    PowerUpEnds("Disable2XCoins");
+    PowerUpEnds("Disable2XCoins", kDoubleCoins);
     PowerUpsManager* manager = PowerUpsManager::ins;
     if (manager) manager->is2XCoins = false;
     LogPowerUp(kDoubleCoins, false);
@@ -975,7 +1014,7 @@ void Character::Disable2XCoins() {
 }
 
 void Character::DisableJet() {
-    if (SoundOn()) sound::PowerUpEnded();
+    if (IsOn(kJetPack)) PowerUpSound(&SoundManager::powerUpEndedSound);
     if (cam) cam->_status = CameraFollow::CameraStatus::Normal;
     PowerUpsManager* manager = PowerUpsManager::ins;
     if (manager) {
@@ -999,7 +1038,7 @@ void Character::DisableJet() {
 }
 
 void Character::DisableSneakers() {
-    PowerUpEnds("DisableSneakers");
+    PowerUpEnds("DisableSneakers", kPowerShoes);
     PowerUpsManager* manager = PowerUpsManager::ins;
     if (manager) manager->isShoes = false;
     LogPowerUp(kPowerShoes, false);
@@ -1016,7 +1055,7 @@ void Character::DisableSneakers() {
 }
 
 void Character::DisableHoverboard() {
-    PowerUpEnds("DisableHoverboard");
+    PowerUpEnds("DisableHoverboard", kHoverboard);
     PowerUpsManager* manager = PowerUpsManager::ins;
     if (manager) manager->isHoverboard = false;
     LogPowerUp(kHoverboard, false);
@@ -1033,7 +1072,7 @@ void Character::DisableHoverboard() {
 }
 
 void Character::DisableJump() {
-    PowerUpEnds("DisableJump");
+    PowerUpEnds("DisableJump", kHoverboard);
     PowerUpsManager* manager = PowerUpsManager::ins;
     if (manager) manager->isHoverboard = false;
     LogPowerUp(kHoverboard, false);
