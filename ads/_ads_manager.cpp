@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "device/deviceinfo.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
 #include "platform/core/Engine.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/services/Device.h"
 #include "platform/services/Profile.h"
+#include "platform/services/audio/Audio.h"
 #include "ui/UIManager.h"
 
 namespace lr {
@@ -140,13 +142,8 @@ void _ads_manager::OnFirstFrame() {
 }
 
 std::optional<int32_t> _ads_manager::DeviceTier() {
-    // The device tier's bands for a model not listed as weak: below 2500 MB the phone counts as weak (tier 1);
-    // 2500..3000 MB is 2, 3001..4000 MB 3, above that 4.
-    const int memory = Device::SystemMemoryMB();
-    if (memory < 2500) return 1;
-    if (memory <= 3000) return 2;
-    if (memory <= 4000) return 3;
-    return 4;
+    if (!deviceinfo::instance) return std::nullopt;
+    return deviceinfo::deviceLevel;
 }
 
 void _ads_manager::InitilizeAdsAfterSomeTime() {
@@ -553,8 +550,8 @@ void _ads_manager::OnFocus(bool hasFocus) {
 
 void _ads_manager::OnPause(bool paused) {
     try {
-        // All audio holds while the application is paused.
-        (void)paused;
+        // All audio holds while the application is paused, in every scene.
+        Audio::SetPaused(paused);
     } catch (const std::exception& failure) {
         LogError("Exception :%s", failure.what());
     }

@@ -6,6 +6,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/headless/HeadlessMixer.h"
 #include "platform/headless/RecordingUrlOpener.h"
 #include "platform/physics/Physics.h"
 #include "platform/services/Device.h"
@@ -51,16 +52,23 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
             simulatedNetwork = network.get();
             adService = std::make_unique<AdService>(*engineInstance, std::move(network));
         }
+        if (config.audio) {
+            mixer = std::make_unique<HeadlessMixer>(config.audioMix);
+            audioService = std::make_unique<AudioService>(mixer.get());
+        }
         engineInstance->AddService(inputFeed.get());
         engineInstance->AddService(pointer.get());
         if (adService) engineInstance->AddService(adService.get());
         engineInstance->AddService(physicsWorld.get());
+        if (audioService) engineInstance->AddService(audioService.get());
     }
 }
 
 HeadlessDriver::~HeadlessDriver() {
     engineInstance.reset();
     adService.reset();
+    audioService.reset();
+    mixer.reset();
     inputFeed.reset();
     pointer.reset();
     physicsWorld.reset();

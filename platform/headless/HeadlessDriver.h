@@ -1,6 +1,8 @@
 #pragma once
 // The headless driver: runs the engine with no window and no audio device, at a fixed frame time and with a seed,
-// so a run is reproducible. Tests, benchmarks, soak runs and the `--headless` game all drive the game through it.
+// so a run is reproducible. Its audio service runs on the headless mixer: by default it only keeps the sources'
+// state (no decoding, nothing per frame); with `audioMix` it mixes every frame in memory for a recorder. Tests,
+// benchmarks, soak runs and the `--headless` game all drive the game through it.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,8 @@
 namespace lr {
 
 class AdService;
+class AudioService;
+class HeadlessMixer;
 class InputFeed;
 class PhysicsWorld;
 class ProfileStore;
@@ -41,6 +45,10 @@ struct HeadlessConfig {
     // The network query answers "up" unless something (--offline) has pinned it already, so a run does not depend
     // on the machine's network.
     bool networkUp = true;
+    // The audio service (with `services`; off: no service, every source is silent, for the benchmarks' baseline).
+    bool audio = true;
+    // The audio service decodes and mixes (for `--audio-out` and the sound tests); off, it only keeps state.
+    bool audioMix = false;
 };
 
 class HeadlessDriver {
@@ -60,6 +68,8 @@ public:
     // The advertising service and its simulated network (with `services`).
     AdService* ads() { return adService.get(); }
     SimulatedAdNetwork* adNetwork() { return simulatedNetwork; }
+    // The audio service and its mixer (with `services`).
+    AudioService* audio() { return audioService.get(); }
     const std::filesystem::path& ProfileFolder() const { return folder; }
     double FrameTime() const { return config.frameTime; }
     void SetFrameTime(double seconds) { config.frameTime = seconds; }
@@ -92,6 +102,8 @@ private:
     std::unique_ptr<PhysicsWorld> physicsWorld;
     std::unique_ptr<InputFeed> inputFeed;
     std::unique_ptr<RecordingUrlOpener> urlOpener;
+    std::unique_ptr<HeadlessMixer> mixer;
+    std::unique_ptr<AudioService> audioService;
     UrlOpener* previousUrlOpener = nullptr;
     std::unique_ptr<UiPointer> pointer;
     std::unique_ptr<AdService> adService;
