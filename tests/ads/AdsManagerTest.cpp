@@ -3,6 +3,7 @@
 // the reward dispatch, focus and time scales, and the manager's life across scene loads.
 #include <gtest/gtest.h>
 
+#include "device/deviceinfo.h"
 #include "game/ProfileKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -347,6 +348,55 @@ TEST_F(AdsManagerTest, AReviveByAdvertRevivesWithoutSpendingAKey) {
 }
 
 // --- Below 1848 MB, without a device tier ------------------------------------------------------------------------
+
+// A phone whose device tier is not known (the tier component has gone before the initialisation step): only the
+// memory rules decide.
+class AdsNoTierTest : public AdsManagerTest, public ::testing::WithParamInterface<int> {
+protected:
+    AdsNoTierTest() : AdsManagerTest({.memoryMB = GetParam()}) {}
+    void LaunchWithoutTier() {
+        driver.engine().LoadScene(0);
+        Step();
+        ASSERT_NE(deviceinfo::instance, nullptr);
+        driver.engine().Destroy(&deviceinfo::instance->gameObject());
+        Step();
+        ASSERT_EQ(deviceinfo::instance, nullptr);
+        Launch();
+        ASSERT_TRUE(RunUntil([&] { return ads().isAdsInilized && ads().interstitial && ads().interstitial->IsLoaded(); },
+                             10.0));
+        RunFor(6.0);  // past the rewarded request's time
+    }
+};
+
+TEST_P(AdsNoTierTest, TheMemoryAloneDecidesBetweenTheRewardedAdvertAndTheInterstitial) {
+    const int memory = GetParam();
+    LaunchWithoutTier();
+    EXPECT_TRUE(ads().canshowAdsOnRamCheck);
+    EXPECT_EQ(AdEvents("rewarded", "load"), memory >= _ads_manager::kRewardedMB ? 1 : 0) << "1924 MB";
+    const int before = Coins();
+    AskForFreeCoins();
+    if (memory >= _ads_manager::kRewardedShowMB) {
+        // The rewarded path: with none loaded below 1924 MB, the not-available panel.
+        EXPECT_EQ(IsShown(ads().noAdAvailable), memory < _ads_manager::kRewardedMB);
+        if (memory >= _ads_manager::kRewardedMB) {
+            ASSERT_TRUE(WaitForFullScreen(1.0));
+            EXPECT_EQ(FullScreenFormat(), AdFormat::Rewarded);
+            ASSERT_TRUE(WatchToTheEnd());
+        }
+        EXPECT_EQ(Coins(), before + (memory >= _ads_manager::kRewardedMB ? UIManager::kFreeCoins : 0));
+    } else {
+        // Below 1848 MB: the reward at once, then the interstitial in its place.
+        EXPECT_EQ(Coins(), before + UIManager::kFreeCoins);
+        EXPECT_EQ(Rewards(), std::vector<std::string>{"addFreeCoins"});
+        ASSERT_TRUE(WaitForFullScreen(1.0));
+        EXPECT_EQ(FullScreenFormat(), AdFormat::Interstitial);
+        ASSERT_TRUE(WatchToTheEnd());
+        EXPECT_EQ(Coins(), before + UIManager::kFreeCoins) << "paid once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, AdsNoTierTest, ::testing::Values(1800, 1847, 1848, 1923, 1924, 2400),
+                         [](const ::testing::TestParamInfo<int>& row) { return std::to_string(row.param) + "MB"; });
 
 // --- Focus and time scales ---------------------------------------------------------------------------------------
 
