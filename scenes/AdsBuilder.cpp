@@ -98,19 +98,21 @@ void BuildAdvertScreens(Engine& engine, GameObject* root, AdScreens& screens) {
     canvas->order = kAdvertsOrder;
     canvas->scaleMode = CanvasScale::Fit;
 
-    // The banner: 320 x 50 points, three reference pixels a point, across the top.
-    GameObject* banner = Widget(engine, canvasObject, "BannerStrip", {0.5f, 0.0f}, {0.0f, 0.0f}, {960.0f, 150.0f});
-    Panel(banner, {0.98f, 0.98f, 0.96f, 1.0f}, 6.0f);
+    // The standard banner, 320 x 50 points: two reference pixels a point on the portrait phone the layout is made
+    // for (540 points across), so it leaves the corners of the top row (the pause control) free.
+    GameObject* banner = Widget(engine, canvasObject, "BannerStrip", {0.5f, 0.0f}, {0.0f, 0.0f}, {640.0f, 100.0f});
+    Panel(banner, {0.98f, 0.98f, 0.96f, 1.0f}, 4.0f);
     screens.bannerStrip = banner;
     screens.bannerRect = banner->GetComponent<UiRect>();
     screens.bannerButton = banner->AddComponent<Button>();
-    TestTag(engine, banner, {0.0f, 0.5f}, {20.0f, 0.0f}, {230.0f, 64.0f}, 30.0f);
-    GameObject* bannerIcon = Widget(engine, banner, "BannerIcon", {1.0f, 0.5f}, {-24.0f, 0.0f}, {96.0f, 96.0f});
+    TestTag(engine, banner, {0.0f, 0.0f}, {0.0f, 0.0f}, {150.0f, 36.0f}, 22.0f)->GetComponent<UiRect>()->pivot = {0.0f,
+                                                                                                                  0.0f};
+    GameObject* bannerIcon = Widget(engine, banner, "BannerIcon", {1.0f, 0.5f}, {-14.0f, 0.0f}, {70.0f, 70.0f});
     auto* bannerArt = bannerIcon->AddComponent<Image>();
     bannerArt->icon = "ad";
     bannerArt->color = {0.18f, 0.53f, 0.87f, 1.0f};
-    GameObject* bannerText = Widget(engine, banner, "BannerText", {0.5f, 0.5f}, {10.0f, 0.0f}, {560.0f, 130.0f});
-    Label(bannerText, "<b>Lane Runner</b> on your phone: run further every day", 34.0f, {0.13f, 0.16f, 0.24f});
+    GameObject* bannerText = Widget(engine, banner, "BannerText", {0.5f, 0.5f}, {-20.0f, 8.0f}, {500.0f, 80.0f});
+    Label(bannerText, "<b>Lane Runner</b>: run further every day", 30.0f, {0.13f, 0.16f, 0.24f});
 
     // The full-screen screen: one for every kind, worded and coloured by what it shows.
     GameObject* full = Filling(engine, canvasObject, "FullScreenAdvert");

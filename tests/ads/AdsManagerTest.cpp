@@ -362,8 +362,8 @@ protected:
         Step();
         ASSERT_EQ(deviceinfo::instance, nullptr);
         Launch();
-        ASSERT_TRUE(RunUntil([&] { return ads().isAdsInilized && ads().interstitial && ads().interstitial->IsLoaded(); },
-                             10.0));
+        ASSERT_TRUE(RunUntil(
+            [&] { return ads().isAdsInilized && ads().interstitial && ads().interstitial->IsLoaded(); }, 10.0));
         RunFor(6.0);  // past the rewarded request's time
     }
 };

@@ -1,0 +1,50 @@
+// The built-in players with the adverts: long autoplay goes through every kind of advert and the reward dispatch,
+// the advert pilot watching each advert to its end.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/autoplay/AdPilot.h"
+#include "game/autoplay/MenuPilot.h"
+#include "game/autoplay/RunPilot.h"
+#include "support/AdsFixture.h"
+
+namespace lr::test {
+namespace {
+
+class AdsPilotTest : public AdsFixture {
+protected:
+    AdsPilotTest() : AdsFixture({.privacyAccepted = false}) {}
+};
+
+TEST_F(AdsPilotTest, AutoplayWatchesAdvertsForARevivesTheFreeCoinsAndTheClaim) {
+    MenuPilot& menus = MenuPilot::AddTo(driver.engine());
+    RunPilot runs(driver.engine(), input());
+    runs.runSeconds = 20.0;
+    AdPilot adverts(driver.engine());
+    Launch();
+    auto kindsGranted = [&] {
+        const std::vector<std::string> granted = Rewards();
+        return std::set<std::string>(granted.begin(), granted.end());
+    };
+    RunUntil(
+        [&] {
+            return kindsGranted().size() >= 3 && AdEvents("appopen", "show") >= 1 &&
+                   AdEvents("interstitial", "show") >= 1;
+        },
+        1500.0);
+    const std::vector<std::string> rewards = Rewards();
+    const std::set<std::string> kinds = kindsGranted();
+    EXPECT_TRUE(kinds.count("isReviveVideo"));
+    EXPECT_TRUE(kinds.count("addFreeCoins"));
+    EXPECT_TRUE(kinds.count("isWatchVideoClaim"));
+    EXPECT_GE(AdEvents("interstitial", "show"), 1) << "the pauses";
+    EXPECT_GE(adverts.closed, 5);
+    EXPECT_GE(menus.advertsAskedFor, 3);
+    EXPECT_GE(menus.returns, 1);
+    // Every advert shown that paid paid once.
+    EXPECT_EQ(AdEvents("rewarded", "earned_reward"), static_cast<int>(rewards.size()));
+}
+
+}  // namespace
+}  // namespace lr::test
