@@ -12,6 +12,7 @@ namespace {
 
 struct Look {
     glm::vec4 backdrop;
+    glm::vec4 ink;  // the art's colour
     const char* icon;
     const char* title;
     const char* body;
@@ -21,19 +22,30 @@ struct Look {
 Look LookOf(const AdOnScreen& advert) {
     if (advert.landingPage) {
         return {{0.93f, 0.94f, 0.96f, 1.0f},
+                {0.18f, 0.53f, 0.87f, 1.0f},
                 "info",
                 "<color=#223046>Advertiser's page</color>",
                 "<color=#3A4A66>On a phone this page opens in the browser. Come back to carry on running.</color>"};
     }
     switch (advert.format) {
         case AdFormat::Rewarded:
-            return {
-                {0.24f, 0.15f, 0.42f, 1.0f}, "video", "<b>Rewarded advert</b>", "Watch it to the end for your reward."};
+            return {{0.24f, 0.15f, 0.42f, 1.0f},
+                    {1.0f, 0.84f, 0.25f, 1.0f},
+                    "video",
+                    "<b>Rewarded advert</b>",
+                    "Watch it to the end for your reward."};
         case AdFormat::AppOpen:
-            return {{0.1f, 0.36f, 0.3f, 1.0f}, "play", "<b>Welcome back</b>", "An advert while the game gets ready."};
+            return {{0.1f, 0.36f, 0.3f, 1.0f},
+                    {0.93f, 0.96f, 0.94f, 1.0f},
+                    "play",
+                    "<b>Welcome back</b>",
+                    "An advert while the game gets ready."};
         default:
-            return {
-                {0.12f, 0.22f, 0.4f, 1.0f}, "ad", "<b>Advert</b>", "A break in the game for a word from a sponsor."};
+            return {{0.12f, 0.22f, 0.4f, 1.0f},
+                    {0.93f, 0.94f, 0.97f, 1.0f},
+                    "ad",
+                    "<b>Advert</b>",
+                    "A break in the game for a word from a sponsor."};
     }
 }
 
@@ -105,7 +117,10 @@ void AdScreens::DrawFullScreen(const AdOnScreen& advert) {
     if (fresh) {
         const Look look = LookOf(advert);
         if (fullScreenBackdrop) fullScreenBackdrop->color = look.backdrop;
-        if (art) art->icon = look.icon;
+        if (art) {
+            art->icon = look.icon;
+            art->color = look.ink;
+        }
         if (title) title->SetText(look.title);
         if (body) body->SetText(look.body);
     }

@@ -16,8 +16,8 @@ namespace {
 
 struct FaultRow {
     const char* faults;
-    bool shows;    // a rewarded advert comes up
-    bool pays;     // and plays to its end, paying
+    bool shows;        // a rewarded advert comes up
+    bool pays;         // and plays to its end, paying
     bool afterReload;  // its callbacks come only after the scene was reloaded
 };
 
@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, AdsFaultTest,
                          ::testing::Values(FaultRow{"none", true, true, false}, FaultRow{"nofill", false, false, false},
                                            FaultRow{"slow=6", true, true, false},
                                            FaultRow{"noshow", false, false, false},
-                                           FaultRow{"late=3", true, true, false},
-                                           FaultRow{"twice", true, true, false},
+                                           FaultRow{"late=3", true, true, false}, FaultRow{"twice", true, true, false},
                                            FaultRow{"reload", true, true, true},
                                            FaultRow{"offline=20", true, true, false},
                                            FaultRow{"closeearly", true, false, false}),
