@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/PlayerControls.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 
@@ -77,7 +78,8 @@ private:
     // Past the run length: the neighbouring lane toward the lane where a wall or a vehicle comes first on the
     // track, or `current` when its own comes first (or nothing comes).
     int NearestEnd(int current) const;
-    void Press(Key key);
+    // Presses the player's first key for `action` (released in the next frame).
+    void Press(ControlAction action);
 
     Engine& engine;
     InputFeed& feed;
