@@ -1,6 +1,7 @@
 #include "input/PlayerControls.h"
 
 #include <cctype>
+#include <optional>
 
 #include "game/ProfileKeys.h"
 #include "platform/core/Engine.h"
@@ -56,47 +57,43 @@ void PlayerControls::LoadOnce() {
 
 void PlayerControls::Load() {
     loaded = true;
-    keys = Defaults();
-    // Stored slots first, in a fixed order; a stored key that an earlier slot already holds is not taken twice.
-    Keys stored;
-    for (auto& action : stored) action.fill(kNone);
-    std::array<std::array<bool, kSlots>, kActions> fromProfile{};
+    // What the profile says of each slot: nothing (the game's own key), cleared by the player, or a key.
+    enum class Source : uint8_t { Own, Cleared, Stored };
+    std::array<std::array<Source, kSlots>, kActions> source{};
+    Keys stored{};
     for (int a = 0; a < kActions; ++a) {
         for (int slot = 0; slot < kSlots; ++slot) {
             const char* profileKey = ProfileKey(static_cast<ControlAction>(a), slot);
             if (!Profile::HasKey(profileKey)) continue;
             const std::string name = Profile::GetString(profileKey);
-            if (name.empty()) {
-                fromProfile[a][slot] = true;  // the player cleared it
-                continue;
-            }
             const std::optional<Key> key = KeyFromName(name);
-            if (!key || Reserved(*key)) continue;
-            stored[a][slot] = *key;
-            fromProfile[a][slot] = true;
+            if (name.empty()) {
+                source[a][slot] = Source::Cleared;
+            } else if (key && !Reserved(*key)) {
+                source[a][slot] = Source::Stored;
+                stored[a][slot] = *key;
+            }
         }
     }
-    auto holds = [&](Key key) {
-        for (const auto& action : keys) {
-            for (Key k : action) {
-                if (k == key) return true;
-            }
-        }
-        return false;
-    };
     for (auto& action : keys) action.fill(kNone);
+    auto holds = [&](Key key) { return ActionOf(key) != ControlAction::Count; };
+    // The player's keys first, in a fixed order: a key a slot before already holds is not given twice, and that
+    // slot takes the game's own key below.
     for (int a = 0; a < kActions; ++a) {
         for (int slot = 0; slot < kSlots; ++slot) {
-            if (fromProfile[a][slot] && stored[a][slot] != kNone && !holds(stored[a][slot])) {
+            if (source[a][slot] != Source::Stored) continue;
+            if (holds(stored[a][slot])) {
+                source[a][slot] = Source::Own;
+            } else {
                 keys[a][slot] = stored[a][slot];
             }
         }
     }
-    // The game's own keys fill the slots the profile says nothing of, where no stored slot took them.
+    // The game's own keys in the other slots, where no key of the player's has taken them.
     for (int a = 0; a < kActions; ++a) {
         for (int slot = 0; slot < kSlots; ++slot) {
             const Key own = Defaults()[a][slot];
-            if (!fromProfile[a][slot] && own != kNone && !holds(own)) keys[a][slot] = own;
+            if (source[a][slot] == Source::Own && own != kNone && !holds(own)) keys[a][slot] = own;
         }
     }
 }
@@ -198,14 +195,35 @@ std::string PlayerControls::KeyLabel(Key key) {
         std::string_view from, to;
     };
     static constexpr Short kShort[] = {
-        {"Left", "LEFT"},          {"Right", "RIGHT"},         {"Up", "UP"},          {"Down", "DOWN"},
-        {"LeftShift", "L SHIFT"},  {"RightShift", "R SHIFT"},  {"LeftCtrl", "L CTRL"}, {"RightCtrl", "R CTRL"},
-        {"LeftAlt", "L ALT"},      {"RightAlt", "R ALT"},      {"Backspace", "BACK"},  {"PageUp", "PG UP"},
-        {"PageDown", "PG DOWN"},   {"LeftBracket", "["},       {"RightBracket", "]"},  {"Backslash", "\\"},
-        {"Semicolon", ";"},        {"Apostrophe", "'"},        {"Comma", ","},         {"Period", "."},
-        {"Slash", "/"},            {"Grave", "`"},             {"Minus", "-"},         {"Equals", "="},
-        {"KeypadPlus", "PAD +"},   {"KeypadMinus", "PAD -"},   {"KeypadMultiply", "PAD *"},
-        {"KeypadDivide", "PAD /"}, {"KeypadPeriod", "PAD ."},
+        {"Left", "LEFT"},
+        {"Right", "RIGHT"},
+        {"Up", "UP"},
+        {"Down", "DOWN"},
+        {"LeftShift", "L SHIFT"},
+        {"RightShift", "R SHIFT"},
+        {"LeftCtrl", "L CTRL"},
+        {"RightCtrl", "R CTRL"},
+        {"LeftAlt", "L ALT"},
+        {"RightAlt", "R ALT"},
+        {"Backspace", "BACK"},
+        {"PageUp", "PG UP"},
+        {"PageDown", "PG DOWN"},
+        {"LeftBracket", "["},
+        {"RightBracket", "]"},
+        {"Backslash", "\\"},
+        {"Semicolon", ";"},
+        {"Apostrophe", "'"},
+        {"Comma", ","},
+        {"Period", "."},
+        {"Slash", "/"},
+        {"Grave", "`"},
+        {"Minus", "-"},
+        {"Equals", "="},
+        {"KeypadPlus", "PAD +"},
+        {"KeypadMinus", "PAD -"},
+        {"KeypadMultiply", "PAD *"},
+        {"KeypadDivide", "PAD /"},
+        {"KeypadPeriod", "PAD ."},
     };
     for (const Short& s : kShort) {
         if (name == s.from) return std::string(s.to);

@@ -602,6 +602,7 @@ struct InputFeed::Impl {
             padFeeds[slot] = PadFeedState{};
             padFeeds[slot].open = true;
             padFeeds[slot].id = id;
+            std::memcpy(padFeeds[slot].name, "gamepad", sizeof "gamepad");  // until the backend names it
             Event connect{Kind::PadConnect};
             connect.fingerId = slot;
             Feed(connect);

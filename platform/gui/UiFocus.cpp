@@ -105,10 +105,9 @@ void UiFocus::Controls(std::vector<Component*>& out) {
             if (gap > 0.5f * std::min(first.Size().y, next.Size().y)) break;
             ++rowEnd;
         }
-        std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(rowStart),
-                         out.begin() + static_cast<std::ptrdiff_t>(rowEnd), [](const Component* a, const Component* b) {
-                             return Middle(BoxOf(*a)).x < Middle(BoxOf(*b)).x;
-                         });
+        std::stable_sort(
+            out.begin() + static_cast<std::ptrdiff_t>(rowStart), out.begin() + static_cast<std::ptrdiff_t>(rowEnd),
+            [](const Component* a, const Component* b) { return Middle(BoxOf(*a)).x < Middle(BoxOf(*b)).x; });
         rowStart = rowEnd;
     }
 }
