@@ -78,10 +78,26 @@ INSTANTIATE_TEST_SUITE_P(
                     Stick(f, {0.0f, 0.0f});
                 },
                 Did::Left},
-        PadCase{"StickFlickRight", [](InputFeed& f) { Stick(f, {0.8f, 0.1f}); }, Did::Right},
-        PadCase{"StickFlickUp", [](InputFeed& f) { Stick(f, {0.0f, 0.9f}); }, Did::Jump},
-        PadCase{"StickFlickDown", [](InputFeed& f) { Stick(f, {-0.1f, -0.7f}); }, Did::Roll},
-        PadCase{"StickInsideTheDeadZone", [](InputFeed& f) { Stick(f, {-0.45f, 0.0f}); }, Did::Nothing, 30},
+        PadCase{"StickFlickRight",
+                [](InputFeed& f) {
+                    Stick(f, {0.8f, 0.1f});
+                },
+                Did::Right},
+        PadCase{"StickFlickUp",
+                [](InputFeed& f) {
+                    Stick(f, {0.0f, 0.9f});
+                },
+                Did::Jump},
+        PadCase{"StickFlickDown",
+                [](InputFeed& f) {
+                    Stick(f, {-0.1f, -0.7f});
+                },
+                Did::Roll},
+        PadCase{"StickInsideTheDeadZone",
+                [](InputFeed& f) {
+                    Stick(f, {-0.45f, 0.0f});
+                },
+                Did::Nothing, 30},
         PadCase{"FaceButtonAJumps", [](InputFeed& f) { Button(f, PadButton::A); }, Did::Jump},
         PadCase{"FaceButtonXRolls", [](InputFeed& f) { Button(f, PadButton::X); }, Did::Roll},
         // The double tap's request: the same routine, whose checks and wait lead to the runner's hoverboard.
@@ -119,7 +135,7 @@ TEST_F(GamepadTest, APadPulledOutMidRunPausesItAndPluggedBackItResumes) {
     input().PadConnected(0, "Test Pad");
     Step();
     EXPECT_TRUE(controller().isPaused);  // plugging back in is no resume by itself
-    Button(input(), PadButton::A);  // A presses resume, the paused panel's primary control
+    Button(input(), PadButton::A);       // A presses resume, the paused panel's primary control
     Step(2);
     EXPECT_TRUE(IsShown(ui().afterPausedWaitPanel));
     ASSERT_TRUE(RunUntil([&] { return !controller().isPaused; }, 4.0));

@@ -22,8 +22,10 @@ TEST_F(PlayerControlsTest, TheGameOwnKeysUntilThePlayerChangesThem) {
     const struct {
         ControlAction action;
         Key first, second;
-    } expected[] = {{ControlAction::Left, Key::A, Key::Left},   {ControlAction::Right, Key::D, Key::Right},
-                    {ControlAction::Jump, Key::W, Key::Up},     {ControlAction::Roll, Key::S, Key::Down},
+    } expected[] = {{ControlAction::Left, Key::A, Key::Left},
+                    {ControlAction::Right, Key::D, Key::Right},
+                    {ControlAction::Jump, Key::W, Key::Up},
+                    {ControlAction::Roll, Key::S, Key::Down},
                     {ControlAction::Pause, Key::P, PlayerControls::kNone},
                     {ControlAction::Hoverboard, Key::Space, PlayerControls::kNone}};
     for (const auto& e : expected) {
@@ -61,12 +63,12 @@ TEST_F(PlayerControlsTest, AKeyServesOneActionAndTheGameKeepsItsOwn) {
 
 TEST_F(PlayerControlsTest, AProfileThatSaysOddThingsGivesKeysThatStillWork) {
     ProfileStore& profile = *driver.profile();
-    profile.SetString(keys::kKeyLeft[0], "NoSuchKey");   // not a key: the game's own A
-    profile.SetString(keys::kKeyRight[0], "Escape");     // the back key: the game's own D
-    profile.SetString(keys::kKeyJump[0], "J");           // taken as stored...
-    profile.SetString(keys::kKeyRoll[0], "J");           // ...and not twice: the game's own S
-    profile.SetString(keys::kKeyPause[0], "");           // cleared by the player: none
-    profile.SetString(keys::kKeyHoverboard[1], "Up");    // the player's own Up, so jump keeps only J
+    profile.SetString(keys::kKeyLeft[0], "NoSuchKey");  // not a key: the game's own A
+    profile.SetString(keys::kKeyRight[0], "Escape");    // the back key: the game's own D
+    profile.SetString(keys::kKeyJump[0], "J");          // taken as stored...
+    profile.SetString(keys::kKeyRoll[0], "J");          // ...and not twice: the game's own S
+    profile.SetString(keys::kKeyPause[0], "");          // cleared by the player: none
+    profile.SetString(keys::kKeyHoverboard[1], "Up");   // the player's own Up, so jump keeps only J
     PlayerControls& c = Controls();
     c.Load();
     EXPECT_EQ(c.KeyFor(ControlAction::Left, 0), Key::A);

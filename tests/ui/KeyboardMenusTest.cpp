@@ -64,8 +64,8 @@ using Reach = std::function<void(KeyboardMenus&)>;
 struct ScreenCase {
     const char* name;
     Reach reach;
-    const char* start;                                     // the control the focus starts on, "" for none
-    std::vector<std::pair<Key, const char*>> moves;        // from the start: each key and where the focus goes
+    const char* start;                               // the control the focus starts on, "" for none
+    std::vector<std::pair<Key, const char*>> moves;  // from the start: each key and where the focus goes
     bool privacyAccepted = true;
     int keys = 5;
 };
@@ -108,80 +108,127 @@ void Ended(KeyboardMenus& t, bool keys, bool box, float best) {
 
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
-        {"Privacy", [](KeyboardMenus& t) { t.LoadMenus(); }, "",
-         {{Key::Down, "NameField"}, {Key::Down, "AgeField"}, {Key::Down, "AdsConsentBox"},
-          {Key::Down, "PersonalConsentBox"}, {Key::Down, "PrivacyLink"}, {Key::Right, "TermsLink"},
-          {Key::Left, "PrivacyLink"}, {Key::Up, "PersonalConsentBox"}},
+        {"Privacy",
+         [](KeyboardMenus& t) { t.LoadMenus(); },
+         "",
+         {{Key::Down, "NameField"},
+          {Key::Down, "AgeField"},
+          {Key::Down, "AdsConsentBox"},
+          {Key::Down, "PersonalConsentBox"},
+          {Key::Down, "PrivacyLink"},
+          {Key::Right, "TermsLink"},
+          {Key::Left, "PrivacyLink"},
+          {Key::Up, "PersonalConsentBox"}},
          false},
-        {"MainMenu", Menu, "PlayButton",
-         {{Key::Down, "UpgradesTab"}, {Key::Right, "SettingsTab"}, {Key::Right, "ShopTab"}, {Key::Up, "PlayButton"},
-          {Key::Up, "ClaimButton"}, {Key::Up, "FreeCoinsButton"}}},
-        {"Characters", [](KeyboardMenus& t) { Tab(t, "CharactersTab"); }, "",
-         {{Key::Down, "CharacterClose"}, {Key::Down, "ShopTab"}, {Key::Left, "SettingsTab"}, {Key::Up, "CharacterClose"}}},
+        {"MainMenu",
+         Menu,
+         "PlayButton",
+         {{Key::Down, "UpgradesTab"},
+          {Key::Right, "SettingsTab"},
+          {Key::Right, "ShopTab"},
+          {Key::Up, "PlayButton"},
+          {Key::Up, "ClaimButton"},
+          {Key::Up, "FreeCoinsButton"}}},
+        {"Characters",
+         [](KeyboardMenus& t) { Tab(t, "CharactersTab"); },
+         "",
+         {{Key::Down, "CharacterClose"},
+          {Key::Down, "ShopTab"},
+          {Key::Left, "SettingsTab"},
+          {Key::Up, "CharacterClose"}}},
         {"Upgrades", [](KeyboardMenus& t) { Tab(t, "UpgradesTab"); }, "", {{Key::Down, "UpgradeClose"}}},
         {"Shop", [](KeyboardMenus& t) { Tab(t, "ShopTab"); }, "", {{Key::Down, "ShopClose"}}},
-        {"Settings", [](KeyboardMenus& t) { Tab(t, "SettingsTab"); }, "",
-         {{Key::Down, "SettingsClose"}, {Key::Down, "MusicSwitchToggle"}, {Key::Down, "SoundSwitchToggle"},
-          {Key::Down, "ReducedMotionSwitchToggle"}, {Key::Down, "VibrationSwitchToggle"},
-          {Key::Down, "LargeInterfaceSwitchToggle"}, {Key::Down, "SettingsKeys"}, {Key::Up, "LargeInterfaceSwitchToggle"}}},
+        {"Settings",
+         [](KeyboardMenus& t) { Tab(t, "SettingsTab"); },
+         "",
+         {{Key::Down, "SettingsClose"},
+          {Key::Down, "MusicSwitchToggle"},
+          {Key::Down, "SoundSwitchToggle"},
+          {Key::Down, "ReducedMotionSwitchToggle"},
+          {Key::Down, "VibrationSwitchToggle"},
+          {Key::Down, "LargeInterfaceSwitchToggle"},
+          {Key::Down, "SettingsKeys"},
+          {Key::Up, "LargeInterfaceSwitchToggle"}}},
         {"Keys",
          [](KeyboardMenus& t) {
              Tab(t, "SettingsTab");
              t.ClickNamed("SettingsKeys");
          },
          "",
-         {{Key::Down, "ControlsClose"}, {Key::Down, "KeysLeftSlot2"}, {Key::Left, "KeysLeftSlot1"},
-          {Key::Down, "KeysRightSlot1"}, {Key::Down, "KeysJumpSlot1"}, {Key::Right, "KeysJumpSlot2"},
+         {{Key::Down, "ControlsClose"},
+          {Key::Down, "KeysLeftSlot2"},
+          {Key::Left, "KeysLeftSlot1"},
+          {Key::Down, "KeysRightSlot1"},
+          {Key::Down, "KeysJumpSlot1"},
+          {Key::Right, "KeysJumpSlot2"},
           {Key::Down, "KeysRollSlot2"}}},
         {"FreeCoins",
          [](KeyboardMenus& t) {
              Menu(t);
              t.ClickNamed("FreeCoinsButton");
          },
-         "FreeCoinsWatch", {{Key::Up, "FreeCoinsClose"}, {Key::Down, "FreeCoinsWatch"}}},
+         "FreeCoinsWatch",
+         {{Key::Up, "FreeCoinsClose"}, {Key::Down, "FreeCoinsWatch"}}},
         {"BuyHoverboard",
          [](KeyboardMenus& t) {
              Menu(t);
              t.controller().HoverBoardFunction(true);
              t.Step();
          },
-         "", {{Key::Down, "BuyBoardClose"}}},
+         "",
+         {{Key::Down, "BuyBoardClose"}}},
         {"NotEnoughCoins",
          [](KeyboardMenus& t) {
              Menu(t);
              SetShown(t.ui().notEnoughCashPanel, true);
              t.Step();
          },
-         "NotEnoughCashPanelOkay", {}},
+         "NotEnoughCashPanelOkay",
+         {}},
         {"NotEnoughKeys",
          [](KeyboardMenus& t) {
              Menu(t);
              SetShown(t.ui().notEnoughKeys, true);
              t.Step();
          },
-         "NotEnoughKeysPanelOkay", {}},
+         "NotEnoughKeysPanelOkay",
+         {}},
         {"Quit",
          [](KeyboardMenus& t) {
              Menu(t);
              t.Tap(Key::Escape);
          },
-         "QuitNo", {{Key::Left, "QuitYes"}, {Key::Right, "QuitNo"}}},
-        {"Paused", Paused, "ResumeButton",
+         "QuitNo",
+         {{Key::Left, "QuitYes"}, {Key::Right, "QuitNo"}}},
+        {"Paused",
+         Paused,
+         "ResumeButton",
          {{Key::Down, "PausedSettings"}, {Key::Down, "PausedHome"}, {Key::Up, "PausedSettings"}}},
         {"GameplaySettings",
          [](KeyboardMenus& t) {
              Paused(t);
              t.ClickNamed("PausedSettings");
          },
-         "", {{Key::Down, "GameplaySettingsClose"}, {Key::Down, "GameMusicSwitchToggle"}, {Key::Down, "GameSoundSwitchToggle"}}},
-        {"Revive", Offer, "",
-         {{Key::Down, "ReviveByKey"}, {Key::Down, "ReviveByAdvert"}, {Key::Down, "ReviveDecline"},
+         "",
+         {{Key::Down, "GameplaySettingsClose"},
+          {Key::Down, "GameMusicSwitchToggle"},
+          {Key::Down, "GameSoundSwitchToggle"}}},
+        {"Revive",
+         Offer,
+         "",
+         {{Key::Down, "ReviveByKey"},
+          {Key::Down, "ReviveByAdvert"},
+          {Key::Down, "ReviveDecline"},
           {Key::Up, "ReviveByAdvert"}}},
         {"HighScore", [](KeyboardMenus& t) { Ended(t, false, false, 0.0f); }, "HighScoreContinue", {}},
         {"OpenedKey", [](KeyboardMenus& t) { Ended(t, true, false, 1e9f); }, "OpenKeyContinue", {}},
-        {"MysteryBox", [](KeyboardMenus& t) { Ended(t, false, true, 1e9f); }, "MysteryContinue",
+        {"MysteryBox",
+         [](KeyboardMenus& t) { Ended(t, false, true, 1e9f); },
+         "MysteryContinue",
          {{Key::Up, "MysteryOpen"}, {Key::Down, "MysteryContinue"}}},
-        {"Death", [](KeyboardMenus& t) { Ended(t, false, false, 1e9f); }, "DeathPlayAgain",
+        {"Death",
+         [](KeyboardMenus& t) { Ended(t, false, false, 1e9f); },
+         "DeathPlayAgain",
          {{Key::Down, "DeathHome"}, {Key::Up, "DeathPlayAgain"}}},
     };
     return screens;
@@ -189,8 +236,7 @@ const std::vector<ScreenCase>& Screens() {
 
 class ScreenTest : public KeyboardMenus, public ::testing::WithParamInterface<ScreenCase> {
 public:
-    ScreenTest()
-        : KeyboardMenus(MenuOptions{.privacyAccepted = GetParam().privacyAccepted, .keys = GetParam().keys}) {}
+    ScreenTest() : KeyboardMenus(MenuOptions{.privacyAccepted = GetParam().privacyAccepted, .keys = GetParam().keys}) {}
 
     void SetUp() override {
         previousOpener = Application::SetUrlOpener(&opener);
@@ -379,7 +425,7 @@ public:
             [&] {
                 if (runner().isStopController || runner().stopInputForTutorial) {
                     const GameController& c = controller();
-                    const FocusMove move = c.tutRight ? FocusMove::Right
+                    const FocusMove move = c.tutRight  ? FocusMove::Right
                                            : c.tutLeft ? FocusMove::Left
                                            : c.tutUp   ? FocusMove::Up
                                                        : FocusMove::Down;
@@ -443,7 +489,7 @@ TEST_P(FirstStartByHand, PrivacyNamePlayARunReviveDeclinedAndPlayAgain) {
     for (int i = 0; i < 4 && !IsShown(ui().deathPanel); ++i) Press();
     ASSERT_TRUE(IsShown(ui().deathPanel));
     EXPECT_EQ(controller().availableKeys, menuOptions.keys);  // declined: no key spent
-    Press();  // play again
+    Press();                                                  // play again
     ASSERT_TRUE(RunUntil([&] { return UIManager::ins && GameController::manager && controller().isInGame; }, 10.0));
 
     EXPECT_FALSE(focusEvents.empty());
