@@ -164,8 +164,18 @@ std::optional<FocusMove> MoveAsked() {
         {Key::Left, ControlAction::Left, PadButton::DpadLeft, PadButton::StickLeft, FocusMove::Left},
         {Key::Right, ControlAction::Right, PadButton::DpadRight, PadButton::StickRight, FocusMove::Right},
     };
+    // A move key the player gave Return or Space presses on the menus, as those always do, and moves nothing.
+    auto moveKey = [&controls](ControlAction action) {
+        for (int slot = 0; slot < PlayerControls::kSlots; ++slot) {
+            const Key key = controls.KeyFor(action, slot);
+            if (key != PlayerControls::kNone && key != Key::Return && key != Key::Space && Input::GetKeyDown(key)) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (const Way& way : kWays) {
-        if (Input::GetKeyDown(way.arrow) || controls.KeyPressed(way.action) || Input::GetPadButtonDown(way.dpad) ||
+        if (Input::GetKeyDown(way.arrow) || moveKey(way.action) || Input::GetPadButtonDown(way.dpad) ||
             Input::GetPadButtonDown(way.stick)) {
             return way.move;
         }

@@ -20,12 +20,12 @@ void DrawFocusRing(ImDrawList& list, const UiBox& box, float scale) {
 void DrawUnavailableMark(ImDrawList& list, const UiBox& box, float scale) {
     const glm::vec2 size = box.Size();
     if (size.x <= 0.0f || size.y <= 0.0f) return;
-    const float gap = std::max(6.0f, 36.0f * scale);
-    const float thickness = std::max(1.5f, 7.0f * scale);
+    const float gap = std::max(8.0f, 40.0f * scale);
+    const float thickness = std::max(2.0f, 10.0f * scale);
     list.PushClipRect(ImVec2(box.min.x, box.min.y), ImVec2(box.max.x, box.max.y), true);
     // Bars rising to the right, from beyond the left edge so the first and last reach the corners.
     for (float x = box.min.x - size.y; x < box.max.x; x += gap) {
-        list.AddLine(ImVec2(x, box.max.y), ImVec2(x + size.y, box.min.y), IM_COL32(20, 24, 40, 140), thickness);
+        list.AddLine(ImVec2(x, box.max.y), ImVec2(x + size.y, box.min.y), IM_COL32(12, 16, 30, 110), thickness);
     }
     list.PopClipRect();
 }

@@ -13,8 +13,8 @@ namespace lr {
 // thick enough to read as a shape on its own.
 void DrawFocusRing(ImDrawList& list, const UiBox& box, float scale);
 
-// Diagonal bars across a control that cannot be used now (a button that is not interactable), over its dimmed
-// face: "not now" by pattern as well as by brightness.
+// Diagonal bars across the face of a control that cannot be used now (a button that is not interactable), drawn
+// over its dimmed face and under its label: "not now" by pattern as well as by brightness.
 void DrawUnavailableMark(ImDrawList& list, const UiBox& box, float scale);
 
 }  // namespace lr

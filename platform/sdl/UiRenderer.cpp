@@ -230,6 +230,8 @@ void UiRenderer::DrawObject(ImDrawList& list, const GameObject& object, glm::vec
         if (const Image* image = object.GetComponent<Image>(); image && image->IsActiveAndEnabled()) {
             DrawImage(list, *image, box, scale, dim);
         }
+        // Barred across its face, under its label and icon, so they still read.
+        if (unavailable) DrawUnavailableMark(list, box, scale);
         const Text* text = object.GetComponent<Text>();
         const InputField* field = object.GetComponent<InputField>();
         if (field && field->IsActiveAndEnabled()) {
@@ -260,7 +262,6 @@ void UiRenderer::DrawObject(ImDrawList& list, const GameObject& object, glm::vec
         }
     }
     for (const GameObject* child : object.Children()) DrawObject(list, *child, screen, scale, dim, realSeconds);
-    if (unavailable && rect && rect->IsActiveAndEnabled()) DrawUnavailableMark(list, rect->ScreenBox(screen), scale);
 }
 
 void UiRenderer::DrawImage(ImDrawList& list, const Image& image, const UiBox& box, float scale, float dim) {

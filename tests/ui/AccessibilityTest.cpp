@@ -179,6 +179,21 @@ TEST_F(AccessibilityTest, TheOptionsAndTheKeysSurviveARelaunch) {
     EXPECT_TRUE(runner().InJump);
 }
 
+TEST_F(AccessibilityTest, AMoveGivenSpaceStillOnlyPressesOnTheMenus) {
+    ASSERT_EQ(PlayerControls::Get().Bind(ControlAction::Jump, 1, PlayerControls::kNone),
+              PlayerControls::BindResult::Bound);
+    ASSERT_EQ(PlayerControls::Get().Bind(ControlAction::Hoverboard, 0, PlayerControls::kNone),
+              PlayerControls::BindResult::Bound);
+    ASSERT_EQ(PlayerControls::Get().Bind(ControlAction::Jump, 0, Key::Space), PlayerControls::BindResult::Bound);
+    LoadMenus();
+    RunFor(1.2);
+    Button& play = *ui().primaryControls.front();
+    ASSERT_EQ(UiFocus::Current().Focused(), &play);
+    const int before = play.clicks;
+    Press(Key::Space);
+    EXPECT_EQ(play.clicks, before + 1);  // pressed where the focus was, not moved up first
+}
+
 TEST_F(AccessibilityTest, TheKeyCaptureGivesUpOnEscapeAndClearsOnBackspace) {
     LoadMenus();
     RunFor(1.2);
