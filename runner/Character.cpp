@@ -9,6 +9,7 @@
 #include "game/Approach.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "game/SoundManager.h"
 #include "input/PlayerControls.h"
 #include "input/SwipeControl.h"
 #include "platform/core/Engine.h"
@@ -59,6 +60,7 @@ void Character::OnFirstFrame() {
     lastJetmultiple = JetSpeedMultiple;
     _control = gameObject().GetComponent<SwipeControl>();
     rigid = gameObject().GetComponent<RigidBody>();
+    _source = gameObject().GetComponent<AudioSource>();
     cam = gameObject().engine().FindComponent<CameraFollow>();
     if (_col) {
         ColHeight = _col->Height();
@@ -299,6 +301,7 @@ void Character::JumpUp(bool v) {
     StopAllState = true;
     timer = anim ? anim->CurrentStateLength(0) : 0.0f;
     if (HaveGuard && guard) guard->Jump();
+    PlaySound(_haveSneaker ? kShoesJumpSound : kJumpSound);
     Transform& body = transform();
     const glm::vec3 position = body.Position();
     body.SetPosition(position + glm::vec3(0.0f, position.y <= 0.5f ? 1.8f : 0.85f, 0.0f));
@@ -335,6 +338,7 @@ void Character::RollDown(bool v) {
     }
     if (anim) anim->Play("Roll");
     m_state = State::Roll;
+    PlaySound(kRollSound);
     StartRoutine(RollForce());
     TakeBufferedMove(0);
 }
@@ -372,7 +376,10 @@ void Character::GroundChangeDelegte(bool v) {
         InJump = false;
         m_state = State::Run;
         if (_control) _control->isCanPlayNextAnimation = true;
-        if (!InRoll) PlayAnimation("Landing");
+        if (!InRoll) {
+            PlaySound(kLandSound);
+            PlayAnimation("Landing");
+        }
         StopAllState = false;
     } else if (!InJump && !StopAllState) {
         if (anim) anim->Play("Falling");
@@ -402,6 +409,7 @@ void Character::DodgeFeedback(bool left) {
         }
     }
     PlayAnimation(left ? "dodgeLeft" : "dodgeRight");
+    PlaySound(kLaneSound);
     if (_control) _control->isCanPlayNextAnimation = true;
     if (headStars) headStars->SetActive(true);
 }
@@ -467,6 +475,11 @@ void Character::PlayAnimation(std::string_view _anim) {
 
 void Character::SetLayerOneWeight(float weight) {
     if (anim && anim->LayerCount() > 1) anim->SetLayerWeight(1, weight);
+}
+
+void Character::PlaySound(int index) {
+    if (!_source || index < 0 || static_cast<size_t>(index) >= clips.size() || !SoundManager::SoundSetting()) return;
+    _source->PlayOneShot(clips[static_cast<size_t>(index)]);
 }
 
 // --- Stumbles and death ----------------------------------------------------------------------------------------
@@ -643,6 +656,7 @@ void Character::Stumble(std::string_view _anim, int layer) {
     if (HaveGuard && guard) guard->Stumble();
     if (cam) cam->ShakeCam();
     if (HaveGuard) curDistance = 0.6f;
+    PlaySound(kStumbleSound);
     hitZ = HitZ::None;
     hitX = HitX::None;
     hitY = HitY::None;
@@ -658,6 +672,9 @@ void Character::DeathPlayer(std::string_view _anim) {
     if (_haveHoverboard) {
         // The board takes the hit: clear the obstacles around and run on.
         RunOnAfterHit();
+        if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+            sounds->PlaySimpleClip(sounds->crash);
+        }
         Haptics::Pop();
         if (_control) {
             _control->isCanPlayNextAnimation = true;
@@ -680,8 +697,10 @@ void Character::DeathPlayer(std::string_view _anim) {
     }
     SetLayerOneWeight(0.0f);
     if (anim) anim->Play(_anim);
+    PlaySound(kDeathSound);
     if (cam) cam->ShakeCam();
     Invoke("ActiveCollision", 0.3f);
+    SoundManager::MusicDown();
     if (_control) _control->inputBuffer.clear();
 }
 
@@ -709,6 +728,10 @@ void Character::RunOnAfterHit() {
 
 void Character::SaveMe() {
     RunOnAfterHit();
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->SaveDeath);
+    }
+    if (SoundManager::MusicSetting()) SoundManager::GameplayMusic();
     if (GameController::manager) GameController::manager->StartGame();
 }
 
@@ -735,8 +758,16 @@ void Character::EnableDestroyedObjects() {
     hitColliderTemp.clear();
 }
 
-void Character::CanShake() {}
+void Character::CanShake() {
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->shakeCan);
+    }
+}
 
-void Character::CanSpray() {}
+void Character::CanSpray() {
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->CanSpray);
+    }
+}
 
 }  // namespace lr
