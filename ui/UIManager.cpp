@@ -278,10 +278,6 @@ Button* UIManager::PrimaryControl() const {
     return nullptr;
 }
 
-void UIManager::PressPrimaryControl() {
-    if (Button* control = PrimaryControl()) PressButton(*control);
-}
-
 // --- The keys panel --------------------------------------------------------------------------------------------
 
 namespace {

@@ -96,7 +96,7 @@ public:
     Ref<Text> mysteryBoxPrizeText;     // shows what the opened box held
     Ref<Button> mysteryBoxOpenButton;  // made unusable once the box is open
     Ref<Image> mysteryBoxImage;        // its icon turns to the opened box
-    // Each screen's primary control, pressed by Return or Space when it is up and nothing covers it.
+    // Each screen's primary control, where the keys' focus starts when it is up and nothing covers it.
     std::vector<Ref<Button>> primaryControls;
     Ref<Button> pauseControl;  // the gameplay panel's pause button, pressed by P
 
@@ -202,7 +202,6 @@ private:
     void DeathPanelAfterChain();
     bool BackKeyOpensQuitPanel() const;
     void OpenQuitPanel();
-    void PressPrimaryControl();
     Button* PrimaryControl() const;
     void WorkTheMenus();
     void CatchKey();

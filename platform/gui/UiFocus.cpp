@@ -29,10 +29,14 @@ void Collect(const GameObject& object, std::vector<Component*>& out) {
 }
 
 // How far `to` lies from `from` in the direction of `move`, and how far across it; false when it does not lie that
-// way (its middle is not past `from`'s middle).
+// way: its middle is not past `from`'s middle, or lies more than twice as far across the move as along it (a
+// control far down and a little to the right is not "to the right").
 bool Toward(FocusMove move, const UiBox& from, const UiBox& to, float& along, float& across) {
     const glm::vec2 a = Middle(from);
     const glm::vec2 b = Middle(to);
+    const glm::vec2 offset = glm::abs(b - a);
+    const bool vertical = move == FocusMove::Up || move == FocusMove::Down;
+    if ((vertical ? offset.y : offset.x) * 2.0f < (vertical ? offset.x : offset.y)) return false;
     constexpr float kSlack = 1.0f;  // reference pixels: controls in one row or column are not "beyond" each other
     switch (move) {
         case FocusMove::Down:

@@ -4,8 +4,9 @@
 // control to control in the direction asked for and pressed as a tap would press it. Pressing a focused input field
 // starts editing it: the backend then takes typed text for it (on a phone, the on-screen keyboard comes up).
 //
-// Moving goes to the nearest reachable control that lies that way, judged by the controls' boxes in the layout
-// (the distance along the move and, counted twice, the offset across it). Where nothing lies that way, Down and
+// Moving goes to the nearest reachable control that lies that way (its middle past the focused one's, and no more
+// than twice as far across the move as along it), judged by the controls' boxes in the layout (the gap along the
+// move and, counted twice, the offset across it). Where nothing lies that way, Down and
 // Right go on to the next control in reading order and Up and Left to the one before (round the ends), so every
 // control of a screen can be reached with the arrows alone. Reading order: rows from the top (controls whose
 // middles lie within each other's height share a row), left to right in a row.

@@ -327,6 +327,8 @@ TEST_P(ScreenTest, EveryControlCanGetTheFocusAndBePressed) {
     for (const std::string& name : all) {
         SCOPED_TRACE(name);
         const std::vector<Key> path = Path(graph, start, name);
+        // The larger-text switch pressed before changes the layout the path was found in: back to as it comes.
+        driver.profile()->SetInt(keys::kInterfaceScale, 100);
         GetParam().reach(*this);
         Step(2);
         ASSERT_EQ(Focused(), start);
