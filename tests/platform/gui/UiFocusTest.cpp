@@ -74,13 +74,13 @@ TEST_F(UiFocusTest, AMoveGoesToTheNearestThatWayAndOnThroughTheReadingOrderAtThe
         const char* to;
     };
     const Move moves[] = {
-        {FocusMove::Down, "A"},       // no focus yet: the first in reading order
-        {FocusMove::Right, "B"},      {FocusMove::Right, "C"},
-        {FocusMove::Right, "Wide"},   // nothing to the right of C: on to the next in reading order
-        {FocusMove::Up, "B"},         // straight above the wide control's middle
-        {FocusMove::Down, "Wide"},    {FocusMove::Down, "Corner"},
-        {FocusMove::Down, "A"},       // the last: round to the first
-        {FocusMove::Up, "Corner"},    // the first: round to the last
+        {FocusMove::Down, "A"},  // no focus yet: the first in reading order
+        {FocusMove::Right, "B"},    {FocusMove::Right, "C"},
+        {FocusMove::Right, "Wide"},  // nothing to the right of C: on to the next in reading order
+        {FocusMove::Up, "B"},        // straight above the wide control's middle
+        {FocusMove::Down, "Wide"},  {FocusMove::Down, "Corner"},
+        {FocusMove::Down, "A"},     // the last: round to the first
+        {FocusMove::Up, "Corner"},  // the first: round to the last
         {FocusMove::Left, "Wide"},
     };
     for (const Move& m : moves) {
