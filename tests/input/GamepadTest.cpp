@@ -155,6 +155,39 @@ TEST_F(GamepadTest, OneOfTwoPadsPulledOutPausesTooAndTheOtherResumes) {
     EXPECT_TRUE(IsShown(ui().afterPausedWaitPanel));
 }
 
+// A key or button held from the run, or mashed as the offer comes up (A is also the jump), presses nothing on the
+// revive offer: it has no focus until a move is made on it.
+TEST_F(GamepadTest, NothingHeldOrMashedFromTheRunSpendsAKeyOnTheReviveOffer) {
+    input().PadButtonDown(0, PadButton::A);
+    input().KeyDown(Key::Return);
+    input().KeyDown(Key::Space);
+    Step();
+    DieAndWaitForTheOffer();
+    const int keys = controller().availableKeys;
+    input().PadButtonUp(0, PadButton::A);
+    input().KeyUp(Key::Return);
+    input().KeyUp(Key::Space);
+    Step();
+    for (int i = 0; i < 5; ++i) {
+        Button(input(), PadButton::A);
+        input().KeyDown(Key::Return);
+        input().KeyUp(Key::Return);
+        Step(2);
+    }
+    EXPECT_TRUE(IsShown(ui().revivePanel));
+    EXPECT_EQ(controller().availableKeys, keys);
+    EXPECT_EQ(controller().RunButtonRevive->clicks + controller().watchAdButtonRevive->clicks +
+                  controller().ReviveCloseButton->clicks,
+              0);
+    // A choice made on the offer itself: down to the key, then A.
+    Button(input(), PadButton::DpadDown);
+    Step();
+    Button(input(), PadButton::A);
+    Step(2);
+    EXPECT_EQ(controller().availableKeys, keys - 1);
+    EXPECT_FALSE(IsShown(ui().revivePanel));
+}
+
 class GamepadMenusTest : public MenuFixture {};
 
 TEST_F(GamepadMenusTest, BAndBackAreTheBackKeyOfTheMenus) {
