@@ -7,6 +7,7 @@
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
 #include "input/PlayerControls.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -202,12 +203,15 @@ void SwipeControl::AskForHoverboard() {
 Routine SwipeControl::DoubleTap() {
     const GameController* controller = GameController::manager;
     const Character* runner = _char.Get();
-    if (!_ads_manager::deviceRamCapability || (runner && runner->Dead) || (controller && controller->isPaused) ||
-        Profile::GetInt(keys::kTutorialPlayed) != 1) {
+    const PowerUpsManager* powerUps = PowerUpsManager::ins;
+    if (!_ads_manager::deviceRamCapability ||
+        (powerUps && (powerUps->ifPowerUpActivated || powerUps->isPowerupPresentInEnv)) || (runner && runner->Dead) ||
+        (controller && controller->isPaused) || Profile::GetInt(keys::kTutorialPlayed) != 1) {
         co_return;
     }
     doubletap = true;
     co_await doubleTapWait;
+    if (Character::main) Character::main->CheckHoverboardAvailability();
     doubletap = false;
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "game/ProfileKeys.h"
+#include "pickups/PowerUpsManager.h"
+#include "platform/services/ProfileStore.h"
 #include "support/MenuFixture.h"
 
 namespace lr::test {
@@ -107,6 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
         PadCase{"BackIsTheBackKeyToo", [](InputFeed& f) { Button(f, PadButton::Back); }, Did::Nothing, 30},
         PadCase{"ASecondPadPlaysToo", [](InputFeed& f) { Button(f, PadButton::DpadLeft, 9); }, Did::Left}),
     [](const ::testing::TestParamInfo<PadCase>& c) { return std::string(c.param.name); });
+
+// Y asks for what a double tap asks for: a hoverboard from the stock, on the same conditions (nothing running and
+// no power-up waiting on the track). So does the hoverboard's key, Space unless changed.
+TEST_F(GamepadTest, YAndTheHoverboardKeySpendAHoverboardFromTheStock) {
+    for (const bool pad : {true, false}) {
+        SCOPED_TRACE(pad ? "Y" : "Space");
+        driver.profile()->SetInt(keys::kTotalHoverBoard, 2);
+        LoadMenus();
+        StartRun();
+        runner().curDistance = 5.0f;
+        ASSERT_TRUE(RunUntil([&] { return runner().IsGrounded(); }, 3.0));
+        if (PowerUpsManager::ins) PowerUpsManager::ins->isPowerupPresentInEnv = false;
+        if (pad) {
+            Button(input(), PadButton::Y);
+        } else {
+            Press(Key::Space);
+        }
+        ASSERT_TRUE(RunUntil([&] { return runner()._haveHoverboard; }, 0.5));
+        EXPECT_EQ(driver.profile()->GetInt(keys::kTotalHoverBoard), 1);
+    }
+}
 
 TEST_F(GamepadTest, AStickHeldOutChangesLaneOnceAndAgainOnlyAfterComingBack) {
     Stick(input(), {1.0f, 0.0f});
