@@ -5,6 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
+#include "platform/gui/UiFocus.h"
 #include "ui/UIManager.h"
 
 namespace lr {
@@ -96,9 +97,18 @@ void AdScreens::Present(const AdScreenState& screens) {
         return;
     }
     DrawFullScreen(screens.fullScreen);
-    // The keys a player would reach for: Return or Space, and the back key, once the close control is up.
-    if (screens.fullScreen.canClose &&
-        (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Escape))) {
+    if (!screens.fullScreen.canClose || !closeButton) return;
+    // The close control takes the keyboard's and pads' focus as it comes up (the game's menus stand still behind
+    // the advert), and the keys a player would reach for press it: Return or Space, a pad's A or Start, and the back
+    // key (Escape, a pad's B or Back), which closes a phone's advert too.
+    UiFocus& focus = UiFocus::Current();
+    if (focus.Focused() != closeButton.Get() && UiFocus::Reachable(*closeButton)) focus.SetFocus(closeButton.Get());
+    const bool press = Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space) ||
+                       Input::GetPadButtonDown(PadButton::A) || Input::GetPadButtonDown(PadButton::Start);
+    const bool back = Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B) ||
+                      Input::GetPadButtonDown(PadButton::Back);
+    if (press || back) {
+        focus.visible = true;
         Tap(AdTap::Close);
     }
 }

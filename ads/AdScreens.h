@@ -5,8 +5,9 @@
 // advert" label, a countdown and a close control. A phone SDK draws its own, and then these stay hidden.
 //
 // The advertising service calls Present at its point of every frame, also while a full-screen advert has the
-// game suspended (when no component runs); the close control is clicked through the pointer as any button, and
-// Return, Space or the back key (Escape) press it too once it is up.
+// game suspended (when no component runs); the close control is clicked through the pointer as any button, takes
+// the keyboard's and pads' focus once it is up, and Return, Space, a pad's A or Start, or the back key (Escape, a
+// pad's B or Back) press it.
 //
 // It lives on the ad manager's kept-alive object; scenes/AdsBuilder makes its widgets.
 

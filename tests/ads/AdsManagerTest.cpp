@@ -1,12 +1,15 @@
 // The ad manager on the real game: started from the first scene, on the simulated network, clicked as a player
 // would. The device tables, consent, the banner, the interstitial on pause, rewarded adverts and their panels,
 // the reward dispatch, focus and time scales, and the manager's life across scene loads.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "device/deviceinfo.h"
 #include "game/ProfileKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/gui/UiFocus.h"
 #include "platform/services/Device.h"
 #include "support/AdsFixture.h"
 
@@ -284,6 +287,47 @@ TEST_F(AdsManagerTest, NoRewardedAdvertReadyShowsTheNotAvailablePanelAndAsksForA
     AskForFreeCoins();
     ASSERT_TRUE(WatchToTheEnd());
     EXPECT_EQ(Rewards(), std::vector<std::string>{"addFreeCoins"});
+}
+
+TEST_F(AdsManagerTest, AnAdvertsCloseControlIsReachedByKeysAndByAPad) {
+    Launch();
+    WaitForAdverts();
+    struct Way {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Way ways[] = {
+        {"Return", [&] { Press(Key::Return); }},
+        {"Escape", [&] { Press(Key::Escape); }},
+        {"pad A",
+         [&] {
+             input().PadButtonDown(7, PadButton::A);
+             Step();
+             input().PadButtonUp(7, PadButton::A);
+         }},
+        {"pad B",
+         [&] {
+             input().PadButtonDown(7, PadButton::B);
+             Step();
+             input().PadButtonUp(7, PadButton::B);
+         }},
+    };
+    input().PadConnected(7);
+    Step();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ui().Add1000Coins();
+        ASSERT_TRUE(WaitForFullScreen(2.0));
+        way.press();  // before the close control is up: nothing
+        Step(2);
+        EXPECT_TRUE(FullScreenUp());
+        ASSERT_TRUE(RunUntil([&] { return screens().State().fullScreen.canClose; }, 5.0));
+        Step();
+        EXPECT_EQ(UiFocus::Current().Focused(), screens().closeButton.Get()) << "it has the focus";
+        way.press();
+        ASSERT_TRUE(RunUntil([&] { return !FullScreenUp(); }, 1.0));
+        RunFor(2.0);  // the next one loads
+    }
 }
 
 // --- The dispatch ------------------------------------------------------------------------------------------------

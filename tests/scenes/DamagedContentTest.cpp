@@ -3,6 +3,7 @@
 // says what is wrong, and stays short whatever the file holds; nothing reaches the game (the asan preset runs these
 // under the sanitizers).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -418,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P(DamagedContent, LayoutDamage, ::testing::ValuesIn(kLayo
 
 // The catalogue names patches by name, never by path.
 TEST(DamagedContent, ACatalogueNamesPatchesOnlyByName) {
-    const auto folder = std::filesystem::temp_directory_path() / "lanerunner-damaged-catalogue";
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("lanerunner-damaged-catalogue-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "catalogue.json") << R"({"opening": ["../../secret"], "pool": []})";
     std::string error;
