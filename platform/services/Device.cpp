@@ -1,9 +1,14 @@
 #include "platform/services/Device.h"
 
+#include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
-#include <unistd.h>
+#endif
 
 #include <atomic>
 
@@ -47,6 +52,10 @@ bool Device::NetworkReachable() {
         case NetworkOverride::Down: return false;
         case NetworkOverride::None: break;
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no interfaces to look at; the browser says whether it is online.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool reachable = false;
@@ -59,6 +68,7 @@ bool Device::NetworkReachable() {
     }
     freeifaddrs(list);
     return reachable;
+#endif
 }
 
 void Device::SimulateOffline(bool value) { network = value ? NetworkOverride::Down : NetworkOverride::None; }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace lr {
@@ -40,11 +41,16 @@ std::string Quote(std::string_view text) {
     return out;
 }
 
+// Decimal digits with at most one point ("2", "0.5", "12."): nothing else, so no sign, exponent or locale.
 bool ParseSeconds(std::string_view text, double& out) {
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) return false;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+    if (text.empty() || text.size() > 16 || text.find_first_not_of("0123456789.") != std::string_view::npos ||
+        text.find('.') != text.rfind('.') || text == ".") {
+        return false;
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return false;
     out = value;
     return true;
 }

@@ -127,7 +127,7 @@ protected:
 };
 
 TEST_F(AdSeamTest, ARewardedAdvertLoadsShowsCoversTheGameAndPaysAtItsEnd) {
-    std::vector<std::string> hooks;
+    std::vector<std::string>& hooks = log;  // the fixture's: the recorder outlives this body
     GameObject* object = engine().CreateObject("Recorder");
     auto* recorder = object->AddComponent<HookRecorder>();
     recorder->log = &hooks;
