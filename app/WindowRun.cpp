@@ -14,7 +14,6 @@
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
 #include "platform/sdl/AudioProbe.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
@@ -26,8 +25,7 @@
 namespace lr {
 namespace {
 
-void PrintRenderStats(glm::ivec2 size) {
-    const RenderStats& stats = RenderStats::Last();
+void PrintRenderStats(const RenderStats& stats, glm::ivec2 size) {
     std::printf("rendered %llu frames at %dx%d: %.0f us a frame on average (worst %.0f), %d draw calls (worst %d)\n",
                 static_cast<unsigned long long>(stats.frames), size.x, size.y, stats.AverageRenderMicros(),
                 stats.worstRenderMicros, stats.drawCalls, stats.worstDrawCalls);
@@ -95,7 +93,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
         std::printf("ran %llu frames, %.1f s of game time\n", static_cast<unsigned long long>(Time::FrameCount()),
                     Time::Now());
     }
-    PrintRenderStats(size);
+    PrintRenderStats(render.Stats(), size);
     session.Finish();  // its services leave the engine before the engine goes
     driver.engine().RemoveService(&render);
     return code;
@@ -124,48 +122,53 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
     InputFeed input;
     UiPointer pointer(glm::vec2(window->DrawableSize()));
     PhysicsWorld physics;
-    if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
     RenderService render(*window, window->DrawableSize());
-    if (!render.Init(error)) {
-        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
-        return 1;
-    }
     // Links from the privacy panel open in the system's browser; pulses rumble where the device can.
     UrlOpener* const previousOpener = Application::SetUrlOpener(&SystemUrlOpener());
     SdlHapticDevice rumble;
     HapticDevice* const previousRumble = Haptics::SetDevice(&rumble);
+    bool started = false;
     {
         Engine engine(options.seed);
-        engine.SetProfileStore(store.get());
-        engine.AddService(&input);
-        engine.AddService(&pointer);
-        engine.AddService(&physics);
-        engine.AddService(&render);
-        SdlEvents events(*window, engine, input);
-        session.Begin(engine, input, glm::vec2(window->DrawableSize()));
-        RegisterScenes(engine, std::make_shared<const SceneContent>(std::move(content)));
-        engine.LoadScene(kBootScene);
+        // The quality is the engine's, and the render service starts at it.
+        if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
+        started = render.Init(error);
+        if (started) {
+            engine.SetProfileStore(store.get());
+            engine.AddService(&input);
+            engine.AddService(&pointer);
+            engine.AddService(&physics);
+            engine.AddService(&render);
+            SdlEvents events(*window, engine, input);
+            session.Begin(engine, input, glm::vec2(window->DrawableSize()));
+            RegisterScenes(engine, std::make_shared<const SceneContent>(std::move(content)));
+            engine.LoadScene(kBootScene);
 
-        uint64_t last = SDL_GetPerformanceCounter();
-        const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-        while (events.Poll()) {
-            const uint64_t now = SDL_GetPerformanceCounter();
-            const double seconds = static_cast<double>(now - last) * tick;
-            last = now;
-            pointer.SetScreenSize(glm::vec2(window->DrawableSize()));
-            engine.Frame(seconds);
-            const double micros = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick * 1e6;
-            if (!session.AfterFrame(micros)) break;
-            // Without vsync (some X servers, software GL) keep to about 120 frames a second.
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick;
-            if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
+            uint64_t last = SDL_GetPerformanceCounter();
+            const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+            while (events.Poll()) {
+                const uint64_t now = SDL_GetPerformanceCounter();
+                const double seconds = static_cast<double>(now - last) * tick;
+                last = now;
+                pointer.SetScreenSize(glm::vec2(window->DrawableSize()));
+                engine.Frame(seconds);
+                const double micros = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick * 1e6;
+                if (!session.AfterFrame(micros)) break;
+                // Without vsync (some X servers, software GL) keep to about 120 frames a second.
+                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick;
+                if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
+            }
+            session.Finish();  // its services leave the engine before the engine goes
+            engine.RemoveService(&render);
         }
-        session.Finish();  // its services leave the engine before the engine goes
-        engine.RemoveService(&render);
     }
     Application::SetUrlOpener(previousOpener);
     Haptics::SetDevice(previousRumble);
-    PrintRenderStats(window->DrawableSize());
+    if (!started) {
+        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+        return 1;
+    }
+    PrintRenderStats(render.Stats(), window->DrawableSize());
     return 0;
 }
 

@@ -5,6 +5,8 @@
 
 namespace lr {
 
+class Engine;
+
 struct RenderQuality {
     float resolutionScale = 1.0f;  // the 3D scene's resolution relative to the screen (UI is always sharp), 0.25..1
     float drawDistance = 300.0f;   // world units ahead of the camera that are drawn; the camera's far clip caps it
@@ -19,7 +21,8 @@ struct RenderQuality {
 // The preset of a quality level; levels outside 0..5 clamp to the nearest.
 RenderQuality QualityPreset(int level);
 
-// The quality in force, one per process like the render parameters. Starts at the richest level.
+// The quality in force in the current engine (an engine extension, like the render parameters). Starts at the
+// richest level.
 class QualitySettings {
 public:
     static constexpr int kLevelCount = 6;
@@ -28,6 +31,8 @@ public:
     static const RenderQuality& Current();
     // For tools and tests that want a setting no preset has.
     static void Override(const RenderQuality& quality);
+    // The quality in force in `engine`, for the renderer.
+    static const RenderQuality& Of(Engine& engine);
 };
 
 }  // namespace lr

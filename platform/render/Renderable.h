@@ -21,6 +21,8 @@
 
 namespace lr {
 
+class Engine;
+
 enum class VisualKind : uint8_t {
     Track,
     Building,
@@ -65,10 +67,13 @@ public:
           variant(other.variant) {}
     ~Renderable() override;
 
-    // Every Renderable that is drawn now, in no particular order. The renderer walks this instead of the scene.
+    // Every Renderable of `engine` that is drawn now, in no particular order. The renderer walks this instead of
+    // the scene. The list is the engine's own (an engine extension).
+    static const std::vector<Renderable*>& Drawn(Engine& engine);
+    // Of the current engine.
     static const std::vector<Renderable*>& Drawn();
     // Makes room for `count` drawn objects up front, so activations in play do not reach the heap.
-    static void Reserve(size_t count);
+    static void Reserve(Engine& engine, size_t count);
 
     void SetMaterial(const RenderMaterial& material) {
         color = material.color;
@@ -80,6 +85,7 @@ public:
 
 private:
     void Leave();
+    std::vector<Renderable*>* drawnList = nullptr;  // the engine's list while drawn
     int32_t drawnIndex = -1;
 };
 

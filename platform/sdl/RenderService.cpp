@@ -10,7 +10,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
 #include "platform/sdl/Gl.h"
 #include "platform/sdl/GlWindow.h"
 
@@ -59,7 +58,7 @@ bool RenderService::Init(std::string& error) {
     if (!scene.Init(window.GlslVersion(), error)) return false;
     if (SceneSize(screen) != screen && !EnsureStretch(error)) return false;
     if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
-    RenderStats::Writable() = RenderStats{};
+    stats = RenderStats{};
     return true;
 }
 
@@ -147,7 +146,6 @@ void RenderService::DrawFrame() {
     }
 
     const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    RenderStats& stats = RenderStats::Writable();
     stats.renderMicros = micros;
     stats.drawCalls = calls;
     stats.uiDrawCalls = uiCalls;

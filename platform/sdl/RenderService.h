@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/render/RenderStats.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/UiRenderer.h"
@@ -42,6 +43,8 @@ public:
 
     // Pixels of what is drawn into: the window's drawable size, or the offscreen size.
     glm::ivec2 ScreenSize() const;
+    // The figures of the frames drawn since Init (zeros before the first).
+    const RenderStats& Stats() const { return stats; }
 
     // The last frame's pixels, RGBA, top row first. Offscreen only (the window's back buffer is gone after the
     // swap); false otherwise.
@@ -60,6 +63,7 @@ private:
     bool drawing = true;
     SceneRenderer scene;
     UiRenderer ui;
+    RenderStats stats;
     GlFramebuffer target;         // offscreen only
     GlFramebuffer lowResScene;    // when the scene is drawn below full resolution
     unsigned stretchProgram = 0;  // draws lowResScene's picture over the whole screen

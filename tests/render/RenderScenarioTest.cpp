@@ -15,7 +15,6 @@
 
 #include "platform/gui/Widgets.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
 #include "platform/render/Renderable.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -111,8 +110,8 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     ASSERT_FALSE(runner().Dead);
 
     const Picture frame = Draw();
-    EXPECT_LE(RenderStats::Last().drawCalls, 100);
-    EXPECT_GT(RenderStats::Last().instances, 50);
+    EXPECT_LE(screen.render->Stats().drawCalls, 100);
+    EXPECT_GT(screen.render->Stats().instances, 50);
 
     // Not blank: many colours, a sky above (blue over red) and a darker, warmer track at the bottom.
     std::set<uint32_t> colours;
