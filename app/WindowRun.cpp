@@ -14,6 +14,7 @@
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderQuality.h"
+#include "platform/render/RenderView.h"
 #include "platform/sdl/AudioProbe.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
@@ -60,6 +61,9 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     const bool screenshot = !options.screenshot.empty();
     // A screenshot needs only its own frame; --render draws them all.
     render.SetDrawing(options.render);
+    // Each frame is drawn from the loaded scene's camera and bend, found once a scene loads.
+    SceneView view;
+    render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
     driver.engine().AddService(&render);
     std::printf("Lane Runner: headless, drawing offscreen at %dx%d with %s, seed %u\n", size.x, size.y,
                 window->Description().c_str(), options.seed);
@@ -133,6 +137,9 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         // The quality is the engine's, and the render service starts at it.
         if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
         started = render.Init(error);
+        // Each frame is drawn from the loaded scene's camera and bend, found once a scene loads.
+        SceneView view;
+        render.SetViewSource([&view, &engine] { return view.Follow(engine); });
         if (started) {
             engine.SetProfileStore(store.get());
             engine.AddService(&input);
@@ -161,6 +168,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
             session.Finish();  // its services leave the engine before the engine goes
             engine.RemoveService(&render);
         }
+        render.SetViewSource({});
     }
     Application::SetUrlOpener(previousOpener);
     Haptics::SetDevice(previousRumble);

@@ -10,11 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include "app/HeapCount.h"
+#include "art/Art.h"
 #include "bench/GameBench.h"
 #include "game/GameController.h"
 #include "game/autoplay/RunPilot.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderQuality.h"
+#include "platform/render/RenderView.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/services/ProfileStore.h"
@@ -45,11 +47,14 @@ void BM_RenderFrame(benchmark::State& state) {
     lr::HeadlessDriver driver(config);
     lr::QualitySettings::SetQualityLevel(static_cast<int>(state.range(2)));
     lr::RunPilot pilot(driver.engine(), *driver.input());
+    lr::RegisterGameArt();  // the meshes the renderer builds as it starts
     lr::RenderService render(*window, size);
     if (!render.Init(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
+    lr::SceneView view;
+    render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
     driver.engine().AddService(&render);
     // The intro is simulated without drawing, which keeps the benchmark quick; the second of run drawn after it
     // covers the renderer's first uploads and program builds.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/Art.h"
 #include "chase/CameraFollow.h"
 #include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
@@ -39,12 +40,19 @@ PoseSettings ReadPose(const ContentReader::Section& section, PoseSettings fallba
     return {section.Vec3("position", fallback.position), section.Vec3("rotation", fallback.rotation)};
 }
 
+// The figure poses the game's art registered, for the animation content to name; a figure's controller names one
+// for every state it is posed from.
+PoseNames ArtPoses(bool figure) {
+    return {[](std::string_view name) { return RenderRegistry::Shared().FindPose(name); }, figure};
+}
+
 std::shared_ptr<const AnimatorController> ReadController(ContentReader& reader, const ContentReader::Section& section,
-                                                         const std::string& entry, std::string fallback) {
+                                                         const std::string& entry, std::string fallback,
+                                                         bool figure = false) {
     const std::string path = section.String(entry, std::move(fallback));
     if (!reader.Ok()) return nullptr;
     std::string error;
-    auto controller = AnimatorController::Load((AssetFolder() / path).string(), error);
+    auto controller = AnimatorController::Load((AssetFolder() / path).string(), error, ArtPoses(figure));
     if (!controller) reader.Fail(entry, error);
     return controller;
 }
@@ -71,8 +79,8 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
     if (reader.Ok() && (r.body.height < 2 * r.body.radius || r.hitVolume.height < 2 * r.hitVolume.radius)) {
         reader.Fail("runner", "a capsule's height must be at least twice its radius");
     }
-    game.runnerAnimation = ReadController(reader, runner, "animation", "animation/runner.json");
-    game.guardAnimation = ReadController(reader, root.Child("guard"), "animation", "animation/guard.json");
+    game.runnerAnimation = ReadController(reader, runner, "animation", "animation/runner.json", true);
+    game.guardAnimation = ReadController(reader, root.Child("guard"), "animation", "animation/guard.json", true);
 
     const ContentReader::Section camera = root.Child("camera");
     GameSceneSettings::Camera& c = game.camera;
@@ -139,12 +147,14 @@ CapsuleCollider* AddCapsule(GameObject* object, const CapsuleSettings& settings,
     return capsule;
 }
 
-void AddLook(GameObject* object, VisualKind kind, glm::vec3 color, glm::vec3 size, float opacity = 1.0f) {
-    auto* look = object->AddComponent<Renderable>();
-    look->kind = kind;
-    look->color = color;
-    look->size = size;
-    look->opacity = opacity;
+// What the renderer draws for the object: a look of the game's art (art/), by name.
+Renderable* AddLook(GameObject* object, std::string_view look, glm::vec3 color, glm::vec3 size, float opacity = 1.0f) {
+    auto* renderable = object->AddComponent<Renderable>();
+    renderable->look = RenderRegistry::Shared().Look(look);
+    renderable->color = color;
+    renderable->size = size;
+    renderable->opacity = opacity;
+    return renderable;
 }
 
 // A widget object under `parent` placed at `anchor` (fractions of the parent, y down) with its pivot there.
@@ -193,7 +203,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     startFloor->layer = kGroundLayer;
     startFloor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ * 0.5f});
     startFloor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, -game.track.startZ});
-    AddLook(startFloor, VisualKind::Track, {0.55f, 0.5f, 0.46f}, {game.track.width, 1.0f, -game.track.startZ});
+    AddLook(startFloor, "track", {0.55f, 0.5f, 0.46f}, {game.track.width, 1.0f, -game.track.startZ});
 
     // The start area: colliders that wall the intro, and a prop removed when the run begins.
     GameObject* startColliders = engine.CreateObject("StartColliders");
@@ -231,8 +241,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     for (int i = 0; i < 3; ++i) {
         constexpr const char* kNames[] = {"Character0", "Character1", "Character2"};
         GameObject* model = engine.CreateObject(kNames[i], runnerObject);
-        AddLook(model, VisualKind::Runner, kShirts[i], {0.0f, 1.8f, 0.0f});
-        model->GetComponent<Renderable>()->variant = static_cast<uint8_t>(i);
+        AddLook(model, "runner", kShirts[i], {0.0f, 1.8f, 0.0f})->variant = static_cast<uint8_t>(i);
         model->SetActive(i == 0);
     }
     runner->bcol = hitVolume;
@@ -265,17 +274,13 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     auto* guardLook = guardObject->AddComponent<ChangeGuardMaterial>();
     guardLook->normalMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 1.0f};
     guardLook->transparentMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 0.35f};
-    auto* guardBody = guardObject->AddComponent<Renderable>();
-    guardBody->kind = VisualKind::Guard;
-    guardBody->size = {0.9f, 2.0f, 0.6f};
+    Renderable* guardBody = AddLook(guardObject, "guard", glm::vec3(1.0f), {0.9f, 2.0f, 0.6f});
     guardLook->FollowerRenderer = guardBody;
     for (int i = 0; i < 2; ++i) {
         GameObject* shoe = engine.CreateObject(i == 0 ? "Shoe1" : "Shoe2", guardObject);
         shoe->transform.SetLocalPosition({i == 0 ? -0.18f : 0.18f, 0.07f, 0.05f});
-        auto* look = shoe->AddComponent<Renderable>();
-        look->kind = VisualKind::Pole;
-        look->size = {0.22f, 0.14f, 0.38f};
-        (i == 0 ? guardLook->shoes1 : guardLook->shoes2) = look;
+        (i == 0 ? guardLook->shoes1 : guardLook->shoes2) =
+            AddLook(shoe, "pole", glm::vec3(1.0f), {0.22f, 0.14f, 0.38f});
     }
     guardLook->headStars = runner->headStars;
     guard->materialManager = guardLook;
@@ -311,10 +316,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     for (const auto& b : kSkyline) {
         GameObject* tower = engine.CreateObject("Tower", skyline);
         tower->transform.SetLocalPosition({b[0], -8.0f, 120.0f + 0.2f * b[2]});
-        auto* look = tower->AddComponent<Renderable>();
-        look->kind = VisualKind::Building;
-        look->size = {b[1], b[2], b[1]};
-        look->color = {0.55f, 0.6f, 0.7f};
+        AddLook(tower, "building", {0.55f, 0.6f, 0.7f}, {b[1], b[2], b[1]});
     }
     auto* trim = engine.CreateObject("LowEndTrim")->AddComponent<DisableThingsOnDeviceCaliber>();
     trim->disableForLowEndDevice.emplace_back(skyline);
@@ -368,7 +370,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     // The runner's blob shadow, on the track's surface above the follower's low height.
     GameObject* shadow = engine.CreateObject("Shadow", follower);
     shadow->transform.SetLocalPosition({0.0f, 0.17f, 0.0f});
-    AddLook(shadow, VisualKind::Marker, glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
+    AddLook(shadow, "shadow", glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
 
     // Everything that is not a patch but lives on the track moves back with the world, so a shift is invisible.
     for (GameObject* object : {runnerObject, rig, topPoint, startPoint, startFloor, startColliders, startBox,
@@ -381,6 +383,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
 
 std::optional<SceneContent> LoadSceneContent(std::string& error) {
     RegisterStateEnterBehaviour();
+    RegisterGameArt();
     SceneContent content;
     if (!ReadLoaders(content, error) || !ReadGameScene(content.game, error)) return std::nullopt;
     if (!(content.game.menus = LoadMenuLayout(error))) return std::nullopt;

@@ -11,10 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "art/Art.h"
 #include "game/GameController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/gui/UiIcons.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderRegistry.h"
 #include "scenes/ContentReader.h"
 #include "ui/ResumeCountdown.h"
 #include "ui/TextCopy.h"
@@ -367,7 +370,10 @@ public:
         if (node.contains("animator")) {
             const std::string at = Join(def.entry, "animator");
             std::string error;
-            def.animator = AnimatorController::Load((AssetFolder() / String(node["animator"], at)).string(), error);
+            // An interface animation poses no figure, but a pose it names must be one of the art's.
+            const PoseNames poses{[](std::string_view pose) { return RenderRegistry::Shared().FindPose(pose); }};
+            def.animator =
+                AnimatorController::Load((AssetFolder() / String(node["animator"], at)).string(), error, poses);
             if (!def.animator) throw LayoutError(at, error);
         }
         if (node.contains("countdown")) {
@@ -445,7 +451,12 @@ private:
         OnlyKeys(image, path, {"color", "icon", "radius", "fill", "amount", "blocksClicks"});
         UiImageDef def;
         if (image.contains("color")) def.color = Color(image["color"], Join(path, "color"));
-        if (image.contains("icon")) def.icon = String(image["icon"], Join(path, "icon"));
+        if (image.contains("icon")) {
+            def.icon = String(image["icon"], Join(path, "icon"));
+            if (!IconRegistry::Shared().IsKnown(def.icon)) {
+                throw LayoutError(Join(path, "icon"), "unknown icon \"" + def.icon + "\" (docs/ui.md lists them)");
+            }
+        }
         if (image.contains("radius")) def.cornerRadius = Number(image["radius"], Join(path, "radius"));
         if (image.contains("fill")) {
             const std::string method = String(image["fill"], Join(path, "fill"));
@@ -769,6 +780,7 @@ struct Builder {
 
 std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const std::string& source,
                                                   std::string& error) {
+    RegisterGameArt();  // the icons and poses the layout names
     const json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
         error = source + ": not valid JSON";

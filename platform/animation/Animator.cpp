@@ -39,7 +39,8 @@ std::string Index(const std::string& entry, const char* member, size_t index) {
 // Reads one controller, stopping at the first mistake with a message naming the source, the entry and the fault.
 class Parser {
 public:
-    Parser(std::string_view sourceName, std::string& errorOut) : source(sourceName), error(errorOut) {}
+    Parser(std::string_view sourceName, std::string& errorOut, const PoseNames& poseNames)
+        : source(sourceName), error(errorOut), poses(poseNames) {}
 
     std::shared_ptr<AnimatorController> Controller(const json& content) {
         auto controller = std::make_shared<AnimatorController>();
@@ -74,6 +75,17 @@ private:
         for (size_t i = 0; i < layers.size(); ++i) {
             if (!Layer(layers[i], Index("", "layers", i), controller)) return false;
         }
+        return true;
+    }
+
+    // The "pose" of a state or a variant, when it has one: its name, resolved to an id when the reader has poses.
+    bool Pose(const json& entry, const std::string& path, bool required, std::string& name, int& id) {
+        if (!entry.contains("pose"))
+            return required ? Fail(path, "missing \"pose\" (every state of a figure's first layer names one)") : true;
+        if (!String(entry["pose"], path + ".pose", name)) return false;
+        if (!poses.find) return true;
+        id = poses.find(name);
+        if (id < 0) return Fail(path + ".pose", "unknown pose " + Quoted(name));
         return true;
     }
 
@@ -168,8 +180,9 @@ private:
             if (layer.FindState(state.name) >= 0) return Fail(statePath, "duplicate state name " + Quoted(state.name));
             layer.states.push_back(std::move(state));
         }
+        const bool posed = poses.required && controller.layers.empty();
         for (size_t i = 0; i < states.size(); ++i) {
-            if (!State(states[i], Index(path, "states", i), controller, layer, layer.states[i])) return false;
+            if (!State(states[i], Index(path, "states", i), controller, layer, posed, layer.states[i])) return false;
         }
 
         if (entry.contains("default")) {
@@ -183,8 +196,11 @@ private:
     }
 
     bool State(const json& entry, const std::string& path, const AnimatorController& controller,
-               const AnimatorLayerDef& layer, AnimatorStateDef& state) {
-        if (!Keys(entry, path, {"name", "length", "loop", "transitions", "variants", "behaviours"})) return false;
+               const AnimatorLayerDef& layer, bool posed, AnimatorStateDef& state) {
+        if (!Keys(entry, path, {"name", "pose", "length", "loop", "transitions", "variants", "behaviours"})) {
+            return false;
+        }
+        if (!Pose(entry, path, posed, state.pose, state.poseId)) return false;
         if (!entry.contains("length")) return Fail(path, "missing \"length\"");
         if (!Length(entry["length"], path + ".length", state.length)) return false;
         // Required: a death pose that silently loops, or a dodge that never ends, is worse than a refused file.
@@ -236,9 +252,10 @@ private:
     bool Variant(const json& entry, const std::string& path, const AnimatorController& controller,
                  AnimatorVariant& variant) {
         if (!entry.is_object()) return Fail(path, "a variant is an object");
-        if (!Keys(entry, path, {"pose", "length", "when"})) return false;
-        if (!entry.contains("pose")) return Fail(path, "missing \"pose\"");
-        if (!String(entry["pose"], path + ".pose", variant.pose)) return false;
+        if (!Keys(entry, path, {"name", "pose", "length", "when"})) return false;
+        if (!entry.contains("name")) return Fail(path, "missing \"name\"");
+        if (!String(entry["name"], path + ".name", variant.name)) return false;
+        if (!Pose(entry, path, false, variant.pose, variant.poseId)) return false;
         if (entry.contains("length") && !Length(entry["length"], path + ".length", variant.length)) return false;
         return Conditions(entry, path, controller, false, variant.conditions);
     }
@@ -309,6 +326,7 @@ private:
 
     std::string_view source;
     std::string& error;
+    const PoseNames& poses;
 };
 
 }  // namespace
@@ -339,13 +357,14 @@ bool AnimatorController::HasBehaviour(std::string_view typeName) {
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlohmann::json& content,
-                                                                       std::string_view sourceName,
-                                                                       std::string& error) {
+                                                                       std::string_view sourceName, std::string& error,
+                                                                       const PoseNames& poses) {
     error.clear();
-    return Parser(sourceName, error).Controller(content);
+    return Parser(sourceName, error, poses).Controller(content);
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path, std::string& error) {
+std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path, std::string& error,
+                                                                   const PoseNames& poses) {
     std::ifstream file(path);
     if (!file) {
         error = path + ": cannot be read";
@@ -358,7 +377,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
         error = path + ": not valid JSON (" + e.what() + ")";
         return nullptr;
     }
-    return FromJson(content, path, error);
+    return FromJson(content, path, error, poses);
 }
 
 bool AnimatorController::FirstReport(std::string_view kind, std::string_view subject) const {
@@ -566,11 +585,18 @@ float Animator::NormalizedTime(int layer) const {
     return static_cast<float>(cycles - std::floor(cycles));
 }
 
-std::string_view Animator::CurrentPose(int layer) const {
+std::string_view Animator::CurrentVariantName(int layer) const {
     const AnimatorStateDef* def = CurrentDef(layer);
     if (!def) return {};
     const AnimatorVariant* variant = ChosenVariant(*def);
-    return variant ? std::string_view(variant->pose) : std::string_view(def->name);
+    return variant ? std::string_view(variant->name) : std::string_view(def->name);
+}
+
+int Animator::CurrentPose(int layer) const {
+    const AnimatorStateDef* def = CurrentDef(layer);
+    if (!def) return -1;
+    const AnimatorVariant* variant = ChosenVariant(*def);
+    return variant && variant->poseId >= 0 ? variant->poseId : def->poseId;
 }
 
 int Animator::CurrentVariant(int layer) const {

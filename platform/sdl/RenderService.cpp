@@ -79,7 +79,9 @@ void RenderService::Render() {
 void RenderService::DrawFrame() {
     const auto start = std::chrono::steady_clock::now();
     const glm::ivec2 size = glm::max(ScreenSize(), glm::ivec2(1));
-    const RenderQuality& quality = QualitySettings::Current();
+    Engine& engine = Engine::Current();
+    const RenderQuality& quality = QualitySettings::Of(engine);
+    const RenderView view = viewSource ? viewSource() : RenderView{};
     const glm::ivec2 sceneSize = SceneSize(size);
 
     int calls = 0;
@@ -109,7 +111,7 @@ void RenderService::DrawFrame() {
                                size.y == sceneSize.y * (size.y / sceneSize.y) &&
                                size.x / sceneSize.x == size.y / sceneSize.y);
         glBindFramebuffer(GL_FRAMEBUFFER, lowResScene.Id());
-        calls += scene.Draw(sceneSize, quality);
+        calls += scene.Draw(sceneSize, quality, view, engine);
         glBindFramebuffer(GL_FRAMEBUFFER, out);
         glViewport(0, 0, size.x, size.y);
         // Every pixel is covered by the picture, so nothing under it needs clearing but a window's depth.
@@ -128,7 +130,7 @@ void RenderService::DrawFrame() {
         ++calls;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, out);
-        calls += scene.Draw(size, quality);
+        calls += scene.Draw(size, quality, view, engine);
     }
     glViewport(0, 0, size.x, size.y);
     const int uiCalls = ui.Draw(size, Time::RealNow());

@@ -1,10 +1,11 @@
 #pragma once
-// The rendering service of the engine frame: in its Render step it draws the scene (SceneRenderer) and the user
-// interface (UiRenderer) into the window, or into a framebuffer of its own when there is no display, and keeps
-// RenderStats. A scene below full resolution (the quality preset's resolutionScale) is drawn into a smaller
-// framebuffer and stretched; the interface is always drawn at full resolution on top.
+// The rendering service of the engine frame: in its Render step it draws the scene (SceneRenderer) from the view its
+// view source gives and the user interface (UiRenderer) into the window, or into a framebuffer of its own when there
+// is no display, and keeps RenderStats. A scene below full resolution (the quality preset's resolutionScale) is
+// drawn into a smaller framebuffer and stretched; the interface is always drawn at full resolution on top.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/RenderStats.h"
+#include "platform/render/RenderView.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/UiRenderer.h"
@@ -30,7 +32,14 @@ public:
     RenderService(const RenderService&) = delete;
     RenderService& operator=(const RenderService&) = delete;
 
+    // Compiles the shaders and uploads the registered meshes and the glyphs. Needs the engine it will draw (the
+    // quality in force is the engine's).
     bool Init(std::string& error);
+
+    // Where each frame's view comes from: called once a frame drawn, at the moment of drawing (after every hook of
+    // the frame has moved the camera). Without one the scene is not drawn, only the interface.
+    using ViewSource = std::function<RenderView()>;
+    void SetViewSource(ViewSource source) { viewSource = std::move(source); }
 
     // The engine's render step: one frame, unless drawing is paused (SetDrawing(false)).
     void Render() override;
@@ -61,6 +70,7 @@ private:
     GlWindow& window;
     glm::ivec2 offscreenSize;
     bool drawing = true;
+    ViewSource viewSource;
     SceneRenderer scene;
     UiRenderer ui;
     RenderStats stats;

@@ -15,6 +15,7 @@
 
 #include "platform/gui/Widgets.h"
 #include "platform/render/RenderQuality.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/render/Renderable.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -75,8 +76,8 @@ protected:
     }
 
     // Where a world point lands on the screen, pixels with y down, as the renderer's camera sees it.
-    static glm::vec2 Project(glm::vec3 world) {
-        const ViewSetup view = SceneRenderer::ViewFor(kScreen);
+    glm::vec2 Project(glm::vec3 world) {
+        const ViewSetup view = screen.ViewNow(driver.engine(), kScreen);
         const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(kScreen.x),
@@ -153,7 +154,7 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     // The track: every track piece hidden uncovers a large part of the lower screen, and none of the sky.
     std::vector<Renderable*> track;
     for (Renderable* r : Renderable::Drawn()) {
-        if (r->kind == VisualKind::Track) track.push_back(r);
+        if (r->look == RenderRegistry::Shared().FindLook("track")) track.push_back(r);
     }
     ASSERT_FALSE(track.empty());
     for (Renderable* r : track) r->SetEnabled(false);
