@@ -29,9 +29,9 @@ namespace {
 
 using Piece = void (*)(RenderRegistry&);
 constexpr Piece kPieces[] = {
-    RegisterShapes,    RegisterTrackLook,  RegisterBuildingLook, RegisterBridgeLook, RegisterPoleLook,
-    RegisterVehicleLooks, RegisterBushLook, RegisterBarrierLooks, RegisterRampLook,   RegisterCoinLook,
-    RegisterPickupLook, RegisterShadowLook, RegisterSparks,      RegisterBackdrop,   RegisterFigureLooks,
+    RegisterShapes,       RegisterTrackLook,  RegisterBuildingLook, RegisterBridgeLook, RegisterPoleLook,
+    RegisterVehicleLooks, RegisterBushLook,   RegisterBarrierLooks, RegisterRampLook,   RegisterCoinLook,
+    RegisterPickupLook,   RegisterShadowLook, RegisterSparks,       RegisterBackdrop,   RegisterFigureLooks,
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 //
 // A state may have variants: alternatives with their own names and lengths, each chosen while its conditions on the
 // parameters hold (the first match wins, otherwise the state itself). The game picks a variant by writing a
-// parameter, for example the runner's "random" written on entering "run".
+// parameter, for example a random number written by a behaviour on entering the state.
 //
 // A state, and a variant, may name the figure pose it shows ("pose"): one of the poses the game registered, which
 // the reader is given (PoseNames) and resolves to ids, so an unknown pose is a load error and drawing a frame matches

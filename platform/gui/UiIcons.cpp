@@ -52,8 +52,7 @@ void IconPen::Quad(float x0, float y0, float x1, float y1, float x2, float y2, f
     list.AddQuadFilled(V(P(x0, y0)), V(P(x1, y1)), V(P(x2, y2)), V(P(x3, y3)), c);
 }
 
-void IconPen::ArcStroke(float x, float y, float r, float from, float to, int segments, float width,
-                        IconColor c) const {
+void IconPen::ArcStroke(float x, float y, float r, float from, float to, int segments, float width, IconColor c) const {
     list.PathArcTo(V(P(x, y)), S(r), from, to, segments);
     list.PathStroke(c, 0, S(width));
 }

@@ -63,7 +63,7 @@ void UiPainter::Paint(ImDrawList& list, const UiFonts& faces, glm::ivec2 size, d
 }
 
 void UiPainter::DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
-                            double realSeconds) {
+                           double realSeconds) {
     if (!object.ActiveInHierarchy()) return;
     if (const Button* button = object.GetComponent<Button>();
         button && button->IsActiveAndEnabled() && !button->interactable) {
@@ -145,7 +145,7 @@ void UiPainter::DrawImage(ImDrawList& list, const Image& image, const UiBox& box
 }
 
 void UiPainter::DrawText(ImDrawList& list, std::string_view text, bool rich, float fontSize, glm::vec3 color,
-                          float alpha, TextAlign align, const UiBox& box, float scale, bool caret) {
+                         float alpha, TextAlign align, const UiBox& box, float scale, bool caret) {
     if (rich) {
         ParseRichText(text, fontSize, color, spans);
     } else {

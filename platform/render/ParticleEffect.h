@@ -6,8 +6,8 @@
 // run.
 //
 // Positions are world units. An effect emits from its object's world position; with `followObject` its living
-// particles move with the object (a trail around the runner), otherwise they stay where they were born (a burst
-// left behind on the track).
+// particles move with the object (a trail around a moving thing), otherwise they stay where they were born (a burst
+// left behind where it happened).
 
 #include <cstdint>
 #include <vector>

@@ -12,10 +12,11 @@ struct RenderQuality {
     float drawDistance = 300.0f;   // world units ahead of the camera that are drawn; the camera's far clip caps it
     float fogStart = 70.0f;        // world units from the camera where fog begins
     float fogEnd = 260.0f;         // where it hides everything (the sky colour)
-    bool particles = true;         // particle effects drawn
-    bool blobShadows = true;       // the runner's shadow disc
-    bool skyline = true;           // the distant city behind the fog
-    bool detail = true;            // small parts: pole arms, bridge pillars
+    // What looks and the backdrop may leave out (each says what it does with these):
+    bool particles = true;    // particle effects drawn
+    bool blobShadows = true;  // shadow discs under figures
+    bool skyline = true;      // far scenery behind the fog
+    bool detail = true;       // small parts
 };
 
 // The preset of a quality level; levels outside 0..5 clamp to the nearest.

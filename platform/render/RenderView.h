@@ -21,9 +21,9 @@ struct RenderView {
     bool hasCamera = false;
     glm::vec3 position{0.0f, 4.0f, -6.0f};
     glm::quat rotation{glm::radians(glm::vec3(15.0f, 0.0f, 0.0f))};
-    float fieldOfView = 60.0f;  // vertical, degrees
-    float nearClip = 0.3f;      // world units
-    float farClip = 300.0f;     // world units
+    float fieldOfView = 60.0f;    // vertical, degrees
+    float nearClip = 0.3f;        // world units
+    float farClip = 300.0f;       // world units
     glm::vec3 shakeOffset{0.0f};  // added to the position
     // The bend (WorldBendingController): the point it is measured from and its sizes (left-right, up-down).
     glm::vec3 bendPivot{0.0f};

@@ -18,7 +18,7 @@ namespace {
 
 constexpr glm::vec3 kSkyTop{0.30f, 0.53f, 0.86f};
 constexpr glm::vec3 kSkyHorizon{0.80f, 0.87f, 0.95f};
-// Toward the sun: high, behind the camera's left shoulder, so fronts facing the runner and the tops are lit.
+// Toward the sun: high, behind the camera's left shoulder, so fronts facing the camera and the tops are lit.
 const glm::vec3 kSunDirection = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.4f));
 
 // Attribute locations shared by the program and the vertex array.
@@ -59,7 +59,7 @@ uniform vec3 uFogColor;
 // Light and fog are worked out per vertex: the faces are flat, so per pixel they would come out the same, and a
 // software rasteriser spends most of a frame in the fragment shader.
 // Faces without a pattern take one colour a triangle, their last vertex's: near the camera (no fog, and no
-// highlight but on rail tops and coins) every vertex of a face has that colour anyway, and far off the fog changes
+// highlight but on shiny faces) every vertex of a face has that colour anyway, and far off the fog changes
 // little across a triangle, so the picture is the same but for a pixel here and there. A software rasteriser then
 // interpolates nothing for most of the screen (a sixteenth of a frame's processor time). Walls with windows keep
 // the smooth colour: their triangles are long, and far off the fog shows where they meet.

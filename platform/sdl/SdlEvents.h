@@ -8,7 +8,7 @@
 // is fed.
 //
 // Keys while an input field has the focus go to the field (Backspace, Return and Escape end or edit it), not to
-// the game, so typing a name does not steer the runner. F11 or Alt+Enter toggles fullscreen.
+// the game, so typing a name does not play the game. F11 or Alt+Enter toggles fullscreen.
 
 #include <glm/glm.hpp>
 
