@@ -45,7 +45,8 @@ TEST(Art, EveryPoseIsRegisteredAndPosesAWholeFigureOfEveryStyle) {
         const PoseId id = registry.FindPose(names[i]);
         ASSERT_GE(id, 0);
         EXPECT_EQ(registry.PoseValue(id), static_cast<int>(i)) << "the pose's id carries its action";
-        for (FigureStyle style : {FigureStyle::Runner, FigureStyle::Runner2, FigureStyle::Runner3, FigureStyle::Guard}) {
+        for (FigureStyle style :
+             {FigureStyle::Runner, FigureStyle::Runner2, FigureStyle::Runner3, FigureStyle::Guard}) {
             FigureSegments segments;
             for (FigureSegment& s : segments) s.local = glm::mat4(0.0f);
             PoseFigure(style, static_cast<FigureAction>(i), 0.3f, 0.3f, glm::vec3(0.5f), segments);

@@ -31,9 +31,10 @@ protected:
             out.Add(slab, glm::translate(f.world, {0.0f, -1.0f, 0.0f}), f.renderable.color, f.renderable.opacity);
         });
         // The camera at the origin looking along +z.
-        frame.view = ViewFor(RenderView{.hasCamera = true, .position = glm::vec3(0.0f), .rotation = glm::quat(1, 0, 0, 0),
-                                        .farClip = 300.0f},
-                             {100, 100});
+        frame.view = ViewFor(
+            RenderView{
+                .hasCamera = true, .position = glm::vec3(0.0f), .rotation = glm::quat(1, 0, 0, 0), .farClip = 300.0f},
+            {100, 100});
         frame.time = 0.0f;
     }
 
@@ -79,7 +80,7 @@ TEST_F(SceneDrawListTest, SolidBatchesGoByMeshNearToFarThenSeeThroughOnesFarToNe
     Build();
     // Solid: the cubes near to far, then the slabs (registered after the cube), near to far; then the see-through
     // cubes, far to near.
-    const std::vector<glm::vec3> expected = {{2, 0, 5},  {0, 0, 10}, {0, 0, 30}, {2, -1, 5},
+    const std::vector<glm::vec3> expected = {{2, 0, 5},   {0, 0, 10}, {0, 0, 30}, {2, -1, 5},
                                              {0, -1, 30}, {0, 0, 40}, {0, 0, 20}};
     EXPECT_EQ(Positions(), expected);
     ASSERT_EQ(list.SolidBatches().size(), 2u);
@@ -131,9 +132,10 @@ TEST_F(SceneDrawListTest, TheLandHidesWhatIsUnderItButNotWhatIsAddedUnculled) {
     land.farZ = 200.0f;
     land.step = 10.0f;
     registry.SetLand(land);
-    frame.view = ViewFor(RenderView{.hasCamera = true, .position = {0.0f, 4.0f, 3.0f}, .rotation = glm::quat(1, 0, 0, 0),
-                                    .farClip = 300.0f},
-                         {100, 100});
+    frame.view = ViewFor(
+        RenderView{
+            .hasCamera = true, .position = {0.0f, 4.0f, 3.0f}, .rotation = glm::quat(1, 0, 0, 0), .farClip = 300.0f},
+        {100, 100});
     registry.SetBackdrop([this](SceneDrawList& out) {
         // Where the land lies this frame, and a cube buried in it, once culled and once not.
         EXPECT_FLOAT_EQ(out.LandOriginZ(), 0.0f);
@@ -167,10 +169,10 @@ TEST_F(SceneDrawListTest, ParticlesAreSeeThroughInstancesOfTheParticleMeshWhenTh
 
 TEST(RenderRegistry, NamesGiveStableIdsAndAgainReplaceWhatTheyStandFor) {
     RenderRegistry registry;
-    const MeshId a = registry.AddMesh("a", [](MeshWriter& w) { w.Box(glm::vec3(0.0f), glm::vec3(1.0f), TintedColor()); });
-    const MeshId b = registry.AddMesh("b", [](MeshWriter& w) {
-        w.Box(glm::vec3(-2.0f), glm::vec3(2.0f), TintedColor(), Surface::BuildingWindows);
-    });
+    const MeshId a =
+        registry.AddMesh("a", [](MeshWriter& w) { w.Box(glm::vec3(0.0f), glm::vec3(1.0f), TintedColor()); });
+    const MeshId b = registry.AddMesh(
+        "b", [](MeshWriter& w) { w.Box(glm::vec3(-2.0f), glm::vec3(2.0f), TintedColor(), Surface::BuildingWindows); });
     EXPECT_NE(a, b);
     EXPECT_EQ(registry.FindMesh("b"), b);
     EXPECT_EQ(registry.FindMesh("c"), kNoMesh);
