@@ -9,6 +9,7 @@
 #include "game/GameController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/gui/UiPointer.h"
 #include "platform/headless/HeadlessDriver.h"
@@ -26,10 +27,19 @@
 namespace lr {
 namespace {
 
-void PrintRenderStats(const RenderStats& stats, glm::ivec2 size) {
-    std::printf("rendered %llu frames at %dx%d: %.0f us a frame on average (worst %.0f), %d draw calls (worst %d)\n",
-                static_cast<unsigned long long>(stats.frames), size.x, size.y, stats.AverageRenderMicros(),
-                stats.worstRenderMicros, stats.drawCalls, stats.worstDrawCalls);
+// The renderer's figures: on standard output after an offscreen run, whose tester asked for them; in the debug log
+// after a game in the window, whose player did not.
+void PrintRenderStats(const RenderStats& stats, glm::ivec2 size, bool toLog = false) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "rendered %llu frames at %dx%d: %.0f us a frame on average (worst %.0f), %d draw calls (worst %d)",
+                  static_cast<unsigned long long>(stats.frames), size.x, size.y, stats.AverageRenderMicros(),
+                  stats.worstRenderMicros, stats.drawCalls, stats.worstDrawCalls);
+    if (toLog) {
+        LogDebug("%s", line);
+    } else {
+        std::printf("%s\n", line);
+    }
 }
 
 int RunOffscreen(const Options& options, SceneContent content, const std::filesystem::path& folder,
@@ -176,7 +186,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 1;
     }
-    PrintRenderStats(render.Stats(), window->DrawableSize());
+    PrintRenderStats(render.Stats(), window->DrawableSize(), true);
     return 0;
 }
 

@@ -187,16 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "above 0"},
         BadContent{"ZeroLength", [](json& c) { State(c, 0, 1)["length"] = 0; }, "layers[0].states[1].length",
                    "above 0"},
-        BadContent{"MissingLoop", [](json& c) { State(c, 0, 0).erase("loop"); }, "layers[0].states[0]",
-                   "missing \"loop\""},
-        BadContent{"MisspeltStateKey", [](json& c) { State(c, 0, 5)["lenght"] = 1; }, "layers[0].states[5]",
+        BadContent{"MissingLoop", [](json& c) { State(c, 0, 0).erase("loop"); }, "layers[0].states[0].loop", "missing"},
+        BadContent{"MisspeltStateKey", [](json& c) { State(c, 0, 5)["lenght"] = 1; }, "layers[0].states[5].lenght",
                    "unknown key \"lenght\""},
         BadContent{"UnknownTargetState", [](json& c) { State(c, 0, 3)["transitions"][1]["to"] = "runn"; },
                    "layers[0].states[3].transitions[1]", "unknown target state \"runn\""},
         BadContent{"TargetOnAnotherLayer", [](json& c) { State(c, 0, 1)["transitions"][0]["to"] = "rest"; },
                    "layers[0].states[1].transitions[0]", "unknown target state \"rest\""},
         BadContent{"TransitionWithoutConditions", [](json& c) { State(c, 0, 0)["transitions"][0].erase("when"); },
-                   "layers[0].states[0].transitions[0]", "missing \"when\""},
+                   "layers[0].states[0].transitions[0].when", "missing"},
         BadContent{"UnknownParameter",
                    [](json& c) { State(c, 0, 0)["transitions"][0]["when"][0]["parameter"] = "flags"; },
                    "layers[0].states[0].transitions[0].when[0]", "unknown parameter \"flags\""},
@@ -276,10 +275,10 @@ TEST_F(AnimatorTest, PosesAreResolvedWhenReadAndAnUnknownOneIsRefused) {
                  json::parse(R"([{"name": "v", "pose": "lunge", "when": [{"parameter": "level", "above": 1}]}])");
          },
          false, "layers[0].states[1].variants[0].pose", "unknown pose \"lunge\""},
-        {"figure state without a pose", [](json& c) { State(c, 0, 0)["pose"] = "stand"; }, true, "layers[0].states[1]",
-         "missing \"pose\""},
+        {"figure state without a pose", [](json& c) { State(c, 0, 0)["pose"] = "stand"; }, true,
+         "layers[0].states[1].pose", "missing"},
         {"pose not a string", [](json& c) { State(c, 1, 0)["pose"] = 3; }, false, "layers[1].states[0].pose",
-         "non-empty string"},
+         "expected a string"},
     };
     for (const Case& c : cases) {
         json spoilt = BaseContent();
