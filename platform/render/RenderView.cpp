@@ -65,7 +65,7 @@ RenderView SceneView::Current() const {
     }
     if (const WorldBendingController* bend = bending.Get(); bend && bend->IsActiveAndEnabled()) {
         view.bendPivot = bend->PivotPoint();
-        view.bendSize = glm::vec2(bend->leftRightSize, bend->upDownSize);
+        view.bendSize = bend->DrawnSizes();
     }
     return view;
 }

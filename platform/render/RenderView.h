@@ -25,7 +25,7 @@ struct RenderView {
     float nearClip = 0.3f;        // world units
     float farClip = 300.0f;       // world units
     glm::vec3 shakeOffset{0.0f};  // added to the position
-    // The bend (WorldBendingController): the point it is measured from and its sizes (left-right, up-down).
+    // The bend (WorldBendingController): the point it is measured from and its sizes as drawn (left-right, up-down).
     glm::vec3 bendPivot{0.0f};
     glm::vec2 bendSize{0.0f};
 };
