@@ -185,7 +185,9 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     assert.equal(await game.runtime(() => document.visibilityState), 'hidden');
     await game.page.bringToFront();
     await other.close();
-    await game.waitFor('the focus back', (e) => e.type === 'appfocus' && e.focused, 10);
+    // Only what came after the other tab opened: the page's own focus at its load is earlier in the log.
+    const after = (e) => game.events.indexOf(e) >= from;
+    await game.waitFor('the focus back', (e) => e.type === 'appfocus' && e.focused && after(e), 10);
     const heard = game.events.slice(from).filter((e) => e.type === 'appfocus' || e.type === 'background');
     // Going away and coming back, each as a pair in the order the browser sends them.
     const said = heard.map((e) => `${e.type} ${e.type === 'appfocus' ? e.focused : e.paused}`);
