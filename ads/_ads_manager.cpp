@@ -446,7 +446,7 @@ uint32_t _ads_manager::PendingRewards() {
 
 const char* _ads_manager::RewardName(int index) { return kRewards[index].name; }
 
-uint64_t _ads_manager::SceneLoads() const { return gameObject().engine().SceneLoads(); }
+uint64_t _ads_manager::SceneLoads() const { return gameObject().engine().SceneLoadCount(); }
 
 void _ads_manager::Grant(int index) {
     if (index == 0) {

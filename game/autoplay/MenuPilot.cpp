@@ -77,8 +77,8 @@ void MenuPilot::OnFrame() {
         lastChange = time;
         return;
     }
-    if (UIManager::ins && gameObject().engine().SceneLoads() != scene) {
-        scene = gameObject().engine().SceneLoads();
+    if (UIManager::ins && gameObject().engine().SceneLoadCount() != scene) {
+        scene = gameObject().engine().SceneLoadCount();
         ++scenes;
         pausedThisScene = false;
         revivedByAdvertThisScene = false;

@@ -79,8 +79,8 @@ public:
     // Everything but kept-alive objects is destroyed first.
     void LoadScene(int buildIndex);
     int ActiveSceneIndex() const { return activeScene; }
-    // Scene loads so far; moves with every load, a reload of the same scene included.
-    uint64_t SceneLoads() const { return sceneLoads; }
+    // Scenes loaded so far; what was found by searching a scene is stale once this moves.
+    uint64_t SceneLoadCount() const { return sceneLoads; }
     const std::string& ActiveSceneName() const;
     bool HasScene(int buildIndex) const;
     void Quit() { quitRequested = true; }

@@ -39,10 +39,10 @@ protected:
     }
     // Home, through the reload, to the new scene's menu.
     void GoHome() {
-        const uint64_t loads = driver.engine().SceneLoads();
+        const uint64_t loads = driver.engine().SceneLoadCount();
         controller().HomeFunction();
         ASSERT_TRUE(RunUntil(
-            [&] { return driver.engine().SceneLoads() > loads && UIManager::ins && IsShown(ui().mainMenuPanel); },
+            [&] { return driver.engine().SceneLoadCount() > loads && UIManager::ins && IsShown(ui().mainMenuPanel); },
             10.0));
     }
 

@@ -305,19 +305,19 @@ void AdService::BeginFrame() {
     if (!afterLoad.empty()) {
         size_t released = 0;
         for (size_t i = 0; i < afterLoad.size(); ++i) {
-            if (afterLoad[i].loads >= engine.SceneLoads()) continue;
+            if (afterLoad[i].loads >= engine.SceneLoadCount()) continue;
             AdEvent event = std::move(afterLoad[i].event);
             event.afterSceneLoad = false;
             draining.insert(draining.begin() + static_cast<std::ptrdiff_t>(released++), std::move(event));
         }
         afterLoad.erase(std::remove_if(afterLoad.begin(), afterLoad.end(),
-                                       [&](const Kept& kept) { return kept.loads < engine.SceneLoads(); }),
+                                       [&](const Kept& kept) { return kept.loads < engine.SceneLoadCount(); }),
                         afterLoad.end());
     }
     for (size_t i = 0; i < draining.size(); ++i) {
         AdEvent& event = draining[i];
         if (event.afterSceneLoad) {
-            afterLoad.push_back({engine.SceneLoads(), std::move(event)});
+            afterLoad.push_back({engine.SceneLoadCount(), std::move(event)});
         } else if (event.kind == AdEvent::Kind::AppCovered || event.kind == AdEvent::Kind::AppUncovered) {
             Cover(event.kind == AdEvent::Kind::AppCovered, event.target);
         } else if (covered) {
