@@ -3,6 +3,7 @@
 // whatever shows, then go on. Whatever the network does: no crash, no reward twice, none lost when the advert
 // played to its end, none when it was closed before.
 #include <cctype>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@ struct FaultRow {
     bool pays;         // and plays to its end, paying
     bool afterReload;  // its callbacks come only after the scene was reloaded
 };
+
+// The row by its faults in a test's report, not as bytes.
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.faults; }
 
 class AdsFaultTest : public AdsFixture, public ::testing::WithParamInterface<FaultRow> {
 protected:

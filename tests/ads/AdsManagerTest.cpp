@@ -2,6 +2,7 @@
 // would. The device tables, consent, the banner, the interstitial on pause, rewarded adverts and their panels,
 // the reward dispatch, focus and time scales, and the manager's life across scene loads.
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ struct DeviceCase {
     bool adverts;  // the SDK is initialised and adverts are asked for
     bool capable;  // deviceRamCapability after the initialisation step
 };
+
+void PrintTo(const DeviceCase& row, std::ostream* out) { *out << row.memory << " MB"; }
 
 class AdsDeviceTest : public AdsFixture, public ::testing::WithParamInterface<DeviceCase> {
 protected:

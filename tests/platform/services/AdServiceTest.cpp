@@ -3,6 +3,7 @@
 // simulated network's adverts and faults, one table per side.
 #include <atomic>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,6 +303,8 @@ struct FaultCase {
     std::vector<std::string> seen;  // a rewarded advert's callbacks: loaded, then shown and closed when allowed
     double loadedBy;                // real seconds after the load by which it had loaded (or failed)
 };
+
+void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.faults; }
 
 class AdFaultRowTest : public AdSeamTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
