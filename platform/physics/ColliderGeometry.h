@@ -58,8 +58,8 @@ inline Bounds BoundsOf(const Geometry& g) {
     switch (g.kind) {
         case Access::Shape::Box: {
             const glm::mat3 r = glm::mat3_cast(g.rotation);
-            extents = glm::abs(r[0]) * g.halfExtents.x + glm::abs(r[1]) * g.halfExtents.y +
-                      glm::abs(r[2]) * g.halfExtents.z;
+            extents =
+                glm::abs(r[0]) * g.halfExtents.x + glm::abs(r[1]) * g.halfExtents.y + glm::abs(r[2]) * g.halfExtents.z;
             break;
         }
         case Access::Shape::Capsule:

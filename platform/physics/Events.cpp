@@ -112,9 +112,8 @@ void EventBuffer::Observe(btCollisionDispatcher& dispatcher) {
             observed.push_back(p);
         }
     }
-    std::sort(observed.begin(), observed.end(), [](const Pair& x, const Pair& y) {
-        return x.key != y.key ? x.key < y.key : x.distance < y.distance;
-    });
+    std::sort(observed.begin(), observed.end(),
+              [](const Pair& x, const Pair& y) { return x.key != y.key ? x.key < y.key : x.distance < y.distance; });
     // Keep the deepest point of each pair.
     size_t kept = 0;
     for (size_t i = 0; i < observed.size(); ++i) {

@@ -122,8 +122,8 @@ struct OverlapCallback : btBroadphaseAabbCallback {
 }  // namespace
 
 bool SphereCast(btDbvtBroadphase& broadphase, RecordTable& records, const glm::vec3& origin, float radius,
-                const glm::vec3& direction, float maxDistance, RaycastHit* hit, uint32_t layerMask,
-                bool ignoreTriggers, const RigidBody* ignore) {
+                const glm::vec3& direction, float maxDistance, RaycastHit* hit, uint32_t layerMask, bool ignoreTriggers,
+                const RigidBody* ignore) {
     const float length = glm::length(direction);
     if (!(length > 0.0f) || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
     records.SyncTransforms(false);
@@ -179,8 +179,7 @@ int Physics::OverlapSphere(const glm::vec3& center, float radius, std::vector<Co
                            bool includeTriggers) {
     physics::World* world = physics::World::Current();
     if (!world) return 0;
-    return physics::OverlapSphere(world->broadphase, world->records, center, radius, out, layerMask,
-                                  includeTriggers);
+    return physics::OverlapSphere(world->broadphase, world->records, center, radius, out, layerMask, includeTriggers);
 }
 
 }  // namespace lr

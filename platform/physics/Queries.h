@@ -15,8 +15,8 @@ namespace lr::physics {
 
 // Sweeps a sphere along the broadphase's candidates, casting against each (long boxes clipped first).
 bool SphereCast(btDbvtBroadphase& broadphase, RecordTable& records, const glm::vec3& origin, float radius,
-                const glm::vec3& direction, float maxDistance, RaycastHit* hit, uint32_t layerMask,
-                bool ignoreTriggers, const RigidBody* ignore);
+                const glm::vec3& direction, float maxDistance, RaycastHit* hit, uint32_t layerMask, bool ignoreTriggers,
+                const RigidBody* ignore);
 // Tests every broadphase candidate around the sphere against the collider's own shape.
 int OverlapSphere(btDbvtBroadphase& broadphase, RecordTable& records, const glm::vec3& center, float radius,
                   std::vector<Collider*>& out, uint32_t layerMask, bool includeTriggers);

@@ -56,9 +56,7 @@ void RecordTable::BuildShape(ColliderRecord& r) {
             r.shape = std::move(box);
             break;
         }
-        case Access::Shape::Capsule:
-            r.shape = std::make_unique<btCapsuleShape>(g.radius, 2.0f * g.halfSegment);
-            break;
+        case Access::Shape::Capsule: r.shape = std::make_unique<btCapsuleShape>(g.radius, 2.0f * g.halfSegment); break;
         case Access::Shape::Sphere: r.shape = std::make_unique<btSphereShape>(g.radius); break;
     }
     r.shapeKind = g.kind;

@@ -59,7 +59,11 @@ private:
     void BuildStatic(ColliderRecord& r);
     void ApplyMass(BodyRecord& b);
     // Puts the collider's own object (a static collider or a body's trigger) at `pose`, at rest there.
-    void PlaceOwn(ColliderRecord& r, const btTransform& pose);
+    void PlaceOwn(ColliderRecord& r, const btTransform& pose) {
+        r.own->setWorldTransform(pose);
+        r.own->setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(r.own.get());
+    }
 
     btDiscreteDynamicsWorld& world;
     const glm::vec3& gravity;

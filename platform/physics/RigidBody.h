@@ -55,7 +55,7 @@ private:
     float mass = 1.0f;
     bool useGravity = true;
     bool isKinematic = false;
-    glm::vec3 velocity{0.0f};  // kept here while the body is not simulated
+    glm::vec3 velocity{0.0f};               // kept here while the body is not simulated
     physics::BodyRecord* record = nullptr;  // the world's record of this body while it is live
 };
 

@@ -4,12 +4,6 @@
 
 namespace lr::physics {
 
-void RecordTable::PlaceOwn(ColliderRecord& r, const btTransform& pose) {
-    r.own->setWorldTransform(pose);
-    r.own->setInterpolationWorldTransform(pose);
-    world.updateSingleAabb(r.own.get());
-}
-
 void RecordTable::SyncTransforms(bool applyMoves) {
     for (BodyRecord* b : bodies) {
         const Transform& t = b->object->transform;
