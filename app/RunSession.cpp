@@ -70,7 +70,6 @@ bool RunSession::Prepare(std::string& error) {
         if (!script) return false;
     }
     if (!opts.events.empty() && !EventLog::Open(opts.events, error)) return false;
-    FrameStats::Reset();
     return true;
 }
 
