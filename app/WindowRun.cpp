@@ -134,6 +134,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
     UrlOpener* const previousOpener = Application::SetUrlOpener(&SystemUrlOpener());
     SdlHapticDevice rumble;
     HapticDevice* const previousRumble = Haptics::SetDevice(&rumble);
+    Haptics::Init();
     {
         Engine engine(options.seed);
         engine.SetProfileStore(store.get());
