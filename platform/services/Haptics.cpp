@@ -1,6 +1,7 @@
 #include "platform/services/Haptics.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/EventLog.h"
 
 namespace lr {
 namespace {
@@ -45,6 +46,7 @@ void Haptics::Pulse(int milliseconds) {
     if (!state || !state->enabled || milliseconds <= 0) return;
     ++state->pulses;
     state->lastMilliseconds = milliseconds;
+    EventLog::Emit("haptic", {{"ms", milliseconds}});
     if (deviceSlot.opened) deviceSlot.device->Rumble(milliseconds);
 }
 
