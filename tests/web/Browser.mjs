@@ -27,8 +27,8 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // gets it. It keeps the audio contexts the page makes and looks at each block of samples handed to a
 // ScriptProcessorNode (where SDL's audio callback, and so the game's mixer, runs): how many blocks, how many came
 // before the page had a gesture from the player, how many were heard (a sample above 1/256 of full scale) and how
-// many reached full scale, the loudest sample since the watch was last cleared, and the blocks the page filled too
-// late to be played in time.
+// many reached full scale, the loudest sample since the watch was last cleared, the blocks the page filled too
+// late to be played in time, and the milliseconds spent filling them.
 function watchAudio() {
   const watch = {
     contexts: [],
@@ -38,9 +38,11 @@ function watchAudio() {
     fullBlocks: 0,
     peak: 0,
     late: 0,
+    fillMs: 0,
+    worstFillMs: 0,
     clear() {
       this.blocks = this.blocksBeforeGesture = this.loudBlocks = this.fullBlocks = this.late = 0;
-      this.peak = 0;
+      this.peak = this.fillMs = this.worstFillMs = 0;
     },
     state() {
       return {
@@ -51,6 +53,8 @@ function watchAudio() {
         fullBlocks: this.fullBlocks,
         peak: this.peak,
         late: this.late,
+        fillMs: this.fillMs,
+        worstFillMs: this.worstFillMs,
         activated: navigator.userActivation.hasBeenActive,
       };
     },
@@ -74,7 +78,11 @@ function watchAudio() {
     set(fill) {
       handler.set.call(this, typeof fill !== 'function' ? fill : function (event) {
         const late = event.playbackTime < this.context.currentTime;
+        const start = performance.now();
         fill.call(this, event);
+        const ms = performance.now() - start;
+        watch.fillMs += ms;
+        watch.worstFillMs = Math.max(watch.worstFillMs, ms);
         watch.blocks++;
         if (!navigator.userActivation.hasBeenActive) watch.blocksBeforeGesture++;
         if (late) watch.late++;
@@ -244,7 +252,7 @@ export class GamePage {
   }
 
   // What the page's sound has done (watchAudio): {contexts: [{state, sampleRate}], blocks, blocksBeforeGesture,
-  // loudBlocks, fullBlocks, peak, late, activated}; `clear` starts the counts again.
+  // loudBlocks, fullBlocks, peak, late, fillMs, worstFillMs, activated}; `clear` starts the counts again.
   audio({ clear = false } = {}) {
     return this.runtime((again) => {
       const state = window.laneRunnerAudioWatch.state();
