@@ -1,6 +1,6 @@
 // The page's half of the browser build, compiled into lanerunner.js ahead of the game (emcc --pre-js): the canvas,
-// the command line from the address, the profile folder on IndexedDB, sound unlocked by the first touch or key,
-// and the page's messages. docs/web.md describes it.
+// the command line from the address, the profile folder on IndexedDB, sound unlocked by the first touch or key
+// and held while the tab is hidden, and the page's messages. docs/web.md describes it.
 //
 // Module.laneRunner is what the page and the browser test can reach:
 //   saveProfile()   copies the profile folder into IndexedDB (the game calls it after every committed write)
