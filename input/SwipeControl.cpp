@@ -6,6 +6,8 @@
 #include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "input/PlayerControls.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -64,6 +66,9 @@ void SwipeControl::OnFrame() {
             waitForCrouchBuffer = 0.25f;
         }
     }
+
+    // The hoverboard's key or pad button asks for what a double tap asks for.
+    if (PlayerControls::Get().Pressed(ControlAction::Hoverboard)) AskForHoverboard();
 
     if (Input::GetMouseButtonDown()) {
         tap = true;
@@ -188,15 +193,25 @@ void SwipeControl::DoubleTapped() {
     lastClickTime = static_cast<float>(Time::Now());
 }
 
+void SwipeControl::AskForHoverboard() {
+    if (Time::Scale() == 0.0f) return;
+    // One request at a time, as one double tap at a time; the tap state is left alone.
+    if (hoverboardRoutine) StopRoutine(hoverboardRoutine);
+    hoverboardRoutine = StartRoutine(DoubleTap());
+}
+
 Routine SwipeControl::DoubleTap() {
     const GameController* controller = GameController::manager;
     const Character* runner = _char.Get();
-    if (!_ads_manager::deviceRamCapability || (runner && runner->Dead) || (controller && controller->isPaused) ||
-        Profile::GetInt(keys::kTutorialPlayed) != 1) {
+    const PowerUpsManager* powerUps = PowerUpsManager::ins;
+    if (!_ads_manager::deviceRamCapability ||
+        (powerUps && (powerUps->ifPowerUpActivated || powerUps->isPowerupPresentInEnv)) || (runner && runner->Dead) ||
+        (controller && controller->isPaused) || Profile::GetInt(keys::kTutorialPlayed) != 1) {
         co_return;
     }
     doubletap = true;
     co_await doubleTapWait;
+    if (Character::main) Character::main->CheckHoverboardAvailability();
     doubletap = false;
 }
 

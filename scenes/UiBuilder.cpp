@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/GameController.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -26,7 +27,19 @@ constexpr const char* kLayoutFile = "ui/menus.json";
 
 // --- What a layout may name --------------------------------------------------------------------------------------
 
-enum class ArgKind { None, Flag, Text, Object };
+enum class ArgKind { None, Flag, Text, Object, KeySlot };
+
+// The keys panel's slots by the names the layout gives them: each action's first and second key.
+constexpr const char* kKeySlotNames[] = {"left", "left2", "right", "right2", "jump",       "jump2",
+                                         "roll", "roll2", "pause", "pause2", "hoverboard", "hoverboard2"};
+static_assert(std::size(kKeySlotNames) == UIManager::kKeySlots, "a name for every slot of the keys panel");
+
+int FindKeySlot(std::string_view name) {
+    for (size_t i = 0; i < std::size(kKeySlotNames); ++i) {
+        if (name == kKeySlotNames[i]) return static_cast<int>(i);
+    }
+    return -1;
+}
 
 // A control's operation: what a click calls, by the name the layout uses.
 struct Operation {
@@ -86,6 +99,15 @@ const std::vector<Operation>& Operations() {
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeMusicStatus(); }},
         {"ChangeSoundStatus", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeSoundStatus(); }},
+        {"ChangeReducedMotion", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeReducedMotion(); }},
+        {"ChangeVibration", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeVibration(); }},
+        {"ChangeInterfaceScale", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeInterfaceScale(); }},
+        {"CaptureKey", ArgKind::KeySlot,
+         [](UI& u, GC&, bool, const std::string& slot, GameObject*) { u.CaptureKey(FindKeySlot(slot)); }},
+        {"ResetKeys", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ResetKeys(); }},
         {"DisablePrivacyPanel", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.DisablePrivacyPanel(); }},
         {"SetTickAds", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.SetTickAds(); }},
@@ -137,6 +159,7 @@ struct BindTargets {
     UIManager& ui;
     GameController& controller;
     const MenuLayout& layout;
+    PowerUpsManager* powerUps;  // null where the scene has no power-ups: their binds are skipped
 };
 
 // A field of the game that an object of the layout fills, by the field's name. Panels are logged as they show and
@@ -159,6 +182,20 @@ void FillToken(Text& label, std::string_view token, std::string_view value) {
     for (size_t at = label.text.find(key); at != std::string::npos; at = label.text.find(key, at + value.size())) {
         label.text.replace(at, key.size(), value);
     }
+}
+
+// A bind to the power-up manager, when the scene has one.
+using P = PowerUpsManager;
+template <class Apply>
+void PowerUps(BindTargets& t, Apply apply) {
+    if (t.powerUps) apply(*t.powerUps);
+}
+
+void PowerUpImage(BindTargets& t, size_t index, GameObject& object) {
+    PowerUps(t, [&](P& p) {
+        if (p.powerUpImages.size() <= index) p.powerUpImages.resize(index + 1);
+        p.powerUpImages[index] = &object;
+    });
 }
 
 const std::vector<Bind>& Binds() {
@@ -189,6 +226,7 @@ const std::vector<Bind>& Binds() {
         {"privacyPolicyPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.privacyPolicyPanel = &o; }},
         {"bottomPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.bottomPanel = &o; }},
         {"screenCrack", BindKind::Object, true, [](T& t, O& o) { t.ui.screenCrack = &o; }},
+        {"controlsPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.controlsPanel = &o; }},
         // Marks, highlights and switch faces.
         {"showAdTick", BindKind::Object, false, [](T& t, O& o) { t.ui.showAdTick = &o; }},
         {"personalizeTick", BindKind::Object, false, [](T& t, O& o) { t.ui.personalizeTick = &o; }},
@@ -210,6 +248,12 @@ const std::vector<Bind>& Binds() {
         {"soundOnOffButtonsGamePlay[1]", BindKind::Object, false,
          [](T& t, O& o) { t.ui.soundOnOffButtonsGamePlay[1] = &o; }},
         {"garageCharacters", BindKind::Object, false, [](T& t, O& o) { t.ui.garageCharacters = &o; }},
+        {"reducedMotionButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.reducedMotionButtons[0] = &o; }},
+        {"reducedMotionButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.reducedMotionButtons[1] = &o; }},
+        {"vibrationButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.vibrationButtons[0] = &o; }},
+        {"vibrationButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.vibrationButtons[1] = &o; }},
+        {"largeInterfaceButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.largeInterfaceButtons[0] = &o; }},
+        {"largeInterfaceButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.largeInterfaceButtons[1] = &o; }},
         // The tutorial's hints.
         {"rightObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.rightObjectsUI.emplace_back(&o); }},
         {"leftObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.leftObjectsUI.emplace_back(&o); }},
@@ -223,6 +267,20 @@ const std::vector<Bind>& Binds() {
         {"versionNumber1", BindKind::Text, false, [](T& t, O& o) { t.ui.versionNumber1 = Part<Text>(o); }},
         {"inputNameTxt", BindKind::Text, false, [](T& t, O& o) { t.ui.inputNameTxt.emplace_back(Part<Text>(o)); }},
         {"mysteryBoxPrizeText", BindKind::Text, false, [](T& t, O& o) { t.ui.mysteryBoxPrizeText = Part<Text>(o); }},
+        {"keyMessageText", BindKind::Text, false, [](T& t, O& o) { t.ui.keyMessageText = Part<Text>(o); }},
+        // The keys panel's labels, one for each slot, in the order of kKeySlotNames.
+        {"keyLeft", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[0] = Part<Text>(o); }},
+        {"keyLeft2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[1] = Part<Text>(o); }},
+        {"keyRight", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[2] = Part<Text>(o); }},
+        {"keyRight2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[3] = Part<Text>(o); }},
+        {"keyJump", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[4] = Part<Text>(o); }},
+        {"keyJump2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[5] = Part<Text>(o); }},
+        {"keyRoll", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[6] = Part<Text>(o); }},
+        {"keyRoll2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[7] = Part<Text>(o); }},
+        {"keyPause", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[8] = Part<Text>(o); }},
+        {"keyPause2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[9] = Part<Text>(o); }},
+        {"keyHoverboard", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[10] = Part<Text>(o); }},
+        {"keyHoverboard2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[11] = Part<Text>(o); }},
         {"mysteryBoxPriceText", BindKind::Text, false,
          [](T& t, O& o) { FillToken(*Part<Text>(o), "price", std::to_string(t.layout.mysteryBoxPrice)); }},
         {"okayButtonOnPrivacy", BindKind::Button, false,
@@ -260,6 +318,32 @@ const std::vector<Bind>& Binds() {
         {"RunButtonRevive", BindKind::Button, false,
          [](T& t, O& o) { t.controller.RunButtonRevive = Part<Button>(o); }},
         {"timerImageReset", BindKind::Image, false, [](T& t, O& o) { t.controller.timerImageReset = Part<Image>(o); }},
+        // The power-up manager's panels, bars and banner.
+        {"shoesUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.shoesUI = &o; }); }},
+        {"magnetUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.magnetUI = &o; }); }},
+        {"jetsUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.jetsUI = &o; }); }},
+        {"hoverboardUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.hoverboardUI = &o; }); }},
+        {"coins2XUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.coins2XUI = &o; }); }},
+        {"shoesImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.shoesImage = Part<Image>(o); }); }},
+        {"magnetImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.magnetImage = Part<Image>(o); }); }},
+        {"jetsImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.jetsImage = Part<Image>(o); }); }},
+        {"hoverboardImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.hoverboardImage = Part<Image>(o); }); }},
+        {"coins2XImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.coins2XImage = Part<Image>(o); }); }},
+        {"pickedUpImage", BindKind::Animator, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.pickedUpImage = &o; }); }},
+        {"powerUpImages[0]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 0, o); }},
+        {"powerUpImages[1]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 1, o); }},
+        {"powerUpImages[2]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 2, o); }},
+        {"powerUpImages[3]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 3, o); }},
+        {"powerUpImages[4]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 4, o); }},
+        {"powerUpImages[5]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 5, o); }},
+        {"powerUpName", BindKind::Text, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.powerUpName = Part<Text>(o); }); }},
     };
     return table;
 }
@@ -497,6 +581,15 @@ private:
             case ArgKind::Flag:
                 if (!arg.Exists()) action.Fail(name + " needs \"arg\": true or false");
                 def.flag = arg.Flag(false);
+                break;
+            case ArgKind::KeySlot:
+                if (!arg.Exists()) action.Fail(name + " needs \"arg\": a slot of the keys panel");
+                def.text = arg.String({}, kMaxNameBytes);
+                if (reader.Ok() && FindKeySlot(def.text) < 0) {
+                    arg.Fail("no slot of the keys panel is called " + Quoted(def.text) +
+                             " (left, left2, right, right2, jump, jump2, roll, roll2, pause, pause2, hoverboard, "
+                             "hoverboard2)");
+                }
                 break;
             case ArgKind::Text:
             case ArgKind::Object:
@@ -742,7 +835,8 @@ std::shared_ptr<const MenuLayout> LoadMenuLayout(std::string& error) {
     return layout;
 }
 
-UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera) {
+UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera,
+                      PowerUpsManager* powerUps) {
     auto* ui = engine.CreateObject("UIManager")->AddComponent<UIManager>();
     ui->gameController = &controller;
     ui->playerCharacter = controller._char;
@@ -751,10 +845,11 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
     ui->mysteryBoxPrizes = layout.mysteryBoxPrizes;
     controller._UIManager = ui;
 
-    Builder builder{engine, layout, BindTargets{*ui, controller, layout}, {}, {}, {}};
+    Builder builder{engine, layout, BindTargets{*ui, controller, layout, powerUps}, {}, {}, {}};
     for (const UiCanvasDef& canvasDef : layout.canvases) {
         GameObject* root = engine.CreateObject(canvasDef.name);
         auto* canvas = root->AddComponent<Canvas>();
+        ui->canvases.emplace_back(canvas);
         canvas->referenceSize = layout.referenceSize;
         canvas->scaleMode = layout.scaleMode;
         canvas->order = canvasDef.order;
