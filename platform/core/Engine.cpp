@@ -555,6 +555,7 @@ void Engine::DoLoadScene(int buildIndex) {
     }
     Sweep();
     activeScene = buildIndex;
+    ++sceneLoads;
     SceneBuilder builder = it->builder;  // the builder may register scenes, which could move the entry
     BeginBatch();
     builder(*this);

@@ -8,7 +8,7 @@
 // is fed.
 //
 // Keys while an input field has the focus go to the field (Backspace, Return and Escape end or edit it), not to
-// the game, so typing a name does not steer the runner. F11 or Alt+Enter toggles fullscreen.
+// the game, so typing a name does not play the game. F11 or Alt+Enter toggles fullscreen.
 //
 // Gamepads come through SDL's game-controller layer: each pad is opened as SDL announces it (at start and when it
 // is plugged in) and its buttons and axes go to the input service by the pad's instance id; a pad pulled out is
