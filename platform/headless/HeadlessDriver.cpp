@@ -34,7 +34,8 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
         ownsFolder = !folder.empty();
     }
     store = ProfileStore::Open(folder);
-    Device::OverrideSystemMemoryMB(config.systemMemoryMB);
+    // Only when asked: a tester's --device-memory, set before the driver, holds otherwise.
+    if (config.systemMemoryMB > 0) previousMemoryMB = Device::OverrideSystemMemoryMB(config.systemMemoryMB);
     if (config.networkUp && Device::NetworkOverridden() == NetworkOverride::None) {
         Device::OverrideNetwork(NetworkOverride::Up);
         pinnedNetwork = true;
@@ -74,7 +75,7 @@ HeadlessDriver::~HeadlessDriver() {
     physicsWorld.reset();
     store.reset();
     Application::SetUrlOpener(previousUrlOpener);
-    Device::OverrideSystemMemoryMB(0);
+    if (config.systemMemoryMB > 0) Device::OverrideSystemMemoryMB(previousMemoryMB);
     if (pinnedNetwork) Device::OverrideNetwork(NetworkOverride::None);
     if (ownsFolder) {
         std::error_code ignored;

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/Log.h"
 
 namespace lr {
 namespace {
 
-AdService* current = nullptr;
+// The engine's advertising service: set as it joins the engine's services, cleared as it leaves them.
+struct AdSlot {
+    AdService* service = nullptr;
+};
 
 // The event log's name of a callback.
 const char* EventName(AdEvent::Kind kind) {
@@ -39,8 +43,9 @@ void Run(const Handler& handler, Args&&... args) {
 }
 
 AdService& Require() {
-    if (!current) throw AdUnavailable();
-    return *current;
+    AdService* service = AdService::Current();
+    if (!service) throw AdUnavailable();
+    return *service;
 }
 
 void LogCall(AdFormat format, const char* call) {
@@ -105,14 +110,14 @@ AdObject::AdObject(AdFormat ofFormat, std::string_view forUnit, AdSize size, AdP
 }
 
 AdObject::~AdObject() {
-    if (service && current == service) {
+    if (service && AdService::Current() == service) {
         service->network->Destroy(id);
         service->Unregister(id);
     }
 }
 
 AdNetwork& AdObject::Network() const {
-    if (!service || current != service) throw AdUnavailable();
+    if (!service || AdService::Current() != service) throw AdUnavailable();
     return *service->network;
 }
 
@@ -259,19 +264,35 @@ AppServices::App AppServices::DefaultInstance() {
 // --- The service -----------------------------------------------------------------------------------------------
 
 AdService::AdService(Engine& owner, std::unique_ptr<AdNetwork> binding) : engine(owner), network(std::move(binding)) {
-    previous = current;
-    current = this;
     network->Attach(*this);
 }
 
 AdService::~AdService() {
     appOpenLoads.clear();
-    if (current == this) current = previous;
+    // An engine that went first has already let it go (OnRemoved).
+    if (joined) engine.RemoveService(this);
     // The network (and its thread) goes before the queue, so nothing posts into a queue that is going.
     network.reset();
 }
 
-AdService* AdService::Current() { return current; }
+AdService* AdService::Current() {
+    if (!Engine::HasCurrent()) return nullptr;
+    const AdSlot* slot = Engine::Current().FindExtension<AdSlot>();
+    return slot ? slot->service : nullptr;
+}
+
+void AdService::OnAdded(Engine& owner) {
+    AdSlot& slot = owner.Extension<AdSlot>();
+    if (slot.service && slot.service != this) LogWarning("a second advertising service replaces the first");
+    slot.service = this;
+    joined = true;
+}
+
+void AdService::OnRemoved(Engine& owner) {
+    AdSlot* slot = owner.FindExtension<AdSlot>();
+    if (slot && slot->service == this) slot->service = nullptr;
+    joined = false;
+}
 
 void AdService::Post(AdEvent event) {
     std::lock_guard lock(mutex);

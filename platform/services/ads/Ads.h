@@ -184,7 +184,7 @@ public:
     AdService(const AdService&) = delete;
     AdService& operator=(const AdService&) = delete;
 
-    // The newest service, or null.
+    // The current engine's advertising service (the one added to its services), or null.
     static AdService* Current();
 
     AdNetwork& Network() { return *network; }
@@ -205,6 +205,8 @@ public:
     // Another screen covers the game now.
     bool AppCovered() const { return covered; }
 
+    void OnAdded(Engine& owner) override;
+    void OnRemoved(Engine& owner) override;
     void BeginFrame() override;
     void EndFrame() override;
 
@@ -225,7 +227,7 @@ private:
 
     Engine& engine;
     std::unique_ptr<AdNetwork> network;
-    AdService* previous = nullptr;
+    bool joined = false;  // among the engine's services
     Presenter* presenter = nullptr;
     AdScreenState screens;
 
