@@ -122,4 +122,39 @@ std::vector<float> ContentReader::Section::Floats(std::string_view key, std::vec
     return out;
 }
 
+std::vector<int> ContentReader::Section::Ints(std::string_view key, std::vector<int> fallback) const {
+    const nlohmann::json* value = Find(key);
+    if (!value) return fallback;
+    std::vector<int> out;
+    if (value->is_array()) {
+        for (const nlohmann::json& item : *value) {
+            if (!item.is_number_integer()) break;
+            out.push_back(item.get<int>());
+        }
+    }
+    if (!value->is_array() || out.size() != value->size() || out.empty()) {
+        reader->Fail(Entry(key), "expected a list of whole numbers");
+        return fallback;
+    }
+    return out;
+}
+
+std::vector<std::string> ContentReader::Section::Strings(std::string_view key,
+                                                         std::vector<std::string> fallback) const {
+    const nlohmann::json* value = Find(key);
+    if (!value) return fallback;
+    std::vector<std::string> out;
+    if (value->is_array()) {
+        for (const nlohmann::json& item : *value) {
+            if (!item.is_string()) break;
+            out.push_back(item.get<std::string>());
+        }
+    }
+    if (!value->is_array() || out.size() != value->size() || out.empty()) {
+        reader->Fail(Entry(key), "expected a list of strings");
+        return fallback;
+    }
+    return out;
+}
+
 }  // namespace lr

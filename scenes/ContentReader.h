@@ -31,6 +31,8 @@ public:
         std::string String(std::string_view key, std::string fallback) const;
         glm::vec3 Vec3(std::string_view key, glm::vec3 fallback) const;
         std::vector<float> Floats(std::string_view key, std::vector<float> fallback) const;
+        std::vector<int> Ints(std::string_view key, std::vector<int> fallback) const;
+        std::vector<std::string> Strings(std::string_view key, std::vector<std::string> fallback) const;
 
     private:
         friend class ContentReader;

@@ -90,7 +90,22 @@ bool ReadGameScene(GameSceneSettings& game, std::string& error) {
     game.gateAnimation = ReadController(reader, trackAnimations, "gateAnimation", "animation/gate.json");
     game.propAnimation = ReadController(reader, trackAnimations, "propAnimation", "animation/prop.json");
 
-    game.controller.multiple = root.Child("controller").Int("multiple", game.controller.multiple);
+    const ContentReader::Section controller = root.Child("controller");
+    GameSceneSettings::Controller& gc = game.controller;
+    gc.multiple = controller.Int("multiple", gc.multiple);
+    gc.characterPrice = controller.Ints("characterPrice", gc.characterPrice);
+    gc.chaacterNameString = controller.Strings("chaacterNameString", gc.chaacterNameString);
+    if (reader.Ok() && gc.characterPrice.size() != GameController::kCharacterCount) {
+        reader.Fail("controller.characterPrice", "needs a price for each of the 3 characters");
+    }
+    if (reader.Ok() && gc.chaacterNameString.size() != GameController::kCharacterCount) {
+        reader.Fail("controller.chaacterNameString", "needs a name for each of the 3 characters");
+    }
+    for (size_t i = 0; reader.Ok() && i < gc.characterPrice.size(); ++i) {
+        if (gc.characterPrice[i] < 0) {
+            reader.Fail("controller.characterPrice[" + std::to_string(i) + "]", "must not be negative");
+        }
+    }
 
     const ContentReader::Section bending = root.Child("bending");
     game.bending.curveManipulationSpeed = bending.Float("curveManipulationSpeed", game.bending.curveManipulationSpeed);
@@ -145,6 +160,13 @@ void AddLook(GameObject* object, VisualKind kind, glm::vec3 color, glm::vec3 siz
     look->color = color;
     look->size = size;
     look->opacity = opacity;
+}
+
+// Character `number`'s figure, as the run shows it and the menus show it.
+void AddCharacterLook(GameObject* object, int number) {
+    constexpr glm::vec3 kShirts[] = {{0.93f, 0.36f, 0.18f}, {0.16f, 0.6f, 0.62f}, {0.6f, 0.3f, 0.72f}};
+    AddLook(object, VisualKind::Runner, kShirts[number % 3], {0.0f, 1.8f, 0.0f});
+    object->GetComponent<Renderable>()->variant = static_cast<uint8_t>(number);
 }
 
 // A widget object under `parent` placed at `anchor` (fractions of the parent, y down) with its pivot there.
@@ -227,13 +249,13 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     runner->anim = animator;
     runner->_col = solid;
     // The three characters' figures share the runner; the first is shown until the roster picks another.
-    constexpr glm::vec3 kShirts[] = {{0.93f, 0.36f, 0.18f}, {0.16f, 0.6f, 0.62f}, {0.6f, 0.3f, 0.72f}};
-    for (int i = 0; i < 3; ++i) {
+    std::vector<Ref<GameObject>> runModels;
+    for (int i = 0; i < GameController::kCharacterCount; ++i) {
         constexpr const char* kNames[] = {"Character0", "Character1", "Character2"};
         GameObject* model = engine.CreateObject(kNames[i], runnerObject);
-        AddLook(model, VisualKind::Runner, kShirts[i], {0.0f, 1.8f, 0.0f});
-        model->GetComponent<Renderable>()->variant = static_cast<uint8_t>(i);
+        AddCharacterLook(model, i);
         model->SetActive(i == 0);
+        runModels.emplace_back(model);
     }
     runner->bcol = hitVolume;
     // Roofs of trains and ramps are ground too.
@@ -289,6 +311,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     auto* camera = cameraObject->AddComponent<Camera>();
     camera->fieldOfView = c.fieldOfView;
     camera->farClip = c.farClip;
+    camera->cullingMask = ~LayerBit(kMenuStageLayer);
     auto* shake = cameraObject->AddComponent<CameraShake>();
     auto* follow = rig->AddComponent<CameraFollow>();
     follow->childCameraObject = camera;
@@ -333,7 +356,20 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     controller->box = startBox;
     controller->startingObjects = startingObjects;
     controller->cameraShake = shake;
-    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera);
+    controller->gameplayChracters = runModels;
+    controller->characterPrice.assign(game.controller.characterPrice.begin(), game.controller.characterPrice.end());
+    controller->chaacterNameString = game.controller.chaacterNameString;
+    // The menus' figures of the characters, as the run shows them: idle, with a shadow at their feet.
+    MenuStaging staging;
+    staging.layer = kMenuStageLayer;
+    staging.dressFigure = [&engine, &game](GameObject& figure, int number) {
+        AddCharacterLook(&figure, number);
+        figure.AddComponent<Animator>()->SetController(game.runnerAnimation);
+        GameObject* shadow = engine.CreateObject("Shadow", &figure);
+        shadow->transform.SetLocalPosition({0.0f, 0.01f, 0.0f});
+        AddLook(shadow, VisualKind::Marker, glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
+    };
+    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera, staging);
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
@@ -354,7 +390,8 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     // The bend of the drawn world, measured from the main camera so it looks the same all along the run.
     GameObject* bending = engine.CreateObject("WorldBending");
     auto* bend = bending->AddComponent<WorldBendingController>();
-    bend->pivotObject = cameraObject;
+    bend->pivotObject = cameraObject;  // until the roster puts it on the played runner's head
+    controller->curveWorldController = bend;
     auto* curve = bending->AddComponent<CurveBehaviour>();
     curve->curveWorldController = bend;
     curve->curveManipulationSpeed = game.bending.curveManipulationSpeed;

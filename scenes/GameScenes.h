@@ -61,6 +61,9 @@ struct GameSceneSettings {
     } camera;
     struct Controller {
         int multiple = 2;
+        // The roster: each character's coin price (character 0 is owned from the start) and name.
+        std::vector<int> characterPrice{0, 3000, 6000};
+        std::vector<std::string> chaacterNameString{"DASH", "RILEY", "MAYA"};
     } controller;
     struct Bending {
         float curveManipulationSpeed = 0.002f;  // bend size stepped per frame

@@ -1,6 +1,7 @@
 #include "scenes/UiBuilder.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <set>
@@ -30,13 +31,15 @@ constexpr const char* kLayoutFile = "ui/menus.json";
 
 // --- What a layout may name --------------------------------------------------------------------------------------
 
-enum class ArgKind { None, Flag, Text, Object };
+enum class ArgKind { None, Flag, Text, Object, Number };
 
-// A control's operation: what a click calls, by the name the layout uses.
+// A control's operation: what a click calls, by the name the layout uses. One that takes a whole number runs
+// through `runNumber` instead of `run`.
 struct Operation {
     const char* name;
     ArgKind arg;
     void (*run)(UIManager& ui, GameController& controller, bool flag, const std::string& text, GameObject* target);
+    void (*runNumber)(UIManager& ui, GameController& controller, int number) = nullptr;
 };
 
 // Every operation a button of the layout may call: the scene bindings of the run controller and the menu
@@ -115,6 +118,17 @@ const std::vector<Operation>& Operations() {
         {"Add1000Coins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.Add1000Coins(); }},
         {"AddRewardForClaimVideo", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.AddRewardForClaimVideo(); }},
+        {"SelectCharacterButtons", ArgKind::Number, nullptr,
+         [](UI&, GC& c, int number) { c.SelectCharacterButtons(number); }},
+        {"BuyCharacter", ArgKind::None, [](UI&, GC& c, bool, const std::string&, GameObject*) { c.BuyCharacter(); }},
+        {"DisableCashPanel", ArgKind::Flag,
+         [](UI&, GC& c, bool on, const std::string&, GameObject*) { c.DisableCashPanel(on); }},
+        {"PlayFromCharacterSelection", ArgKind::None,
+         [](UI&, GC& c, bool, const std::string&, GameObject*) { c.PlayFromCharacterSelection(); }},
+        {"ResetCharacterPlayerIfNotPurchased", ArgKind::None,
+         [](UI&, GC& c, bool, const std::string&, GameObject*) { c.ResetCharacterPlayerIfNotPurchased(); }},
+        {"BackToMainMenu", ArgKind::None,
+         [](UI&, GC& c, bool, const std::string&, GameObject*) { c.BackToMainMenu(); }},
         {"Show", ArgKind::Object,
          [](UI&, GC&, bool, const std::string&, GameObject* target) {
              if (target) target->SetActive(true);
@@ -264,6 +278,31 @@ const std::vector<Bind>& Binds() {
         {"RunButtonRevive", BindKind::Button, false,
          [](T& t, O& o) { t.controller.RunButtonRevive = Part<Button>(o); }},
         {"timerImageReset", BindKind::Image, false, [](T& t, O& o) { t.controller.timerImageReset = Part<Image>(o); }},
+        // The character screen.
+        {"characterPurchaseText", BindKind::Text, false,
+         [](T& t, O& o) { t.controller.characterPurchaseText = Part<Text>(o); }},
+        {"characterName", BindKind::Text, false, [](T& t, O& o) { t.controller.characterName = Part<Text>(o); }},
+        {"buyButton", BindKind::Object, false, [](T& t, O& o) { t.controller.buyButton = &o; }},
+        {"selectButton", BindKind::Object, false, [](T& t, O& o) { t.controller.selectButton = &o; }},
+        {"tickImages", BindKind::Object, false, [](T& t, O& o) { t.controller.tickImages.emplace_back(&o); }},
+        {"hero1NormalImage", BindKind::Object, false, [](T& t, O& o) { t.controller.hero1NormalImage = &o; }},
+        {"hero1GrayImage", BindKind::Object, false, [](T& t, O& o) { t.controller.hero1GrayImage = &o; }},
+        {"unLockedCharacterButtons[0]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.unLockedCharacterButtons[0] = &o; }},
+        {"unLockedCharacterButtons[1]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.unLockedCharacterButtons[1] = &o; }},
+        {"unLockedCharacterButtons[2]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.unLockedCharacterButtons[2] = &o; }},
+        {"lockedCharacterButtons[0]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.lockedCharacterButtons[0] = &o; }},
+        {"lockedCharacterButtons[1]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.lockedCharacterButtons[1] = &o; }},
+        {"lockedImages[0]", BindKind::Object, false, [](T& t, O& o) { t.controller.lockedImages[0] = &o; }},
+        {"lockedImages[1]", BindKind::Object, false, [](T& t, O& o) { t.controller.lockedImages[1] = &o; }},
+        {"character", BindKind::Object, false, [](T& t, O& o) { t.controller.character.emplace_back(&o); }},
+        {"_character1", BindKind::Object, false, [](T& t, O& o) { t.ui._character1.emplace_back(&o); }},
+        {"_character2", BindKind::Object, false, [](T& t, O& o) { t.ui._character2.emplace_back(&o); }},
+        {"_character3", BindKind::Object, false, [](T& t, O& o) { t.ui._character3.emplace_back(&o); }},
     };
     return table;
 }
@@ -317,6 +356,14 @@ std::string String(const json& value, const std::string& path) {
     return value.get<std::string>();
 }
 
+glm::vec3 Vec3(const json& value, const std::string& path) {
+    if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
+        !value[2].is_number()) {
+        throw LayoutError(path, "expected three numbers [x, y, z]");
+    }
+    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+}
+
 glm::vec2 Vec2(const json& value, const std::string& path) {
     if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
         throw LayoutError(path, "expected two numbers [x, y]");
@@ -350,8 +397,8 @@ public:
     UiNodeDef Node(const json& raw, const std::string& path, std::set<std::string>& names) {
         const json node = Resolve(raw, path, 0);
         OnlyKeys(node, path,
-                 {"name", "active", "rect", "image", "text", "button", "input", "animator", "countdown", "copies",
-                  "bind", "children"});
+                 {"name", "active", "rect", "image", "text", "button", "input", "animator", "stage", "countdown",
+                  "copies", "bind", "children"});
         UiNodeDef def;
         if (!node.contains("name")) throw LayoutError(path, "every object needs a \"name\"");
         def.name = String(node["name"], Join(path, "name"));
@@ -370,6 +417,7 @@ public:
             def.animator = AnimatorController::Load((AssetFolder() / String(node["animator"], at)).string(), error);
             if (!def.animator) throw LayoutError(at, error);
         }
+        if (node.contains("stage")) def.stage = StageDef(node["stage"], Join(def.entry, "stage"));
         if (node.contains("countdown")) {
             def.countdown = Flag(node["countdown"], Join(def.entry, "countdown"));
             if (def.countdown && !def.text) throw LayoutError(Join(def.entry, "countdown"), "needs a \"text\"");
@@ -530,6 +578,11 @@ private:
                 if (!arg) throw LayoutError(path, name + " needs \"arg\": true or false");
                 def.flag = Flag(*arg, argPath);
                 break;
+            case ArgKind::Number:
+                if (!arg) throw LayoutError(path, name + " needs \"arg\": a whole number");
+                def.number = Whole(*arg, argPath);
+                if (def.number < 0) throw LayoutError(argPath, "must not be negative");
+                break;
             case ArgKind::Text:
             case ArgKind::Object:
                 if (!arg) throw LayoutError(path, name + " needs \"arg\": a string");
@@ -547,6 +600,56 @@ private:
         if (input.contains("limit")) {
             def.characterLimit = Whole(input["limit"], Join(path, "limit"));
             if (def.characterLimit < 0) throw LayoutError(Join(path, "limit"), "must not be negative");
+        }
+        return def;
+    }
+
+    static UiStageDef StageDef(const json& stage, const std::string& path) {
+        OnlyKeys(stage, path, {"eye", "lookAt", "fieldOfView", "farClip", "figures"});
+        UiStageDef def;
+        if (stage.contains("eye")) def.eye = Vec3(stage["eye"], Join(path, "eye"));
+        if (stage.contains("lookAt")) def.lookAt = Vec3(stage["lookAt"], Join(path, "lookAt"));
+        if (glm::length(def.lookAt - def.eye) < 1e-3f) throw LayoutError(path, "the eye must not stand where it looks");
+        if (stage.contains("fieldOfView")) {
+            def.fieldOfView = Number(stage["fieldOfView"], Join(path, "fieldOfView"));
+            if (def.fieldOfView < 1.0f || def.fieldOfView > 170.0f)
+                throw LayoutError(Join(path, "fieldOfView"), "must be 1..170 degrees");
+        }
+        if (stage.contains("farClip")) {
+            def.farClip = Number(stage["farClip"], Join(path, "farClip"));
+            if (def.farClip <= 1.0f) throw LayoutError(Join(path, "farClip"), "must be above 1");
+        }
+        if (stage.contains("figures")) {
+            const json& figures = stage["figures"];
+            const std::string at = Join(path, "figures");
+            if (!figures.is_array()) throw LayoutError(at, "expected a list of figures");
+            for (size_t i = 0; i < figures.size(); ++i) {
+                def.figures.push_back(FigureDef(figures[i], at + "[" + std::to_string(i) + "]"));
+            }
+        }
+        return def;
+    }
+
+    static UiFigureDef FigureDef(const json& figure, const std::string& path) {
+        OnlyKeys(figure, path, {"character", "turn", "at", "bind"});
+        UiFigureDef def;
+        if (!figure.contains("character")) throw LayoutError(path, "needs \"character\", a number of the roster");
+        def.character = Whole(figure["character"], Join(path, "character"));
+        if (def.character < 0 || def.character >= GameController::kCharacterCount) {
+            throw LayoutError(Join(path, "character"),
+                              "must be 0.." + std::to_string(GameController::kCharacterCount - 1));
+        }
+        if (figure.contains("turn")) def.turn = Number(figure["turn"], Join(path, "turn"));
+        if (figure.contains("at")) def.at = Vec3(figure["at"], Join(path, "at"));
+        if (figure.contains("bind")) {
+            UiNodeDef holder;
+            Binding(figure["bind"], Join(path, "bind"), holder);
+            for (int index : holder.binds) {
+                if (Binds()[static_cast<size_t>(index)].kind != BindKind::Object) {
+                    throw LayoutError(Join(path, "bind"), "a figure fills only fields of scene objects");
+                }
+            }
+            def.binds = std::move(holder.binds);
         }
         return def;
     }
@@ -668,6 +771,8 @@ struct Builder {
     Engine& engine;
     const MenuLayout& layout;
     BindTargets targets;
+    const MenuStaging& staging;
+    int stages = 0;
     std::unordered_map<std::string, GameObject*> objects;
     std::vector<std::pair<Button*, const UiButtonDef*>> buttons;
     std::vector<std::pair<GameObject*, std::string>> copies;  // label, the object it copies
@@ -718,6 +823,7 @@ struct Builder {
             field->characterLimit = def.input->characterLimit;
         }
         if (def.animator) object->AddComponent<Animator>()->SetController(def.animator);
+        if (def.stage) BuildStage(*def.stage, *object);
         if (def.countdown) {
             auto* countdown = object->AddComponent<ResumeCountdown>();
             countdown->label = object->GetComponent<Text>();
@@ -734,6 +840,39 @@ struct Builder {
         return object;
     }
 
+    // A stage of its own, far from the track and from every other stage, under the view's object (so it shows, hides
+    // and goes with it), seen through the view alone.
+    void BuildStage(const UiStageDef& def, GameObject& viewObject) {
+        constexpr float kStageSpacing = 100.0f;
+        constexpr float kStagesFrom = -2000.0f;  // far to the side of the track, out of every camera's reach
+        GameObject* stage = engine.CreateObject(viewObject.name + "Stage", &viewObject);
+        stage->transform.SetLocalPosition({kStagesFrom - kStageSpacing * static_cast<float>(stages++), 0.0f, 0.0f});
+        GameObject* eye = engine.CreateObject(viewObject.name + "Eye", stage);
+        eye->transform.SetLocalPosition(def.eye);
+        const glm::vec3 forward = glm::normalize(def.lookAt - def.eye);
+        eye->transform.SetLocalEulerDegrees(
+            {glm::degrees(std::asin(-forward.y)), glm::degrees(std::atan2(forward.x, forward.z)), 0.0f});
+        auto* view = viewObject.AddComponent<StageView>();
+        view->eye = eye;
+        view->fieldOfView = def.fieldOfView;
+        view->farClip = def.farClip;
+        view->layerMask = 1u << staging.layer;
+        int index = 0;
+        for (const UiFigureDef& figureDef : def.figures) {
+            GameObject* figure = engine.CreateObject(viewObject.name + "Figure" + std::to_string(index++), stage);
+            figure->transform.SetLocalPosition(figureDef.at);
+            figure->transform.SetLocalEulerDegrees({0.0f, figureDef.turn, 0.0f});
+            if (staging.dressFigure) staging.dressFigure(*figure, figureDef.character);
+            for (int bindIndex : figureDef.binds) Binds()[static_cast<size_t>(bindIndex)].apply(targets, *figure);
+        }
+        SetLayer(*stage, staging.layer);
+    }
+
+    static void SetLayer(GameObject& object, int layer) {
+        object.layer = layer;
+        for (GameObject* child : object.Children()) SetLayer(*child, layer);
+    }
+
     // Clicks call the layout's operations on the live controllers; a controller that is gone skips the click.
     void WireButtons() {
         Ref<UIManager> ui(&targets.ui);
@@ -742,6 +881,7 @@ struct Builder {
             struct Call {
                 int operation;
                 bool flag;
+                int number;
                 std::string text;
                 Ref<GameObject> target;
             };
@@ -750,15 +890,19 @@ struct Builder {
                 const Operation& op = Operations()[static_cast<size_t>(action.operation)];
                 Ref<GameObject> target;
                 if (op.arg == ArgKind::Object) target = objects.at(action.text);
-                calls.push_back({action.operation, action.flag, action.text, target});
+                calls.push_back({action.operation, action.flag, action.number, action.text, target});
             }
             button->onClick = [ui, controller, calls = std::move(calls)] {
                 UIManager* menus = ui.Get();
                 GameController* run = controller.Get();
                 if (!menus || !run) return;
                 for (const Call& call : calls) {
-                    Operations()[static_cast<size_t>(call.operation)].run(*menus, *run, call.flag, call.text,
-                                                                          call.target.Get());
+                    const Operation& op = Operations()[static_cast<size_t>(call.operation)];
+                    if (op.runNumber) {
+                        op.runNumber(*menus, *run, call.number);
+                    } else {
+                        op.run(*menus, *run, call.flag, call.text, call.target.Get());
+                    }
                 }
             };
         }
@@ -794,7 +938,8 @@ std::shared_ptr<const MenuLayout> LoadMenuLayout(std::string& error) {
     return ParseMenuLayout(text.str(), kLayoutFile, error);
 }
 
-UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera) {
+UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera,
+                      const MenuStaging& staging) {
     auto* ui = engine.CreateObject("UIManager")->AddComponent<UIManager>();
     ui->gameController = &controller;
     ui->playerCharacter = controller._char;
@@ -803,7 +948,7 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
     ui->mysteryBoxPrizes = layout.mysteryBoxPrizes;
     controller._UIManager = ui;
 
-    Builder builder{engine, layout, BindTargets{*ui, controller, layout}, {}, {}, {}};
+    Builder builder{engine, layout, BindTargets{*ui, controller, layout}, staging, 0, {}, {}, {}};
     for (const UiCanvasDef& canvasDef : layout.canvases) {
         GameObject* root = engine.CreateObject(canvasDef.name);
         auto* canvas = root->AddComponent<Canvas>();

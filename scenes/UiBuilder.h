@@ -7,6 +7,7 @@
 // are checked against the tables in UiBuilder.cpp when the file is read, so a misspelt one stops the game at start
 // with a message naming the file and the entry. The format is in docs/menus.md.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,11 +24,13 @@ namespace lr {
 class Camera;
 class Engine;
 class GameController;
+class GameObject;
 
 // One operation a button calls on a click.
 struct UiActionDef {
     int operation = -1;  // index into the operation table
     bool flag = false;   // the argument of operations that take a bool
+    int number = 0;      // the argument of operations that take a whole number
     std::string text;    // the argument of operations that take a string (a link, an object's name)
 };
 
@@ -62,6 +65,31 @@ struct UiInputDef {
     int characterLimit = 0;
 };
 
+// A figure standing on a stage: a character of the roster, turned about its upright axis.
+struct UiFigureDef {
+    int character = 0;
+    float turn = 180.0f;     // degrees about y; 180 faces the eye
+    glm::vec3 at{0.0f};      // where it stands on the stage
+    std::vector<int> binds;  // indices into the bind table
+};
+
+// A stage view: a stage of its own in the 3D scene, far from everything else, seen from `eye` looking at `lookAt`
+// (both on the stage), with the figures that stand on it.
+struct UiStageDef {
+    glm::vec3 eye{0.0f, 1.2f, 4.5f};
+    glm::vec3 lookAt{0.0f, 0.9f, 0.0f};
+    float fieldOfView = 30.0f;
+    float farClip = 20.0f;
+    std::vector<UiFigureDef> figures;
+};
+
+// What the scene gives the menus for their stages: the object layer the stages stand on (which the main camera
+// leaves out) and how a character's figure is dressed (its look, its animation).
+struct MenuStaging {
+    int layer = 0;
+    std::function<void(GameObject& figure, int character)> dressFigure;
+};
+
 // One object of the interface with the widgets it carries and its children, drawn in order.
 struct UiNodeDef {
     std::string name;
@@ -73,6 +101,7 @@ struct UiNodeDef {
     std::optional<UiButtonDef> button;
     std::optional<UiInputDef> input;
     std::shared_ptr<const AnimatorController> animator;
+    std::optional<UiStageDef> stage;
     bool countdown = false;  // a ResumeCountdown shows its text
     std::string copies;      // the object whose label this label shows (a TextCopy)
     std::vector<int> binds;  // indices into the bind table
@@ -101,7 +130,9 @@ std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const
                                                   std::string& error);
 
 // Builds the interface into the scene being built: a UIManager on its own object and every canvas of the layout,
-// wired to `controller` (and through it to the runner) and to the main camera.
-UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera);
+// wired to `controller` (and through it to the runner) and to the main camera; the stages of its stage views stand
+// on `staging`'s layer, their figures dressed by it.
+UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera,
+                      const MenuStaging& staging = {});
 
 }  // namespace lr

@@ -56,6 +56,9 @@ public:
     bool isKeysPickedUp = false;        // keys were picked up in this run
     bool isMysteryBoxPickedUp = false;  // a mystery box was picked up in this run
     Ref<Animator> mysteryBoxAnimator, openKeyAnimator;
+    // The menus' objects of each character (its figure behind the main menu ...), one list per character; entry i of
+    // the played character's list shows and entry i of the other two is hidden.
+    std::vector<Ref<GameObject>> _character1, _character2, _character3;
     Ref<InputField> nameTxtField;
     Ref<InputField> ageTxtField;    // the privacy panel's age field (its checks come with the name entry)
     int32_t mysteryBoxPrice = 500;  // coins to open the mystery box at once

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/gui/Widgets.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderable.h"
@@ -412,22 +413,35 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
 }
 
 ViewSetup SceneRenderer::ViewFor(glm::ivec2 size) {
-    ViewSetup setup;
-    const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
     float fov = 60.0f;
     float nearClip = 0.3f;
+    float farClip = 300.0f;
     glm::vec3 position(0.0f, 4.0f, -6.0f);
     glm::quat rotation = glm::quat(glm::radians(glm::vec3(15.0f, 0.0f, 0.0f)));
+    bool hasCamera = false;
+    uint32_t layers = 0xFFFFFFFFu;
     if (Engine::HasCurrent()) {
         if (const Camera* camera = Engine::Current().FindComponent<Camera>(); camera && camera->IsActiveAndEnabled()) {
             position = camera->transform().Position() + camera->shakeOffset;
             rotation = camera->transform().Rotation();
             fov = camera->fieldOfView;
             nearClip = camera->nearClip;
-            setup.farClip = camera->farClip;
-            setup.hasCamera = true;
+            farClip = camera->farClip;
+            layers = camera->cullingMask;
+            hasCamera = true;
         }
     }
+    ViewSetup setup = ViewFrom(position, rotation, fov, nearClip, farClip, size);
+    setup.hasCamera = hasCamera;
+    setup.layers = layers;
+    return setup;
+}
+
+ViewSetup SceneRenderer::ViewFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView,
+                                  float nearClip, float farClip, glm::ivec2 size) {
+    ViewSetup setup;
+    const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
+    setup.farClip = farClip;
     const glm::vec3 right = rotation * glm::vec3(1, 0, 0);
     const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
     const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
@@ -442,8 +456,8 @@ ViewSetup SceneRenderer::ViewFor(glm::ivec2 size) {
     view[3][1] = -glm::dot(up, position);
     view[3][2] = glm::dot(forward, position);
     setup.view = view;
-    setup.projection = glm::perspective(glm::radians(std::clamp(fov, 1.0f, 179.0f)), aspect, std::max(nearClip, 0.01f),
-                                        std::max(setup.farClip, nearClip + 1.0f));
+    setup.projection = glm::perspective(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), aspect,
+                                        std::max(nearClip, 0.01f), std::max(setup.farClip, nearClip + 1.0f));
     setup.position = position;
     setup.forward = forward;
     return setup;
@@ -664,9 +678,16 @@ void SceneRenderer::SetLand(const ViewSetup& view, const glm::vec3& pivot, const
     land.Set(v);
 }
 
-void SceneRenderer::Collect(const ViewSetup& view, const RenderQuality& quality) {
+void SceneRenderer::Collect(const ViewSetup& view, const RenderQuality& quality, bool wholeWorld) {
     for (auto& list : solid) list.clear();
     transparent.clear();
+    if (!wholeWorld) {
+        for (const Renderable* r : Renderable::Drawn()) {
+            const int layer = r->gameObject().layer;
+            if (layer >= 0 && layer < 32 && (view.layers >> layer & 1u)) CollectOne(*r, view, quality);
+        }
+        return;
+    }
     // The land and the distant city go with the camera; the land snaps to its stripes so they do not swim.
     const glm::vec3 groundAt(0.0f, kGroundY, GroundZ(view));
     constexpr glm::vec3 kLand{0.47f, 0.5f, 0.42f};
@@ -684,11 +705,14 @@ void SceneRenderer::Collect(const ViewSetup& view, const RenderQuality& quality)
         Add(MeshId::Skyline, glm::translate(glm::mat4(1.0f), {view.position.x, 0.0f, view.position.z}), glm::vec3(1.0f),
             1.0f, view);
     }
-    for (const Renderable* r : Renderable::Drawn()) CollectOne(*r, view, quality);
+    for (const Renderable* r : Renderable::Drawn()) {
+        const int layer = r->gameObject().layer;
+        if (layer < 0 || layer >= 32 || (view.layers >> layer & 1u)) CollectOne(*r, view, quality);
+    }
     if (quality.particles) CollectParticles(view);
 }
 
-void SceneRenderer::BindParams(Program& program) {
+void SceneRenderer::BindParams(Program& program, float scale) {
     // Every global render parameter reaches the uniform of the same name, wherever a shader declares one.
     const int count = RenderParams::PropertyCount();
     while (static_cast<int>(program.params.size()) < count) {
@@ -698,7 +722,7 @@ void SceneRenderer::BindParams(Program& program) {
     }
     for (int id = 0; id < count; ++id) {
         if (program.params[static_cast<size_t>(id)] >= 0) {
-            glUniform1f(program.params[static_cast<size_t>(id)], RenderParams::GetGlobalFloat(id));
+            glUniform1f(program.params[static_cast<size_t>(id)], scale * RenderParams::GetGlobalFloat(id));
         }
     }
 }
@@ -803,7 +827,6 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     firstFrameDrawn = true;
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
 
-    const glm::mat4 viewProj = view.projection * view.view;
     glm::vec3 pivot(0.0f);
     glm::vec2 bend(0.0f);
     if (const WorldBendingController* bending = Engine::Current().FindComponent<WorldBendingController>()) {
@@ -811,8 +834,30 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
         bend = glm::vec2(bending->leftRightSize, bending->upDownSize) * WorldBendingController::kBendScale;
     }
     SetLand(view, pivot, bend);
-    Collect(view, quality);
+    Collect(view, quality, true);
+    return DrawCollected(view, pivot, bend, 1.0f, quality, true);
+}
 
+int SceneRenderer::DrawStage(const StageView& stage, glm::ivec2 size, const RenderQuality& quality) {
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepthf(1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GameObject* eye = stage.eye.Get();
+    if (!eye) return 0;
+    ViewSetup view = ViewFrom(eye->transform.Position(), eye->transform.Rotation(), stage.fieldOfView, stage.nearClip,
+                              stage.farClip, size);
+    view.layers = stage.layerMask;
+    view.hasCamera = true;
+    land = LandCulling{};  // no land stands on a stage
+    Collect(view, quality, false);
+    return DrawCollected(view, glm::vec3(0.0f), glm::vec2(0.0f), 0.0f, quality, false);
+}
+
+int SceneRenderer::DrawCollected(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend, float curveScale,
+                                 const RenderQuality& quality, bool withSky) {
+    const glm::mat4 viewProj = view.projection * view.view;
     // Solid instances grouped by mesh, near to far so early depth tests spare the far pixels; then the see-through
     // ones far to near.
     upload.clear();
@@ -831,7 +876,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
         return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance > b.distance;
     });
     for (const Transparent& t : transparent) upload.push_back(t.instance);
-    lastInstances = static_cast<int>(upload.size());
+    lastInstances += static_cast<int>(upload.size());
 
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -860,7 +905,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
         glUniform2f(program->fog, std::min(quality.fogStart, fogEnd * 0.5f), fogEnd);
         glUniform3fv(program->fogColor, 1, &kSkyHorizon[0]);
         glUniform3fv(program->sunDir, 1, &kSunDirection[0]);
-        BindParams(*program);
+        BindParams(*program, curveScale);
     }
 
     int calls = 0;
@@ -875,16 +920,20 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     // The sky fills whatever is left, at the far plane.
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    glUseProgram(sky.id);
-    const glm::mat4 inverse = glm::inverse(viewProj);
-    glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inverse[0][0]);
-    glUniform3fv(sky.skyTop, 1, &kSkyTop[0]);
-    glUniform3fv(sky.skyHorizon, 1, &kSkyHorizon[0]);
-    glUniform3fv(sky.sunDir, 1, &kSunDirection[0]);
-    glBindVertexArray(skyVao);
-    const glm::ivec2 rows = SkyRows(inverse);
-    if (rows.y > rows.x) glDrawArrays(GL_TRIANGLES, rows.x * kSkyColumns * 6, (rows.y - rows.x) * kSkyColumns * 6);
-    ++calls;
+    if (withSky) {
+        glUseProgram(sky.id);
+        const glm::mat4 inverse = glm::inverse(viewProj);
+        glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inverse[0][0]);
+        glUniform3fv(sky.skyTop, 1, &kSkyTop[0]);
+        glUniform3fv(sky.skyHorizon, 1, &kSkyHorizon[0]);
+        glUniform3fv(sky.sunDir, 1, &kSunDirection[0]);
+        glBindVertexArray(skyVao);
+        const glm::ivec2 rows = SkyRows(inverse);
+        if (rows.y > rows.x) {
+            glDrawArrays(GL_TRIANGLES, rows.x * kSkyColumns * 6, (rows.y - rows.x) * kSkyColumns * 6);
+        }
+        ++calls;
+    }
 
     if (!transparent.empty()) {
         glBindVertexArray(vao);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/FigurePose.h"
 #include "platform/render/LandCulling.h"
@@ -21,6 +22,7 @@ namespace lr {
 
 class Camera;
 class Renderable;
+class StageView;
 
 // The view a frame is drawn from: the Camera's, or a default one when the scene has none.
 struct ViewSetup {
@@ -30,6 +32,7 @@ struct ViewSetup {
     glm::vec3 forward{0.0f, 0.0f, 1.0f};
     float farClip = 300.0f;
     bool hasCamera = false;
+    uint32_t layers = 0xFFFFFFFFu;  // the object layers drawn (Camera::cullingMask)
 };
 
 class SceneRenderer {
@@ -44,11 +47,18 @@ public:
 
     // Draws the scene into the framebuffer bound now, `size` pixels, clearing it first. Returns the draw calls.
     int Draw(glm::ivec2 size, const RenderQuality& quality);
+    // Draws what a stage view sees into the framebuffer bound now, `size` pixels, clearing it to transparent first:
+    // the objects on its layers alone, lit and fogged like the world but not bent, on no sky and no land. Returns
+    // the draw calls.
+    int DrawStage(const StageView& stage, glm::ivec2 size, const RenderQuality& quality);
     // Instances drawn by the last Draw.
     int InstanceCount() const { return lastInstances; }
 
     // The view of the scene's active camera for a viewport of `size` (public for tests that project points).
     static ViewSetup ViewFor(glm::ivec2 size);
+    // The view of a camera standing at `position`, turned by `rotation` (looking along its +z).
+    static ViewSetup ViewFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView, float nearClip,
+                              float farClip, glm::ivec2 size);
     // The sky colour at the horizon, which is also the fog's.
     static glm::vec3 HorizonColor();
 
@@ -79,11 +89,17 @@ private:
     static TrackCover CoveredByTrack();
     // What the land hides this frame (see LandCulling), for Add.
     void SetLand(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend);
-    void Collect(const ViewSetup& view, const RenderQuality& quality);
+    // The frame's instances: the land, the skyline and the particles with `wholeWorld`, and every drawn Renderable on
+    // the view's layers.
+    void Collect(const ViewSetup& view, const RenderQuality& quality, bool wholeWorld);
+    // Uploads the collected instances and draws them: the solid ones, the sky (with `sky`), the see-through ones.
+    int DrawCollected(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend, float curveScale,
+                      const RenderQuality& quality, bool sky);
     void CollectOne(const Renderable& renderable, const ViewSetup& view, const RenderQuality& quality);
     void CollectParticles(const ViewSetup& view);
     void Add(MeshId mesh, const glm::mat4& model, glm::vec3 color, float opacity, const ViewSetup& view);
-    void BindParams(Program& program);
+    // Binds the global render parameters; `scale` 0 binds them all as 0 (a stage view is not bent).
+    void BindParams(Program& program, float scale = 1.0f);
     int DrawBatches(size_t instanceOffset);
     // Every program drawn once with the frame's states into the bound framebuffer (see the definition).
     void Prime();

@@ -202,6 +202,18 @@ void UiRenderer::DrawObject(ImDrawList& list, const GameObject& object, glm::vec
         if (const Image* image = object.GetComponent<Image>(); image && image->IsActiveAndEnabled()) {
             DrawImage(list, *image, box, scale, dim);
         }
+        if (const StageView* stage = object.GetComponent<StageView>();
+            stage && stage->IsActiveAndEnabled() && stagePainter) {
+            const glm::ivec2 pixels(glm::round(box.Size()));
+            if (pixels.x > 0 && pixels.y > 0) {
+                if (const unsigned texture = stagePainter(*stage, pixels)) {
+                    // GL keeps the bottom row first.
+                    list.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), V(box.min),
+                                  V(box.min + glm::vec2(pixels)), ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f),
+                                  Pack(glm::vec4(1.0f, 1.0f, 1.0f, dim)));
+                }
+            }
+        }
         const Text* text = object.GetComponent<Text>();
         const InputField* field = object.GetComponent<InputField>();
         if (field && field->IsActiveAndEnabled()) {

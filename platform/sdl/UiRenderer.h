@@ -8,8 +8,10 @@
 //   - Text: rich-text spans, wrapped at words to the rectangle, centred vertically, aligned per line;
 //   - InputField: its text (or the placeholder, paler) in the style of a Text on the same object, with a caret
 //     while focused; such a Text is not drawn on its own;
+//   - StageView: the picture its painter (SetStagePainter) made of the stage, over what was drawn before it;
 //   - a Button that is not interactable dims everything of its own object and below.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,12 @@ public:
     // blink. Returns the draw calls made.
     int Draw(glm::ivec2 size, double realSeconds);
 
+    // Draws a stage view's picture at `pixels` and returns the GL texture that holds it, bottom row first (0: none).
+    // It is called while the interface is laid out, before any of it is drawn; it must leave the framebuffer and
+    // viewport bound as it found them.
+    using StagePainter = std::function<unsigned(const StageView& view, glm::ivec2 pixels)>;
+    void SetStagePainter(StagePainter painter) { stagePainter = std::move(painter); }
+
     // Where a font lives on this machine: the first of the usual Debian paths that exists, or "".
     static std::string FindFont(bool bold);
 
@@ -56,6 +64,7 @@ private:
     bool sdlBackend = false;
     bool glBackend = false;
     ImFont* fonts[2][2] = {};  // [bold][large]
+    StagePainter stagePainter;
     std::vector<const Canvas*> canvases;
     std::vector<TextSpan> spans;
     struct Run {
