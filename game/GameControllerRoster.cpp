@@ -49,7 +49,7 @@ int GameController::StoredSelectedPlayer() {
 }
 
 void GameController::StoreSelectedPlayer(int number) {
-    const bool changed = !Profile::HasKey(keys::kSelectedPlayer) || Profile::GetInt(keys::kSelectedPlayer) != number;
+    const bool changed = Profile::GetInt(keys::kSelectedPlayer) != number;
     Profile::SetInt(keys::kSelectedPlayer, number);
     if (changed) EventLog::Emit("select", {{"character", number}});
 }
