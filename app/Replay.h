@@ -5,6 +5,7 @@
 //   0.5   key Return
 //   6.0   swipe left
 //   7.25  tap 270 480
+//   8.0   text "Ada"
 //   30    quit
 //
 // A script is read whole before the run starts; the first malformed line refuses it, naming the line and the
@@ -30,7 +31,7 @@
 namespace lr {
 
 struct ReplayAction {
-    enum class Kind : uint8_t { Key, KeyDown, KeyUp, Swipe, Tap, Touch, Mouse, Focus, Quit };
+    enum class Kind : uint8_t { Key, KeyDown, KeyUp, Swipe, Tap, Touch, Mouse, Focus, Text, Erase, Quit };
     enum class Phase : uint8_t { Down, Move, Up };
     enum class Direction : uint8_t { Left, Right, Up, Down };
 
@@ -41,6 +42,7 @@ struct ReplayAction {
     Phase phase = Phase::Down;              // Touch, Mouse
     glm::vec2 position{0.0f};               // Tap, Touch, Mouse: window pixels, y down
     bool gained = false;                    // Focus
+    std::string text;                       // Text: what is typed, UTF-8
     int line = 0;                           // where it stands in the script, from 1
 };
 

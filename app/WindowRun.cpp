@@ -151,7 +151,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         engine.AddService(&pointer);
         engine.AddService(&physics);
         engine.AddService(&render);
-        SdlEvents events(*window, engine, input);
+        SdlEvents events(*window, engine, input, pointer);
         session.Begin(engine, input, glm::vec2(window->DrawableSize()));
         RegisterScenes(engine, std::make_shared<const SceneContent>(std::move(content)));
         engine.LoadScene(kBootScene);

@@ -18,6 +18,7 @@
 #include "platform/render/Camera.h"
 #include "scenes/ContentReader.h"
 #include "ui/ResumeCountdown.h"
+#include "ui/SettingsScript.h"
 #include "ui/TextCopy.h"
 #include "ui/UIManager.h"
 #include "ui/UiPanel.h"
@@ -397,8 +398,8 @@ public:
     UiNodeDef Node(const json& raw, const std::string& path, std::set<std::string>& names) {
         const json node = Resolve(raw, path, 0);
         OnlyKeys(node, path,
-                 {"name", "active", "rect", "image", "text", "button", "input", "animator", "stage", "countdown",
-                  "copies", "bind", "children"});
+                 {"name", "active", "rect", "image", "text", "button", "input", "settingsScript", "animator", "stage",
+                  "countdown", "copies", "bind", "children"});
         UiNodeDef def;
         if (!node.contains("name")) throw LayoutError(path, "every object needs a \"name\"");
         def.name = String(node["name"], Join(path, "name"));
@@ -411,6 +412,11 @@ public:
         if (node.contains("text")) def.text = TextDef(node["text"], Join(def.entry, "text"));
         if (node.contains("button")) def.button = ButtonDef(node["button"], Join(def.entry, "button"));
         if (node.contains("input")) def.input = InputDef(node["input"], Join(def.entry, "input"));
+        if (node.contains("settingsScript")) {
+            const std::string at = Join(def.entry, "settingsScript");
+            if (!def.input) throw LayoutError(at, "cleans a text field: needs an \"input\" on its object");
+            def.settingsScript = SettingsScriptDef(node["settingsScript"], at);
+        }
         if (node.contains("animator")) {
             const std::string at = Join(def.entry, "animator");
             std::string error;
@@ -600,6 +606,21 @@ private:
         if (input.contains("limit")) {
             def.characterLimit = Whole(input["limit"], Join(path, "limit"));
             if (def.characterLimit < 0) throw LayoutError(Join(path, "limit"), "must not be negative");
+        }
+        return def;
+    }
+
+    static UiSettingsScriptDef SettingsScriptDef(const json& script, const std::string& path) {
+        OnlyKeys(script, path, {"isName", "isAge", "maxNameLength", "maxAgeLength"});
+        UiSettingsScriptDef def;
+        if (script.contains("isName")) def.isName = Flag(script["isName"], Join(path, "isName"));
+        if (script.contains("isAge")) def.isAge = Flag(script["isAge"], Join(path, "isAge"));
+        if (!def.isName && !def.isAge) throw LayoutError(path, "needs \"isName\" or \"isAge\" true");
+        for (const auto& [key, field] :
+             {std::pair{"maxNameLength", &def.maxNameLength}, std::pair{"maxAgeLength", &def.maxAgeLength}}) {
+            if (!script.contains(key)) continue;
+            *field = Whole(script[key], Join(path, key));
+            if (*field < 1 || *field > 64) throw LayoutError(Join(path, key), "must be 1..64 characters");
         }
         return def;
     }
@@ -821,6 +842,14 @@ struct Builder {
             auto* field = object->AddComponent<InputField>();
             field->placeholder = def.input->placeholder;
             field->characterLimit = def.input->characterLimit;
+            if (def.settingsScript) {
+                auto* script = object->AddComponent<SettingsScript>();
+                script->inputField = field;
+                script->isName = def.settingsScript->isName;
+                script->isAge = def.settingsScript->isAge;
+                script->maxNameLength = def.settingsScript->maxNameLength;
+                script->maxAgeLength = def.settingsScript->maxAgeLength;
+            }
         }
         if (def.animator) object->AddComponent<Animator>()->SetController(def.animator);
         if (def.stage) BuildStage(*def.stage, *object);

@@ -65,6 +65,14 @@ struct UiInputDef {
     int characterLimit = 0;
 };
 
+// The cleaning of what is typed into the node's field (a SettingsScript).
+struct UiSettingsScriptDef {
+    bool isName = false;
+    bool isAge = false;
+    int maxNameLength = 12;
+    int maxAgeLength = 4;
+};
+
 // A figure standing on a stage: a character of the roster, turned about its upright axis.
 struct UiFigureDef {
     int character = 0;
@@ -100,6 +108,7 @@ struct UiNodeDef {
     std::optional<UiTextDef> text;
     std::optional<UiButtonDef> button;
     std::optional<UiInputDef> input;
+    std::optional<UiSettingsScriptDef> settingsScript;
     std::shared_ptr<const AnimatorController> animator;
     std::optional<UiStageDef> stage;
     bool countdown = false;  // a ResumeCountdown shows its text

@@ -1,6 +1,7 @@
 #include "platform/core/Input.h"
 
 #include <optional>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -72,6 +73,9 @@ struct InputFeed::Impl {
     std::vector<int> touchWaiting;  // finger ids
     bool allWaiting = false;        // a ReleaseAll waits: so does everything after it
 
+    std::string typed;      // typing fed since the last BeginFrame
+    std::string typedSeen;  // typing the facade shows this frame
+
     std::optional<InputScript> script;
     double scriptStartSeconds = 0.0;
     uint64_t scriptStartFrame = 0;
@@ -83,6 +87,8 @@ struct InputFeed::Impl {
         touchWaiting.reserve(16);
         queue.reserve(64);
         work.reserve(64);
+        typed.reserve(64);
+        typedSeen.reserve(64);
     }
 
     TouchRecord* FindTouch(int fingerId) {
@@ -313,6 +319,19 @@ void InputFeed::TouchUp(int fingerId, glm::vec2 position) {
 void InputFeed::TouchCancel(int fingerId) { impl->Feed({Impl::Kind::TouchCancel, Key::A, fingerId, {}}); }
 void InputFeed::ReleaseAll() { impl->Feed({Impl::Kind::ReleaseAll, Key::A, 0, {}}); }
 
+void InputFeed::TypeText(std::string_view utf8) {
+    for (const char c : utf8) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            impl->typed.push_back(' ');
+        } else if (byte >= 0x20 && byte != 0x7F) {
+            impl->typed.push_back(c);
+        }
+    }
+}
+
+void InputFeed::EraseText() { impl->typed.push_back(Input::kTextErase); }
+
 void InputFeed::SetScript(InputScript script) {
     impl->script = std::move(script);
     impl->scriptStartSeconds = Time::RealNow();
@@ -326,6 +345,8 @@ bool InputFeed::ScriptFinished() const { return impl->script && impl->script->Fi
 void InputFeed::BeginFrame() {
     Impl& state = *impl;
     state.RollOver();
+    state.typedSeen.swap(state.typed);
+    state.typed.clear();
     if (state.script) {
         const double seconds = Time::RealNow() - state.scriptStartSeconds;
         const int64_t frame = static_cast<int64_t>(Time::FrameCount() - state.scriptStartFrame) - 1;
@@ -363,6 +384,8 @@ void Input::SetMultiTouchEnabled(bool enabled) {
 }
 
 bool Input::MultiTouchEnabled() { return currentFeed ? currentFeed->impl->multiTouch : true; }
+
+std::string_view Input::TextTyped() { return currentFeed ? std::string_view(currentFeed->impl->typedSeen) : ""; }
 
 // --- Script ----------------------------------------------------------------------------------------------------
 

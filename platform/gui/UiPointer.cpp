@@ -3,9 +3,45 @@
 #include "platform/core/Input.h"
 
 namespace lr {
+namespace {
+
+// Drops the last UTF-8 character.
+void EraseLastCharacter(std::string& text) {
+    while (!text.empty()) {
+        const unsigned char last = static_cast<unsigned char>(text.back());
+        text.pop_back();
+        if ((last & 0xC0) != 0x80) break;
+    }
+}
+
+}  // namespace
+
+void UiPointer::Focus(InputField* field) {
+    InputField* old = focused.Get();
+    if (old == field) return;
+    if (old) old->focused = false;
+    focused = field;
+    if (field) field->focused = true;
+}
+
+void UiPointer::Type(InputField& field, std::string_view typed) {
+    edited.assign(field.text);
+    for (const char c : typed) {
+        if (c == Input::kTextErase) {
+            EraseLastCharacter(edited);
+        } else {
+            edited.push_back(c);
+        }
+    }
+    field.SetTextFromUser(edited);
+}
 
 void UiPointer::BeginFrame() {
-    if (Input::GetMouseButtonDown()) mousePressed = PickButton(ToWidgets(Input::MousePosition()), screen);
+    if (Input::GetMouseButtonDown()) {
+        const glm::vec2 at = ToWidgets(Input::MousePosition());
+        mousePressed = PickButton(at, screen);
+        Focus(PickInputField(at, screen));
+    }
     if (Input::GetMouseButtonUp()) {
         Button* pressed = mousePressed.Get();
         mousePressed = nullptr;
@@ -16,6 +52,7 @@ void UiPointer::BeginFrame() {
         if (touch.phase == TouchPhase::Began && touchFinger < 0) {
             touchFinger = touch.fingerId;
             touchPressed = PickButton(ToWidgets(touch.position), screen);
+            Focus(PickInputField(ToWidgets(touch.position), screen));
         } else if (touch.fingerId == touchFinger &&
                    (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled)) {
             Button* pressed = touchPressed.Get();
@@ -28,6 +65,16 @@ void UiPointer::BeginFrame() {
             }
         }
     }
+    InputField* field = focused.Get();
+    if (field && !field->IsActiveAndEnabled()) {
+        Focus(nullptr);  // its panel closed
+        field = nullptr;
+    }
+    if (const std::string_view typed = Input::TextTyped(); field && !typed.empty()) Type(*field, typed);
+}
+
+void UiPointer::EndFrame() {
+    if (focused && (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Escape))) Focus(nullptr);
 }
 
 }  // namespace lr

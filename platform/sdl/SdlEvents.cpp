@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/gui/UiPointer.h"
 #include "platform/sdl/GlWindow.h"
 
 namespace lr {
@@ -33,31 +34,31 @@ std::optional<Key> KeyOf(SDL_Keycode sym) {
     }
 }
 
-// Drops the last UTF-8 character.
-void EraseLastCharacter(std::string& text) {
-    while (!text.empty()) {
-        const unsigned char last = static_cast<unsigned char>(text.back());
-        text.pop_back();
-        if ((last & 0xC0) != 0x80) break;
-    }
-}
-
 }  // namespace
 
-SdlEvents::SdlEvents(GlWindow& glWindow, Engine& gameEngine, InputFeed& feed)
-    : window(glWindow), engine(gameEngine), input(feed) {
+SdlEvents::SdlEvents(GlWindow& glWindow, Engine& gameEngine, InputFeed& feed, UiPointer& uiPointer)
+    : window(glWindow), engine(gameEngine), input(feed), pointer(uiPointer) {
     SDL_StopTextInput();  // SDL starts with text input on; it comes on with a focused field
 }
 
 SdlEvents::~SdlEvents() { SDL_StopTextInput(); }
 
 bool SdlEvents::Poll() {
+    // The focus moved in the last frame (a tap on a field, Return, its panel closing): the keyboard follows it.
+    FollowFocus();
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     if (engine.QuitRequested()) quit = true;
-    // A field that went away (its panel closed) takes the keyboard with it.
-    if (!focusedField && SDL_IsTextInputActive()) SDL_StopTextInput();
     return !quit;
+}
+
+void SdlEvents::FollowFocus() {
+    const bool editing = pointer.Focused() != nullptr;
+    if (editing && !SDL_IsTextInputActive()) {
+        SDL_StartTextInput();  // on a phone this brings up the on-screen keyboard
+    } else if (!editing && SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+    }
 }
 
 glm::vec2 SdlEvents::ToPixels(int x, int y) const {
@@ -70,33 +71,15 @@ glm::vec2 SdlEvents::FeedPoint(glm::vec2 pixels) const {
     return {pixels.x, static_cast<float>(window.DrawableSize().y) - pixels.y};
 }
 
-void SdlEvents::Focus(InputField* field) {
-    InputField* old = focusedField.Get();
-    if (old == field) return;
-    if (old) old->focused = false;
-    focusedField = field;
-    if (field) {
-        field->focused = true;
-        SDL_StartTextInput();  // on a phone this brings up the on-screen keyboard
-    } else {
-        SDL_StopTextInput();
-    }
-}
-
-void SdlEvents::PointerDown(glm::vec2 pixels) {
-    // Buttons are clicked from the input service (UiPointer); the text fields' focus needs SDL's text input.
-    Focus(PickInputField(pixels, glm::vec2(window.DrawableSize())));
-}
-
-void SdlEvents::TypeKey(int sym) {
-    InputField* field = focusedField.Get();
-    if (!field) return;
+void SdlEvents::TypeKey(int sym, unsigned modifiers) {
+    const bool control = (modifiers & (KMOD_CTRL | KMOD_GUI)) != 0;
     if (sym == SDLK_BACKSPACE) {
-        std::string text = field->text;
-        EraseLastCharacter(text);
-        field->SetTextFromUser(text);
-    } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
-        Focus(nullptr);
+        input.EraseText();
+    } else if ((control && sym == SDLK_v) || ((modifiers & KMOD_SHIFT) != 0 && sym == SDLK_INSERT)) {
+        if (char* clipboard = SDL_GetClipboardText()) {
+            input.TypeText(clipboard);
+            SDL_free(clipboard);
+        }
     }
 }
 
@@ -110,11 +93,14 @@ void SdlEvents::Handle(const SDL_Event& event) {
                 window.ToggleFullscreen();
                 break;
             }
-            if (focusedField) {
-                TypeKey(sym);
+            const std::optional<Key> key = KeyOf(sym);
+            if (pointer.Focused()) {
+                // Editing: Backspace and pastes edit the field; Return and Escape end it through the game's keys.
+                TypeKey(sym, event.key.keysym.mod);
+                if (key && (*key == Key::Return || *key == Key::Escape) && !event.key.repeat) input.KeyDown(*key);
                 break;
             }
-            if (std::optional<Key> key = KeyOf(sym); key && !event.key.repeat) input.KeyDown(*key);
+            if (key && !event.key.repeat) input.KeyDown(*key);
             break;
         }
         case SDL_KEYUP:
@@ -122,13 +108,13 @@ void SdlEvents::Handle(const SDL_Event& event) {
             if (std::optional<Key> key = KeyOf(event.key.keysym.sym)) input.KeyUp(*key);
             break;
         case SDL_TEXTINPUT:
-            if (InputField* field = focusedField.Get()) field->SetTextFromUser(field->text + event.text.text);
+            if (pointer.Focused()) input.TypeText(event.text.text);
             break;
+        case SDL_TEXTEDITING: break;  // an input method's composition: only what it commits is typed
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             {
                 const glm::vec2 at = ToPixels(event.button.x, event.button.y);
-                PointerDown(at);
                 input.MouseDown(FeedPoint(at));
             }
             break;
@@ -151,7 +137,6 @@ void SdlEvents::Handle(const SDL_Event& event) {
             const glm::vec2 at(event.tfinger.x * size.x, event.tfinger.y * size.y);
             const int finger = static_cast<int>(event.tfinger.fingerId);
             if (event.type == SDL_FINGERDOWN) {
-                PointerDown(at);
                 input.TouchDown(finger, FeedPoint(at));
             } else if (event.type == SDL_FINGERMOTION) {
                 input.TouchMove(finger, FeedPoint(at));

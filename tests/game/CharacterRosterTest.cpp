@@ -27,9 +27,7 @@ protected:
     ~RosterTest() override { EventLog::Close(); }
 
     void SetCoins(int coins) { driver.profile()->SetInt(keys::kCoins, coins); }
-    void Own(int number) {
-        driver.profile()->SetInt(number == 1 ? keys::kPlayerUnlocked1 : keys::kPlayerUnlocked2, 1);
-    }
+    void Own(int number) { driver.profile()->SetInt(number == 1 ? keys::kPlayerUnlocked1 : keys::kPlayerUnlocked2, 1); }
     int Stored(const char* key) { return driver.profile()->GetInt(key); }
     int Price(int number) { return controller().characterPrice[static_cast<size_t>(number)]; }
 
@@ -134,10 +132,10 @@ TEST_F(RosterTest, TheSlotsShowTheViewAndWhatIsOwned) {
     struct Case {
         int view;
         bool owned1, owned2;
-        bool select;          // select shown (buy hidden)
-        bool highlighted1;    // slot 1's highlighted button
-        bool plain1;          // slot 1's plain button
-        bool lock1;           // slot 1's padlock
+        bool select;        // select shown (buy hidden)
+        bool highlighted1;  // slot 1's highlighted button
+        bool plain1;        // slot 1's plain button
+        bool lock1;         // slot 1's padlock
         bool highlighted2, plain2, lock2;
     };
     const Case cases[] = {
@@ -159,8 +157,8 @@ TEST_F(RosterTest, TheSlotsShowTheViewAndWhatIsOwned) {
         driver.profile()->SetInt(keys::kPlayerUnlocked2, k.owned2 ? 1 : 0);
         c.SelectCharacterButtons(0);
         c.SelectCharacterButtons(k.view);
-        const std::string at = "view " + std::to_string(k.view) + " owned " + std::to_string(k.owned1) +
-                               std::to_string(k.owned2);
+        const std::string at =
+            "view " + std::to_string(k.view) + " owned " + std::to_string(k.owned1) + std::to_string(k.owned2);
         EXPECT_EQ(IsShown(c.selectButton), k.select) << at;
         EXPECT_EQ(IsShown(c.buyButton), !k.select) << at;
         EXPECT_EQ(IsShown(c.unLockedCharacterButtons[1]), k.highlighted1) << at;
