@@ -63,14 +63,18 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = lr::ProfileFolder(options->profileDir);
     if (folder.empty()) return 1;
 
-    lr::RunSession session(*options);
-    if (!session.Prepare(error)) {
+    auto session = std::make_unique<lr::RunSession>(*options);
+    if (!session->Prepare(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser page the page's animation frames run the game after main has returned.
+    return lr::StartInBrowser(*options, std::move(*content), folder, std::move(session));
+#endif
     if (lr::WantsRenderer(*options)) {
-        const int code = lr::RunWithRenderer(*options, std::move(*content), folder, session);
-        session.Finish();
+        const int code = lr::RunWithRenderer(*options, std::move(*content), folder, *session);
+        session->Finish();
         return code;
     }
     // With --report the one line on standard output is the report's; the rest goes to the error stream.
@@ -88,7 +92,7 @@ int main(int argc, char** argv) {
     config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
-    session.Begin(driver.engine(), *driver.input(), kHeadlessScreen);
+    session->Begin(driver.engine(), *driver.input(), kHeadlessScreen);
     lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
     driver.engine().LoadScene(lr::kBootScene);
 
@@ -98,9 +102,9 @@ int main(int argc, char** argv) {
         driver.Step();
         const double micros =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        if (!session.AfterFrame(micros)) break;
+        if (!session->AfterFrame(micros)) break;
     }
     if (!options->report) Summary(driver);
-    session.Finish();
+    session->Finish();
     return 0;
 }

@@ -23,7 +23,26 @@ class CameraFollow;
 class FollowGuard;
 class WorldBendingController;
 
-class GameController : public Component {
+// What the scene gives the run controller (assets/scenes/game.json, section "controller").
+struct GameControllerSettings {
+    static constexpr int kCharacterCount = 3;  // the roster's characters, 0 to 2
+    static constexpr size_t kMaxNameBytes = 24;
+
+    int32_t multiple = 2;  // score multiplier
+    // The roster: each character's coin price (character 0 is owned from the start) and its name.
+    std::vector<int32_t> characterPrice{0, 3000, 6000};
+    std::vector<std::string> chaacterNameString{"DASH", "RILEY", "MAYA"};
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("multiple", multiple, 0, 1000);
+        field("characterPrice", characterPrice, 0, 10000000, kCharacterCount);
+        field("chaacterNameString", chaacterNameString, kMaxNameBytes, kCharacterCount);
+    }
+};
+
+class GameController : public Component, public GameControllerSettings {
 public:
     // Shared by all instances; they outlive scene reloads.
     static inline GameController* manager = nullptr;
@@ -35,7 +54,6 @@ public:
 
     Ref<UIManager> _UIManager;  // owner of every panel switched here
     float speedUPTime = 5.0f;   // time left until the next speed step
-    int32_t multiple = 2;       // score multiplier
     int32_t Coin = 0;
     int32_t availableKeys = 0;
     std::vector<Ref<Text>> CoinText;
@@ -82,16 +100,13 @@ public:
     bool isReviveVideo = false;
     WaitRealSeconds waitSeconds{3.0f}, restForTimer{3.1f}, waitSeconds2{3.5f};
 
-    // The character roster. Lists are indexed by character number (0, 1, 2) unless told; an entry that is not
-    // there is skipped.
-    static constexpr int kCharacterCount = 3;
+    // The character roster (its prices and names are settings, above). Lists are indexed by character number (0, 1,
+    // 2) unless told; an entry that is not there is skipped.
     int32_t characterNumber = 0;                       // the character on view on the character screen
     std::vector<Ref<GameObject>> character;            // the character screen's figures
     std::vector<Ref<GameObject>> gameplayChracters;    // the run's figures, each a child of the runner
-    std::vector<int32_t> characterPrice;               // coins; character 0 is owned from the start
     Ref<Text> characterPurchaseText;                   // the price of the character on view
     Ref<Text> characterName;                           // the name of the character on view
-    std::vector<std::string> chaacterNameString;       // the characters' names
     Ref<GameObject> buyButton, selectButton;           // exactly one shows: buy for one not owned, select for one owned
     std::vector<Ref<GameObject>> tickImages;           // a tick on the slot of the character on view
     Ref<GameObject> hero1NormalImage, hero1GrayImage;  // slot 0's picture while character 0 is on view, and otherwise

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
@@ -230,6 +232,11 @@ bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgb
         error = "no picture to write to " + file.string();
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser draws to a page, never offscreen; the page's own screenshot is the picture there.
+    error = "no PNG files in the browser build: " + file.string();
+    return false;
+#else
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(size.x);
@@ -241,6 +248,7 @@ bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgb
         return false;
     }
     return true;
+#endif
 }
 
 }  // namespace lr

@@ -393,7 +393,7 @@ TEST(PatchCheckTest, TheShippedTutorialTeachesEveryObstacleAndOneUntaughtIsRefus
     std::ifstream in(std::string(LR_ASSET_DIR) + "/patches/tutorial.json");
     json content = json::parse(in);
     std::string error;
-    std::optional<PatchDef> patch = ParsePatch(content, "patches/tutorial.json", error);
+    std::optional<PatchDef> patch = ParsePatch(content.dump(), "patches/tutorial.json", error);
     ASSERT_TRUE(patch) << error;
     const RunnerModel runner = LoadRunnerModel(std::string(LR_ASSET_DIR) + "/scenes/game.json", error);
     std::vector<std::string> faults;
@@ -406,7 +406,7 @@ TEST(PatchCheckTest, TheShippedTutorialTeachesEveryObstacleAndOneUntaughtIsRefus
     ASSERT_NE(last, lessons.rend());
     const float lessonZ = (*last)["z"].get<float>();
     lessons.erase(std::next(last).base());
-    patch = ParsePatch(content, "patches/tutorial.json", error);
+    patch = ParsePatch(content.dump(), "patches/tutorial.json", error);
     ASSERT_TRUE(patch) << error;
     // The obstacle that lesson taught: the first one after it.
     const std::vector<ObstacleDef>& always = patch->groups[static_cast<size_t>(PatchGroup::Always)];

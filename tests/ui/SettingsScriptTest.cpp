@@ -99,7 +99,7 @@ TEST_F(NameEntryTest, AnAgeKeepsDigitsUpToFourAndIsNeverStored) {
         const char* kept;
     };
     const Case cases[] = {
-        {"1a2b3", "123"}, {"123456", "1234"}, {"", ""},   {"abc", ""},     {"0", ""},
+        {"1a2b3", "123"}, {"123456", "1234"}, {"", ""},         {"abc", ""},   {"0", ""},
         {"00", ""},       {"007", "7"},       {"2000", "2000"}, {"4 2", "42"}, {"١٢", ""},
     };
     LoadMenus();

@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
-#include <nlohmann/json.hpp>
+#include "platform/content/ContentReader.h"
+#include "runner/CharacterSettings.h"
 
 namespace lr {
 namespace {
-
-using nlohmann::json;
 
 // Touching is fine (a ramp ending where its train begins, two trains end to end); overlapping by more is not.
 constexpr float kTouch = 1e-3f;
@@ -385,23 +383,25 @@ struct CatalogueUse {
     std::string tutorial;         // the first run's only patch
 };
 
+// Read leniently: the catalogue's own mistakes are reported where the game's loader reads it.
 CatalogueUse ReadCatalogueUse(const std::string& path) {
     CatalogueUse use;
-    std::ifstream in(path);
-    const json catalogue = in ? json::parse(in, nullptr, false) : json();
-    if (!catalogue.is_object()) return use;
+    ContentReader reader = ContentReader::FromFile(path);
+    const ContentEntry catalogue = reader.Root();
+    if (!reader.Ok()) return use;
     for (const char* key : {"opening", "pool"}) {
-        auto list = catalogue.find(key);
-        if (list == catalogue.end() || !list->is_array()) continue;
-        for (const json& name : *list) {
-            if (!name.is_string()) continue;
-            if (use.laid.empty() && std::string(key) == "opening") use.first = name.get<std::string>();
-            use.laid.insert(name.get<std::string>());
-            use.named.insert(name.get<std::string>());
+        const ContentEntry list = catalogue[key];
+        const size_t count = list.List();
+        for (size_t i = 0; i < count; ++i) {
+            if (!list[i].IsString()) continue;
+            const std::string name = list[i].String();
+            if (use.laid.empty() && std::string(key) == "opening") use.first = name;
+            use.laid.insert(name);
+            use.named.insert(name);
         }
     }
-    if (auto tutorial = catalogue.find("tutorial"); tutorial != catalogue.end() && tutorial->is_string()) {
-        use.tutorial = tutorial->get<std::string>();
+    if (const ContentEntry tutorial = catalogue["tutorial"]; tutorial.IsString()) {
+        use.tutorial = tutorial.String();
         use.named.insert(use.tutorial);
     }
     return use;
@@ -481,54 +481,28 @@ void CheckPatch(const PatchDef& patch, const RunnerModel& runner, std::vector<st
 
 RunnerModel LoadRunnerModel(const std::string& sceneFile, std::string& error) {
     RunnerModel model;
-    std::ifstream in(sceneFile);
-    if (!in) {
-        error = sceneFile + ": cannot open";
-        return model;
+    ContentReader reader = ContentReader::FromFile(sceneFile);
+    // The game refuses keys it does not know in this file; the model takes only the runner's moves from it.
+    const ContentEntry runner = reader.Root()["runner"];
+    runner.Object();
+    CharacterSettings character;
+    ReadSettings(runner, character);
+    model.startSpeed = character.FwdSpeed;
+    model.speedDodge = character.SpeedDodge;
+    model.jumpPower = character.JumpPower;
+    model.rollPull = model.airPull * character.gravityMultiplayer;
+    model.spawnZ = runner["position"].Vec3({-1000.0, 1000.0}, {0.0f, 0.0f, model.spawnZ}).z;
+    const ContentEntry hit = runner["hitVolume"];
+    if (hit.Object()) {
+        model.halfSize = hit["radius"].Number(Above(0.0, 10.0), model.halfSize);
+        model.height = hit["height"].Number(Above(0.0, 20.0), model.height);
+        model.centreY = hit["centerY"].Number({-10.0, 10.0}, model.centreY);
     }
-    const json content = json::parse(in, nullptr, false);
-    if (content.is_discarded() || !content.is_object()) {
-        error = sceneFile + ": not valid JSON";
-        return model;
+    if (!reader.Ok()) {
+        error = reader.Error();
+        return RunnerModel();
     }
-    auto runner = content.find("runner");
-    if (runner == content.end()) return model;
-    RunnerModel read = model;
-    float gravityMultiplayer = model.rollPull / model.airPull;
-    const auto number = [&](const json& node, const char* key, const std::string& entry, float& out) {
-        auto it = node.find(key);
-        if (it == node.end()) return true;
-        if (!it->is_number()) {
-            error = sceneFile + ": " + entry + key + ": expected a number";
-            return false;
-        }
-        out = it->get<float>();
-        return true;
-    };
-    bool ok = runner->is_object() && number(*runner, "FwdSpeed", "runner.", read.startSpeed) &&
-              number(*runner, "SpeedDodge", "runner.", read.speedDodge) &&
-              number(*runner, "JumpPower", "runner.", read.jumpPower) &&
-              number(*runner, "gravityMultiplayer", "runner.", gravityMultiplayer);
-    if (ok) {
-        if (auto position = runner->find("position"); position != runner->end()) {
-            if (!position->is_array() || position->size() != 3 || !(*position)[2].is_number()) {
-                error = sceneFile + ": runner.position: expected [x, y, z]";
-                return model;
-            }
-            read.spawnZ = (*position)[2].get<float>();
-        }
-        if (auto hit = runner->find("hitVolume"); hit != runner->end() && hit->is_object()) {
-            ok = number(*hit, "radius", "runner.hitVolume.", read.halfSize) &&
-                 number(*hit, "height", "runner.hitVolume.", read.height) &&
-                 number(*hit, "centerY", "runner.hitVolume.", read.centreY);
-        }
-    }
-    if (!ok) {
-        if (error.empty()) error = sceneFile + ": runner: expected an object";
-        return model;
-    }
-    read.rollPull = read.airPull * gravityMultiplayer;
-    return read;
+    return model;
 }
 
 ContentReport CheckContent(const std::string& assetsDir) {
@@ -557,14 +531,8 @@ ContentReport CheckContent(const std::string& assetsDir) {
 
     for (const fs::path& path : files) {
         const std::string source = "patches/" + path.filename().string();
-        std::ifstream in(path);
-        const json content = in ? json::parse(in, nullptr, false) : json();
-        if (!in || content.is_discarded()) {
-            report.faults.push_back(source + (in ? ": not valid JSON" : ": cannot open"));
-            continue;
-        }
         std::string parseError;
-        std::optional<PatchDef> patch = ParsePatch(content, source, parseError);
+        std::optional<PatchDef> patch = LoadPatch(path.string(), source, parseError);
         if (!patch) {
             report.faults.push_back(parseError);
             continue;
