@@ -126,6 +126,18 @@ const std::vector<Operation>& Operations() {
          [](UI&, GC& c, bool, const std::string&, GameObject*) { c.ResetCharacterPlayerIfNotPurchased(); }},
         {"BackToMainMenu", ArgKind::None,
          [](UI&, GC& c, bool, const std::string&, GameObject*) { c.BackToMainMenu(); }},
+        {"UpgradeMagnetWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeMagnetWithCoins(); }},
+        {"WatchAdMagnet", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdMagnet(); }},
+        {"UpgradeHoverboardWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeHoverboardWithCoins(); }},
+        {"WatchAdHoverboard", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdHoverboard(); }},
+        {"UpgradeHeadStartWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeHeadStartWithCoins(); }},
+        {"WatchAdHeadStart", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdHeadStart(); }},
+        {"UpgradeJetPackStartWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeJetPackStartWithCoins(); }},
+        {"WatchAdJetPack", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdJetPack(); }},
+        {"UpgradeSuperBootsStartWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeSuperBootsStartWithCoins(); }},
+        {"WatchAdSuperBoots", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdSuperBoots(); }},
+        {"UpgradeCoins2XStartWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeCoins2XStartWithCoins(); }},
+        {"WatchAdCoins2X", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdCoins2X(); }},
         {"Show", ArgKind::Object,
          [](UI&, GC&, bool, const std::string&, GameObject* target) {
              if (target) target->SetActive(true);
@@ -275,6 +287,58 @@ const std::vector<Bind>& Binds() {
         {"RunButtonRevive", BindKind::Button, false,
          [](T& t, O& o) { t.controller.RunButtonRevive = Part<Button>(o); }},
         {"timerImageReset", BindKind::Image, false, [](T& t, O& o) { t.controller.timerImageReset = Part<Image>(o); }},
+        // The upgrade shop.
+        {"magnetUpgradedCoinTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.magnetUpgradedCoinTxt = Part<Text>(o); }},
+        {"magnetUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.magnetUpgradedCoinButton = Part<Button>(o); }},
+        {"magnetUpgradedVideo", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.magnetUpgradedVideo = Part<Button>(o); }},
+        {"magnetFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui.magnetFilledIcons.emplace_back(&o); }},
+        {"magnetSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.magnetSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"hoverUpgradedCoinTxt", BindKind::Text, false, [](T& t, O& o) { t.ui.hoverUpgradedCoinTxt = Part<Text>(o); }},
+        {"hoverUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.hoverUpgradedCoinButton = Part<Button>(o); }},
+        {"hoverUpgradedVideo", BindKind::Button, false, [](T& t, O& o) { t.ui.hoverUpgradedVideo = Part<Button>(o); }},
+        {"hoverFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui.hoverFilledIcons.emplace_back(&o); }},
+        {"hoverboardSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.hoverboardSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"headStartUpgradedCoinTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.headStartUpgradedCoinTxt = Part<Text>(o); }},
+        {"headStartUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.headStartUpgradedCoinButton = Part<Button>(o); }},
+        {"headStartUpgradedVideo", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.headStartUpgradedVideo = Part<Button>(o); }},
+        {"headStartFilledIcons", BindKind::Object, false,
+         [](T& t, O& o) { t.ui.headStartFilledIcons.emplace_back(&o); }},
+        {"headStartSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.headStartSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"jetUpgradedCoinTxt", BindKind::Text, false, [](T& t, O& o) { t.ui.jetUpgradedCoinTxt = Part<Text>(o); }},
+        {"jetUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.jetUpgradedCoinButton = Part<Button>(o); }},
+        {"jetUpgradedVideo", BindKind::Button, false, [](T& t, O& o) { t.ui.jetUpgradedVideo = Part<Button>(o); }},
+        {"jetFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui.jetFilledIcons.emplace_back(&o); }},
+        {"jetUpgradedSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.jetUpgradedSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"sneakersUpgradedCoinTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.sneakersUpgradedCoinTxt = Part<Text>(o); }},
+        {"sneakersUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.sneakersUpgradedCoinButton = Part<Button>(o); }},
+        {"sneakersUpgradedVideo", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.sneakersUpgradedVideo = Part<Button>(o); }},
+        {"sneakersFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui.sneakersFilledIcons.emplace_back(&o); }},
+        {"sneakersSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.sneakersSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"_2XCoinsUpgradedCoinTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui._2XCoinsUpgradedCoinTxt = Part<Text>(o); }},
+        {"_2XCoinsUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui._2XCoinsUpgradedCoinButton = Part<Button>(o); }},
+        {"_2XCoinsUpgradedVideo", BindKind::Button, false,
+         [](T& t, O& o) { t.ui._2XCoinsUpgradedVideo = Part<Button>(o); }},
+        {"_2XCoinsFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui._2XCoinsFilledIcons.emplace_back(&o); }},
+        {"_2XCoinsSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui._2XCoinsSecondsTxt.emplace_back(Part<Text>(o)); }},
         // The character screen.
         {"characterPurchaseText", BindKind::Text, false,
          [](T& t, O& o) { t.controller.characterPurchaseText = Part<Text>(o); }},
@@ -663,7 +727,7 @@ MysteryBoxPrize Prize(const ContentEntry& value) {
 
 std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
     const ContentEntry root = reader.Root();
-    root.Object({"referenceSize", "scale", "styles", "mysteryBox", "canvases"});
+    root.Object({"referenceSize", "scale", "styles", "mysteryBox", "upgrades", "canvases"});
     auto layout = std::make_shared<MenuLayout>();
     layout->referenceSize =
         root["referenceSize"].Vec2(Above(0.0, 10000.0, "must be above 0 and at most 10000"), layout->referenceSize);
@@ -684,6 +748,22 @@ std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
         if (prizes.Exists() && !prizes.IsList()) prizes.Fail("expected a list of prizes");
         const size_t count = prizes.List(0, 64);
         for (size_t i = 0; i < count; ++i) layout->mysteryBoxPrizes.push_back(Prize(prizes[i]));
+    }
+    const ContentEntry upgrades = root["upgrades"];
+    if (upgrades.Object({"upgradePrices", "upgradedSeconds"})) {
+        // Indexed by the level itself, entry 0 never read: one entry more than there are levels.
+        constexpr size_t kEntries = UIManager::kMaxUpgradeLevel + 1;
+        layout->upgradePrices = upgrades["upgradePrices"].Wholes(kAmount, layout->upgradePrices, kEntries, kEntries);
+        layout->upgradedSeconds =
+            upgrades["upgradedSeconds"].Wholes({0, 3600}, layout->upgradedSeconds, kEntries, kEntries);
+        for (size_t level = 1; reader.Ok() && level < kEntries; ++level) {
+            const int32_t seconds = layout->upgradedSeconds[level];
+            const ContentEntry at = upgrades["upgradedSeconds"][level];
+            if (seconds < 1) at.Fail("a power-up lasts at least a second at every level");
+            if (level > 1 && seconds < layout->upgradedSeconds[level - 1]) {
+                at.Fail("is shorter than the level before: an upgrade must not shorten a power-up");
+            }
+        }
     }
     const ContentEntry styles = root["styles"];
     if (styles.Exists() && !styles.IsObject()) styles.Fail("expected an object of named styles");
@@ -896,6 +976,8 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
     ui->mainCameraa = &mainCamera;
     ui->mysteryBoxPrice = layout.mysteryBoxPrice;
     ui->mysteryBoxPrizes = layout.mysteryBoxPrizes;
+    ui->upgradePrices = layout.upgradePrices;
+    ui->upgradedSeconds = layout.upgradedSeconds;
     controller._UIManager = ui;
 
     Builder builder{engine, layout, BindTargets{*ui, controller, layout}, staging, 0, {}, {}, {}};

@@ -56,6 +56,12 @@ const NamedCalls& UIManager::Calls() const {
         {"ResetCrackImage", &UIManager::ResetCrackImage},
         {"DisableCrackScreen", &UIManager::DisableCrackScreen},
         {"FailedGameTut", &UIManager::FailedGameTut},
+        {"MagnetUpgradeFunction", &UIManager::MagnetUpgradeFunction},
+        {"HoverboardUpgradeFunction", &UIManager::HoverboardUpgradeFunction},
+        {"HeadStartUpgradeFunction", &UIManager::HeadStartUpgradeFunction},
+        {"JetPackUpgradeFunction", &UIManager::JetPackUpgradeFunction},
+        {"SuperBootsUpgradeFunction", &UIManager::SuperBootsUpgradeFunction},
+        {"Coins2XUpgradeFunction", &UIManager::Coins2XUpgradeFunction},
     });
     return calls;
 }
@@ -93,6 +99,7 @@ void UIManager::OnFirstFrame() {
     }
     CameraOff();
     Invoke("EnableMainMenuPanel", 0.0f);
+    for (const UpgradeFamily& family : UpgradeFamilies()) Invoke(family.loadCall, family.loadDelay);
     // The menu music starts here once the sound components are in the scene: on when "musicsetting" and
     // "privacypanel" are both 1 (the in-game music off), otherwise the menu music paused.
     SetSoundEffectValues();
