@@ -115,6 +115,7 @@ const std::vector<Operation>& Operations() {
         {"Add1000Coins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.Add1000Coins(); }},
         {"AddRewardForClaimVideo", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.AddRewardForClaimVideo(); }},
+        {"BuyShopOffer", ArgKind::Number, nullptr, [](UI& u, GC&, int number) { u.BuyShopOffer(number); }},
         {"SelectCharacterButtons", ArgKind::Number, nullptr,
          [](UI&, GC& c, int number) { c.SelectCharacterButtons(number); }},
         {"BuyCharacter", ArgKind::None, [](UI&, GC& c, bool, const std::string&, GameObject*) { c.BuyCharacter(); }},
@@ -250,6 +251,15 @@ const std::vector<Bind>& Binds() {
         {"versionNumber1", BindKind::Text, false, [](T& t, O& o) { t.ui.versionNumber1 = Part<Text>(o); }},
         {"inputNameTxt", BindKind::Text, false, [](T& t, O& o) { t.ui.inputNameTxt.emplace_back(Part<Text>(o)); }},
         {"mysteryBoxPrizeText", BindKind::Text, false, [](T& t, O& o) { t.ui.mysteryBoxPrizeText = Part<Text>(o); }},
+        {"shopOfferLabel", BindKind::Text, false,
+         [](T& t, O& o) {
+             // {offerN.price} and {offerN.goods}: what offer N costs and gives.
+             for (size_t i = 0; i < t.layout.shopOffers.size(); ++i) {
+                 const std::string offer = "offer" + std::to_string(i);
+                 FillToken(*Part<Text>(o), offer + ".price", std::to_string(t.layout.shopOffers[i].price));
+                 FillToken(*Part<Text>(o), offer + ".goods", UIManager::OfferGoods(t.layout.shopOffers[i]));
+             }
+         }},
         {"mysteryBoxPriceText", BindKind::Text, false,
          [](T& t, O& o) { FillToken(*Part<Text>(o), "price", std::to_string(t.layout.mysteryBoxPrice)); }},
         {"okayButtonOnPrivacy", BindKind::Button, false,
@@ -479,6 +489,8 @@ public:
     std::vector<std::pair<std::string, std::string>> objectArguments;  // entry, name
     // Labels that copy another object's label name it; checked the same way.
     std::vector<std::pair<std::string, std::string>> labelSources;  // entry, name
+    // Controls that buy an offer of the shop name it by its number; checked once the offers are known.
+    std::vector<std::pair<std::string, int>> offerArguments;  // entry, offer
 
 private:
     // A node with its style applied: the style's entries, with the node's own over them (objects merge key by key).
@@ -611,6 +623,7 @@ private:
             case ArgKind::Number:
                 if (!arg.Exists()) action.Fail(name + " needs \"arg\": a whole number");
                 def.number = arg.Whole({0, 1000}, 0);
+                if (name == "BuyShopOffer") offerArguments.emplace_back(arg.Path(), def.number);
                 break;
             case ArgKind::Text:
             case ArgKind::Object:
@@ -712,6 +725,16 @@ private:
     ContentEntry styles;
 };
 
+ShopOffer Offer(const ContentEntry& value) {
+    ShopOffer offer;
+    if (!value.Object({"hoverboards", "keys", "price"})) return offer;
+    offer.hoverboards = value["hoverboards"].Whole({0, 1000}, offer.hoverboards);
+    offer.keys = value["keys"].Whole({0, 1000}, offer.keys);
+    offer.price = value.Need("price").Whole({1, 1000000, "must be 1 to 1000000 coins"}, 1);
+    if (value.Reader().Ok() && offer.hoverboards + offer.keys == 0) value.Fail("an offer must give something");
+    return offer;
+}
+
 MysteryBoxPrize Prize(const ContentEntry& value) {
     MysteryBoxPrize prize;
     if (!value.Object({"coins", "keys", "hoverboards", "weight"})) return prize;
@@ -727,7 +750,7 @@ MysteryBoxPrize Prize(const ContentEntry& value) {
 
 std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
     const ContentEntry root = reader.Root();
-    root.Object({"referenceSize", "scale", "styles", "mysteryBox", "upgrades", "canvases"});
+    root.Object({"referenceSize", "scale", "styles", "mysteryBox", "upgrades", "shop", "canvases"});
     auto layout = std::make_shared<MenuLayout>();
     layout->referenceSize =
         root["referenceSize"].Vec2(Above(0.0, 10000.0, "must be above 0 and at most 10000"), layout->referenceSize);
@@ -748,6 +771,13 @@ std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
         if (prizes.Exists() && !prizes.IsList()) prizes.Fail("expected a list of prizes");
         const size_t count = prizes.List(0, 64);
         for (size_t i = 0; i < count; ++i) layout->mysteryBoxPrizes.push_back(Prize(prizes[i]));
+    }
+    const ContentEntry shop = root["shop"];
+    if (shop.Object({"offers"})) {
+        const ContentEntry offers = shop["offers"];
+        if (offers.Exists() && !offers.IsList()) offers.Fail("expected a list of offers");
+        const size_t count = offers.List(0, 16);
+        for (size_t i = 0; i < count; ++i) layout->shopOffers.push_back(Offer(offers[i]));
     }
     const ContentEntry upgrades = root["upgrades"];
     if (upgrades.Object({"upgradePrices", "upgradedSeconds"})) {
@@ -795,6 +825,12 @@ std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
     }
     for (const auto& [entry, name] : layoutReader.labelSources) {
         if (!names.count(name)) reader.Fail(entry, "no object is called " + Quoted(name));
+    }
+    for (const auto& [entry, offer] : layoutReader.offerArguments) {
+        if (static_cast<size_t>(offer) >= layout->shopOffers.size()) {
+            reader.Fail(entry, "the shop has no offer " + std::to_string(offer) + " (it has " +
+                                   std::to_string(layout->shopOffers.size()) + ")");
+        }
     }
     return reader.Ok() ? layout : nullptr;
 }
@@ -976,6 +1012,7 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
     ui->mainCameraa = &mainCamera;
     ui->mysteryBoxPrice = layout.mysteryBoxPrice;
     ui->mysteryBoxPrizes = layout.mysteryBoxPrizes;
+    ui->shopOffers = layout.shopOffers;
     ui->upgradePrices = layout.upgradePrices;
     ui->upgradedSeconds = layout.upgradedSeconds;
     controller._UIManager = ui;

@@ -129,6 +129,7 @@ struct MenuLayout {
     std::vector<UiCanvasDef> canvases;
     int32_t mysteryBoxPrice = 500;
     std::vector<MysteryBoxPrize> mysteryBoxPrizes;
+    std::vector<ShopOffer> shopOffers;
     // The upgrade shop's tables (UIManager::upgradePrices, upgradedSeconds), entries 0 to the top level.
     std::vector<int32_t> upgradePrices{0, 250, 500, 900, 1500, 2400, 3800, 6000, 0};
     std::vector<int32_t> upgradedSeconds{0, 8, 10, 12, 14, 16, 18, 20, 22};

@@ -35,6 +35,13 @@ struct MysteryBoxPrize {
     int32_t weight = 1;
 };
 
+// One offer of the shop panel: what it gives for its price in coins.
+struct ShopOffer {
+    int32_t hoverboards = 0;
+    int32_t keys = 0;
+    int32_t price = 0;
+};
+
 class UIManager : public Component {
 public:
     static inline UIManager* ins = nullptr;  // the live menu controller
@@ -124,6 +131,9 @@ public:
     Ref<Button> _2XCoinsUpgradedCoinButton, _2XCoinsUpgradedVideo;
     std::vector<Ref<GameObject>> _2XCoinsFilledIcons;
     std::vector<Ref<Text>> _2XCoinsSecondsTxt;
+
+    // The shop panel's offers, bought with coins (this game's own; see docs/menus.md).
+    std::vector<ShopOffer> shopOffers;
 
     // The mystery box's contents and what shows them (this game's own; see docs/menus.md).
     std::vector<MysteryBoxPrize> mysteryBoxPrizes;
@@ -230,6 +240,12 @@ public:
     };
     static constexpr int kUpgradeFamilyCount = 6;
     static const std::array<UpgradeFamily, kUpgradeFamilyCount>& UpgradeFamilies();
+
+    // Buys offer `index` of the shop with coins: what it gives is stored at once. Too few coins show the
+    // not-enough-coins notice for GameController::kCashNoticeSeconds and buy nothing.
+    void BuyShopOffer(int index);
+    // What an offer gives, as its label reads ("5 HOVERBOARDS", "KEY").
+    static std::string OfferGoods(const ShopOffer& offer);
 
     // The cracked screen.
     void EnableScreenCrack();

@@ -69,7 +69,8 @@ protected:
         EXPECT_EQ(StoredLevel(f), level);
         EXPECT_FLOAT_EQ(Duration(f), static_cast<float>(Seconds(level)));
         EXPECT_EQ(ShownSecondsLabel(f), level - 1);
-        for (const Ref<Text>& label : ui().*f.secondsLabels) EXPECT_EQ(label->text, std::to_string(Seconds(level)) + " s");
+        for (const Ref<Text>& label : ui().*f.secondsLabels)
+            EXPECT_EQ(label->text, std::to_string(Seconds(level)) + " s");
         EXPECT_EQ(ShownPips(f), level);
         const bool top = level >= UIManager::kMaxUpgradeLevel;
         EXPECT_EQ((ui().*f.priceLabel)->text, top ? "Max Upgraded" : std::to_string(Price(level)));
@@ -213,8 +214,7 @@ TEST(UpgradeTables, FaultyTablesAreRefusedNamingTheEntry) {
         {R"({"prices": []})", "unknown key"},
     };
     for (const Case& c : cases) {
-        const std::string text =
-            std::string(R"({"upgrades": )") + c.upgrades + R"(, "canvases": [{"name": "C"}]})";
+        const std::string text = std::string(R"({"upgrades": )") + c.upgrades + R"(, "canvases": [{"name": "C"}]})";
         std::string error;
         EXPECT_FALSE(ParseMenuLayout(text, "menus.json", error)) << c.upgrades;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.upgrades << ": " << error;
