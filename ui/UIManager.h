@@ -240,6 +240,8 @@ public:
     };
     static constexpr int kUpgradeFamilyCount = 6;
     static const std::array<UpgradeFamily, kUpgradeFamilyCount>& UpgradeFamilies();
+    // Whether every power-up's level has been loaded from the profile in this scene.
+    bool UpgradesLoaded() const { return loadedUpgrades == (1u << kUpgradeFamilyCount) - 1; }
 
     // Buys offer `index` of the shop with coins: what it gives is stored at once. Too few coins show the
     // not-enough-coins notice for GameController::kCashNoticeSeconds and buy nothing.
@@ -294,6 +296,7 @@ private:
     static int32_t AtLevel(const std::vector<int32_t>& table, int32_t level);
 
     bool mysteryBoxOpened = false;  // the box of this run has been paid for and opened
+    uint32_t loadedUpgrades = 0;    // bit i: family i's level has been loaded from the profile
 };
 
 // Shows or hides an object if it is present; the menus' way of switching panels.

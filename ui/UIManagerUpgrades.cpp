@@ -44,6 +44,7 @@ int32_t UIManager::AtLevel(const std::vector<int32_t>& table, int32_t level) {
 }
 
 void UIManager::LoadUpgrade(const UpgradeFamily& family) {
+    loadedUpgrades |= 1u << (&family - UpgradeFamilies().data());
     int32_t& level = this->*family.level;
     if (Profile::HasKey(family.levelKey)) {
         level = Profile::GetInt(family.levelKey);
@@ -96,7 +97,10 @@ void UIManager::RedrawUpgrade(const UpgradeFamily& family) {
     Profile::SetFloat(family.durationKey, duration);
 }
 
+// A purchase or a grant before the family's load step (within the menu's first second) starts from the stored
+// level, not from the level 1 of creation, which would store a lower level over a higher one.
 void UIManager::BuyUpgrade(const UpgradeFamily& family) {
+    if (!(loadedUpgrades >> (&family - UpgradeFamilies().data()) & 1u)) LoadUpgrade(family);
     int32_t& level = this->*family.level;
     GameController* controller = gameController.Get();
     const int32_t price = AtLevel(upgradePrices, level);
@@ -122,6 +126,7 @@ void UIManager::RequestUpgradeAdvert(const UpgradeFamily& family) {
 }
 
 void UIManager::GrantUpgrade(const UpgradeFamily& family) {
+    if (!(loadedUpgrades >> (&family - UpgradeFamilies().data()) & 1u)) LoadUpgrade(family);
     this->*family.pending = false;
     int32_t& level = this->*family.level;
     // An advert asked for below the top may pay after the top was bought with coins: nothing is left to grant.

@@ -141,8 +141,8 @@ TEST(ShopOffers, FaultyOffersAreRefusedNamingTheEntry) {
          R"([{"name": "A", "button": {"onClick": [{"call": "BuyShopOffer", "arg": 1}]}}])", "the shop has no offer 1"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string(R"({"shop": )") + c.shop + R"(, "canvases": [{"name": "C", "children": )" +
-                                 c.children + "}]}";
+        const std::string text =
+            std::string(R"({"shop": )") + c.shop + R"(, "canvases": [{"name": "C", "children": )" + c.children + "}]}";
         std::string error;
         EXPECT_FALSE(ParseMenuLayout(text, "menus.json", error)) << c.shop;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.shop << ": " << error;
