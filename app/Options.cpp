@@ -111,6 +111,8 @@ int ParseTestOption(int argc, char** argv, int& i, Options& options, std::string
         if (!path(options.replay)) return -1;
     } else if (arg == "--events") {
         if (!path(options.events)) return -1;
+    } else if (arg == "--audio-out") {
+        if (!path(options.audioOut)) return -1;
     } else if (arg == "--report") {
         options.report = true;
     } else if (arg == "--device-memory") {
@@ -182,6 +184,8 @@ const char* UsageText() {
            "                       0: never)\n"
            "  --replay FILE        play a timed input script (docs/testing.md)\n"
            "  --events FILE        write the event log, one JSON object a line (docs/events.md)\n"
+           "  --audio-out FILE     write what the player hears, mixed, to a WAV file (headless: the same\n"
+           "                       sound for the same seed)\n"
            "  --report             print one JSON line about the run at exit\n"
            "  --device-memory MB   pretend the phone has MB megabytes of memory\n"
            "  --device-model NAME  pretend to be this phone model\n"

@@ -33,6 +33,7 @@ struct Options {
     double autoplayRunSeconds = 240.0;  // live game seconds of each autoplayed run before it lets go (0: never)
     std::string replay;                 // a timed input script to play (docs/testing.md)
     std::string events;                 // write the event log here, one JSON object a line
+    std::string audioOut;               // write what the player hears here, a 16-bit stereo WAV file
     bool report = false;                // print one JSON line about the run at exit
     int deviceMemoryMB = 0;             // pretend the phone has this much memory (0: the real amount)
     std::string deviceModel;            // pretend to be this phone model (empty: the real one)

@@ -15,6 +15,7 @@
 #include "platform/core/Input.h"
 #include "platform/services/Device.h"
 #include "platform/services/Profile.h"
+#include "platform/services/audio/Audio.h"
 
 namespace lr {
 namespace {
@@ -70,12 +71,16 @@ bool RunSession::Prepare(std::string& error) {
         if (!script) return false;
     }
     if (!opts.events.empty() && !EventLog::Open(opts.events, error)) return false;
+    if (!opts.audioOut.empty() && !audioOut.Open(opts.audioOut, error)) return false;
     FrameStats::Reset();
     return true;
 }
 
 void RunSession::Begin(Engine& owner, InputFeed& feed, glm::vec2 screen) {
     engine = &owner;
+    if (audioOut.IsOpen()) {
+        if (AudioService* audio = AudioService::Current()) audio->SetRecorder(&audioOut);
+    }
     for (const Options::Pref& pref : opts.prefs) {
         switch (pref.kind) {
             case Options::Pref::Kind::Int: Profile::SetInt(pref.key, pref.i); break;
@@ -148,9 +153,15 @@ RunReport RunSession::Figures() const {
     return r;
 }
 
-void RunSession::Finish() {
-    if (finished) return;
+bool RunSession::Finish() {
+    if (finished) return audioOutOk;
     finished = true;
+    if (audioOut.IsOpen()) {
+        if (AudioService* audio = AudioService::Current()) audio->SetRecorder(nullptr);
+        std::string error;
+        audioOutOk = audioOut.Close(error);
+        if (!audioOutOk) std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+    }
     if (opts.report) {
         const std::string line = FormatReport(Figures());
         std::printf("%s\n", line.c_str());
@@ -160,6 +171,7 @@ void RunSession::Finish() {
     pilot.reset();
     EventLog::Close();
     Device::ClearOverrides();
+    return audioOutOk;
 }
 
 }  // namespace lr

@@ -17,6 +17,7 @@
 
 #include "app/Options.h"
 #include "app/Replay.h"
+#include "platform/services/audio/WavWriter.h"
 
 namespace lr {
 
@@ -47,14 +48,16 @@ public:
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
-    // Device overrides, the event log, the replay script. False with `error` set when something cannot be had.
+    // Device overrides, the event log, the replay script, the sound file. False with `error` set when something
+    // cannot be had.
     bool Prepare(std::string& error);
     // `screen`: the window's (or offscreen picture's) size in pixels.
     void Begin(Engine& engine, InputFeed& feed, glm::vec2 screen);
     // Returns whether the run goes on (false: a frame or time limit reached, or the game asked to quit).
     bool AfterFrame(double frameMicroseconds);
-    // Prints the report when asked for, closes the log, drops the services Begin added.
-    void Finish();
+    // Prints the report when asked for, closes the log and the sound file, drops the services Begin added. False
+    // when the sound file could not be written whole (the message is printed).
+    bool Finish();
 
     const Options& options() const { return opts; }
     RunReport Figures() const;
@@ -65,6 +68,8 @@ private:
     std::optional<std::vector<ReplayAction>> script;
     std::unique_ptr<ReplayPlayer> replay;
     std::unique_ptr<RunPilot> pilot;
+    WavWriter audioOut;
+    bool audioOutOk = true;
     uint64_t framesRun = 0;
     int64_t steadyFrame = -1;  // the frame the steady part starts at
     uint64_t steadyAllocations = 0;

@@ -13,14 +13,15 @@
 #include "platform/core/Time.h"
 #include "platform/gui/UiPointer.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/headless/HeadlessMixer.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderStats.h"
-#include "platform/sdl/AudioProbe.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlHaptics.h"
+#include "platform/sdl/SdlMixer.h"
 #include "platform/sdl/SystemUrlOpener.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/WebPage.h"
@@ -64,9 +65,10 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     config.profileFolder = folder;
     config.services = true;
     config.screenSize = glm::vec2(size);
+    config.audioMix = !options.audioOut.empty();
     HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
-    if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
+    if (options.quality >= 0) QualitySettings::Pin(options.quality);
     RenderService render(*window, size);
     if (!render.Init(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
@@ -139,19 +141,25 @@ public:
             return false;
         }
         // Without a sound card (or with no audio server) the game plays silent: one clear line, never a failure.
-        if (const std::string audio = ProbeAudio(); !audio.empty()) {
-            std::fprintf(stderr, "lanerunner: %s; playing without sound\n", audio.c_str());
+        // The headless mixer then stands in, so the sources keep their state and `--audio-out` still gets the mix.
+        AudioMixer* mixer = &deviceMixer;
+        if (std::string audioError; !deviceMixer.Open(audioError)) {
+            std::fprintf(stderr, "lanerunner: %s; playing without sound\n", audioError.c_str());
+            silentMixer = std::make_unique<HeadlessMixer>(!options.audioOut.empty());
+            mixer = silentMixer.get();
         }
+        audio = std::make_unique<AudioService>(mixer);
         store = ProfileStore::Open(folder);
         if (!store) return false;
-        std::printf("Lane Runner: %s\nprofile: %s\n", window->Description().c_str(), (folder / "profile.db").c_str());
+        std::printf("Lane Runner: %s\nsound: %s\nprofile: %s\n", window->Description().c_str(),
+                    silentMixer ? "none" : deviceMixer.Description().c_str(), (folder / "profile.db").c_str());
 
         // Made before the engine so they outlive it: components write the profile and leave the physics world as
         // the engine destroys them.
         input = std::make_unique<InputFeed>();
         pointer = std::make_unique<UiPointer>(glm::vec2(window->DrawableSize()));
         physics = std::make_unique<PhysicsWorld>();
-        if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
+        if (options.quality >= 0) QualitySettings::Pin(options.quality);
         render = std::make_unique<RenderService>(*window, window->DrawableSize());
         if (!render->Init(error)) {
             std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
@@ -167,6 +175,7 @@ public:
         engine->AddService(input.get());
         engine->AddService(pointer.get());
         engine->AddService(physics.get());
+        engine->AddService(audio.get());
         engine->AddService(render.get());
         events = std::make_unique<SdlEvents>(*window, *engine, *input, *pointer);
         session.Begin(*engine, *input, glm::vec2(window->DrawableSize()));
@@ -214,6 +223,11 @@ private:
     std::filesystem::path folder;
     RunSession& session;
     std::unique_ptr<GlWindow> window;
+    // The sound device, or the headless mixer in its place; made before the engine so they outlive it (sources
+    // stop as the engine destroys them).
+    SdlMixer deviceMixer;
+    std::unique_ptr<HeadlessMixer> silentMixer;
+    std::unique_ptr<AudioService> audio;
     std::unique_ptr<ProfileStore> store;
     std::unique_ptr<InputFeed> input;
     std::unique_ptr<UiPointer> pointer;

@@ -10,6 +10,7 @@
 #include "game/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/services/DataFolder.h"
 #include "platform/services/ProfileStore.h"
 #include "runner/Character.h"
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
 #endif
     if (lr::WantsRenderer(*options)) {
         const int code = lr::RunWithRenderer(*options, std::move(*content), folder, *session);
-        session->Finish();
-        return code;
+        const bool soundWritten = session->Finish();
+        return code != 0 ? code : (soundWritten ? 0 : 1);
     }
     // With --report the one line on standard output is the report's; the rest goes to the error stream.
     std::FILE* talk = options->report ? stderr : stdout;
@@ -83,12 +84,15 @@ int main(int argc, char** argv) {
                  options->frameTime, options->seed);
     std::fprintf(talk, "profile: %s\n", (folder / "profile.db").c_str());
 
+    // No renderer here, but the device line of the event log shows the level a tester holds.
+    if (options->quality >= 0) lr::QualitySettings::Pin(options->quality);
     lr::HeadlessConfig config;
     config.seed = options->seed;
     config.frameTime = options->frameTime;
     config.profileFolder = folder;
     config.services = true;
     config.systemMemoryMB = options->deviceMemoryMB;
+    config.audioMix = !options->audioOut.empty();
     config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
@@ -105,6 +109,5 @@ int main(int argc, char** argv) {
         if (!session->AfterFrame(micros)) break;
     }
     if (!options->report) Summary(driver);
-    session->Finish();
-    return 0;
+    return session->Finish() ? 0 : 1;
 }

@@ -7,12 +7,16 @@
 #include "chase/CameraFollow.h"
 #include "chase/FollowGuard.h"
 #include "game/ProfileKeys.h"
+#include "game/SoundManageer.h"
+#include "game/SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/services/Device.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/Profile.h"
+#include "platform/services/audio/Audio.h"
 #include "runner/Character.h"
 #include "ui/UIManager.h"
 
@@ -29,6 +33,10 @@ void FormatWhole(float value, char (&out)[32]) { std::snprintf(out, sizeof out, 
 
 void SetInteractable(const Ref<Button>& button, bool value) {
     if (button) button->interactable = value;
+}
+
+void ClickSound() {
+    if (SoundManageer::ins) SoundManageer::ins->ButtonSound();
 }
 
 }  // namespace
@@ -108,7 +116,9 @@ void GameController::OnCreate() {
         RefreshLabels(keyTexts, availableKeys);
         RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
     }
+    Haptics::Init();
     canIncreaseGameSpeed = Device::SystemMemoryMB() > kSpeedRampMemoryMB;
+    if (SoundManager::main) SoundManager::main->Music(false);
 }
 
 void GameController::OnActivate() {
@@ -129,6 +139,7 @@ void GameController::OnFirstFrame() {
     ButtonsManager();
     SelectCharacter();
     if (_char) GameSpeed = _char->FwdSpeed;
+    Audio::SetMasterVolume(1.0f);
     Invoke("AfterFewSec", 1.0f);
     if (_char) {
         if (Animator* own = _char->gameObject().GetComponent<Animator>()) own->SetRealTimeUpdate(true);
@@ -159,8 +170,7 @@ void GameController::StartGame() {
     isInCutScene = true;
     isInGame = false;
     isGameEnd = false;
-    // The gameplay music starts here, with the ending and menu music paused, once the sound components are in
-    // the scene and "musicsetting" is 1.
+    if (SoundManager::MusicSetting()) SoundManager::GameplayMusic();
     if (FollowGuard* guard = Guard()) {
         guard->PlayStartShout();
         guard->EnableGuardFollow();
@@ -301,8 +311,8 @@ void GameController::EndGame() {
     isInGame = false;
     isGameEnd = true;
     EventLog::Emit("phase", {{"name", "ReviveOffer"}});
-    // The gameplay music stops and the ending and menu music pause here once the sound components are in the
-    // scene; the power-up manager's running flags are cleared here once power-ups are in the game.
+    SoundManager::MusicDown();
+    // The power-up manager's running flags are cleared here once power-ups are in the game.
     if (scoreRemainingFromHighScoreTxt) {
         const float missing = highScore - Score;
         if (missing > 0.0f) {
@@ -342,8 +352,7 @@ void GameController::GameOverFunction() {
         Show(&UIManager::openMysteryBoxPanel, true);
     } else {
         Show(&UIManager::deathPanel, true);
-        // The ending music plays here (gameplay music off, menu music paused) once the sound components are in
-        // the scene and "musicsetting" is 1.
+        if (SoundManager::MusicSetting()) SoundManager::EndingMusic();
         adShown = true;
     }
     isDied = isDiedOnce = isGameEnd = true;
@@ -355,8 +364,7 @@ void GameController::GameOverFunction() {
 
 void GameController::GameOverPanelAfterPickup() {
     Show(&UIManager::deathPanel, true);
-    // With "musicsetting" 1 the gameplay music stops and the ending music plays here once the sound components
-    // are in the scene.
+    if (SoundManager::MusicSetting()) SoundManager::EndingMusic();
 }
 
 // --- Leaving ---------------------------------------------------------------------------------------------------
@@ -364,6 +372,7 @@ void GameController::GameOverPanelAfterPickup() {
 void GameController::HomeFunction() {
     EventLog::Emit("phase", {{"name", "Reloading"}});
     StartRoutine(LoadScene());
+    ClickSound();
     Time::SetScale(1.0f);
     SetMainCamera(false);
     Show(&UIManager::deathPanel, false);
@@ -374,12 +383,15 @@ void GameController::HomeFunction() {
 Routine GameController::LoadScene() {
     co_await WaitRealSeconds{0.1f};
     Time::SetScale(1.0f);
+    // Silent while the scene reloads; the new scene's first frame turns the sound up again.
+    Audio::SetMasterVolume(0.0f);
     co_await WaitRealSeconds{2.8f};
     Engine& engine = gameObject().engine();
     engine.LoadScene(engine.ActiveSceneIndex());
 }
 
 void GameController::PlayAgainFunction() {
+    ClickSound();
     SetMainCamera(false);
     isPlayAgain = true;
     Show(&UIManager::deathPanel, false);
@@ -502,6 +514,7 @@ void GameController::AfterFewSecAd() {
 }
 
 void GameController::CloseRevivePanel() {
+    ClickSound();
     SetMainCamera(false);
     Show(&UIManager::revivePanel, false);
     GameOverFunction();
@@ -518,12 +531,14 @@ void GameController::PauseGameFunction() {
         _char->ResetRunningState(false);
         if (_char->hoverboardObject) _char->hoverboardObject->SetActive(false);
     }
+    if (SoundManager::main) SoundManager::main->Music(false);
     Time::SetScale(0.0f);
     EventLog::Emit("phase", {{"name", "Paused"}});
-    // The gameplay music stops here, and an interstitial advert shows, once those layers are in the game.
+    // An interstitial advert shows here once the advertising layer is in the game.
 }
 
 void GameController::ResumeGameFunction() {
+    ClickSound();
     Show(&UIManager::afterPausedWaitPanel, true);
     Show(&UIManager::pausedPanel, false);
     StartRoutine(ResumeGameUnPausedFunction());
@@ -533,14 +548,15 @@ void GameController::ResumeGameFunction() {
 Routine GameController::ResumeGameUnPausedFunction() {
     co_await waitSeconds;
     Time::SetScale(1.0f);
-    // The hoverboard comes back here while its power-up still runs, once power-ups are in the game; and the
-    // gameplay music, with "musicsetting" 1, once the sound components are.
+    // The hoverboard comes back here while its power-up still runs, once power-ups are in the game.
+    if (SoundManager::MusicSetting() && SoundManager::main) SoundManager::main->Music(true);
     Show(&UIManager::afterPausedWaitPanel, false);
     if (UIManager* ui = _UIManager.Get()) ui->SetSoundEffectValues();
     Time::SetScale(1.0f);
     isPaused = false;
     EventLog::Emit("phase", {{"name", "Running"}});
     if (_char) _char->ResetRunningState(true);
+    Audio::SetMasterVolume(1.0f);
     co_await waitSeconds2;
     Show(&UIManager::gamePlayPanel, true);
     Time::SetScale(1.0f);

@@ -9,6 +9,7 @@
 #include "game/Approach.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "game/SoundManager.h"
 #include "input/SwipeControl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
@@ -58,6 +59,7 @@ void Character::OnFirstFrame() {
     lastJetmultiple = JetSpeedMultiple;
     _control = gameObject().GetComponent<SwipeControl>();
     rigid = gameObject().GetComponent<RigidBody>();
+    _source = gameObject().GetComponent<AudioSource>();
     cam = gameObject().engine().FindComponent<CameraFollow>();
     if (_col) {
         ColHeight = _col->Height();
@@ -296,6 +298,7 @@ void Character::JumpUp(bool v) {
     StopAllState = true;
     timer = anim ? anim->CurrentStateLength(0) : 0.0f;
     if (HaveGuard && guard) guard->Jump();
+    PlaySound(_haveSneaker ? kShoesJumpSound : kJumpSound);
     Transform& body = transform();
     const glm::vec3 position = body.Position();
     body.SetPosition(position + glm::vec3(0.0f, position.y <= 0.5f ? 1.8f : 0.85f, 0.0f));
@@ -332,6 +335,7 @@ void Character::RollDown(bool v) {
     }
     if (anim) anim->Play("Roll");
     m_state = State::Roll;
+    PlaySound(kRollSound);
     StartRoutine(RollForce());
     TakeBufferedMove(0);
 }
@@ -369,7 +373,10 @@ void Character::GroundChangeDelegte(bool v) {
         InJump = false;
         m_state = State::Run;
         if (_control) _control->isCanPlayNextAnimation = true;
-        if (!InRoll) PlayAnimation("Landing");
+        if (!InRoll) {
+            PlaySound(kLandSound);
+            PlayAnimation("Landing");
+        }
         StopAllState = false;
     } else if (!InJump && !StopAllState) {
         if (anim) anim->Play("Falling");
@@ -399,6 +406,7 @@ void Character::DodgeFeedback(bool left) {
         }
     }
     PlayAnimation(left ? "dodgeLeft" : "dodgeRight");
+    PlaySound(kLaneSound);
     if (_control) _control->isCanPlayNextAnimation = true;
     if (headStars) headStars->SetActive(true);
 }
@@ -464,6 +472,11 @@ void Character::PlayAnimation(std::string_view _anim) {
 
 void Character::SetLayerOneWeight(float weight) {
     if (anim && anim->LayerCount() > 1) anim->SetLayerWeight(1, weight);
+}
+
+void Character::PlaySound(int index) {
+    if (!_source || index < 0 || static_cast<size_t>(index) >= clips.size() || !SoundManager::SoundSetting()) return;
+    _source->PlayOneShot(clips[static_cast<size_t>(index)]);
 }
 
 // --- Stumbles and death ----------------------------------------------------------------------------------------
@@ -640,6 +653,7 @@ void Character::Stumble(std::string_view _anim, int layer) {
     if (HaveGuard && guard) guard->Stumble();
     if (cam) cam->ShakeCam();
     if (HaveGuard) curDistance = 0.6f;
+    PlaySound(kStumbleSound);
     hitZ = HitZ::None;
     hitX = HitX::None;
     hitY = HitY::None;
@@ -655,6 +669,9 @@ void Character::DeathPlayer(std::string_view _anim) {
     if (_haveHoverboard) {
         // The board takes the hit: clear the obstacles around and run on.
         RunOnAfterHit();
+        if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+            sounds->PlaySimpleClip(sounds->crash);
+        }
         Haptics::Pop();
         if (_control) {
             _control->isCanPlayNextAnimation = true;
@@ -677,8 +694,10 @@ void Character::DeathPlayer(std::string_view _anim) {
     }
     SetLayerOneWeight(0.0f);
     if (anim) anim->Play(_anim);
+    PlaySound(kDeathSound);
     if (cam) cam->ShakeCam();
     Invoke("ActiveCollision", 0.3f);
+    SoundManager::MusicDown();
     if (_control) _control->inputBuffer.clear();
 }
 
@@ -706,6 +725,10 @@ void Character::RunOnAfterHit() {
 
 void Character::SaveMe() {
     RunOnAfterHit();
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->SaveDeath);
+    }
+    if (SoundManager::MusicSetting()) SoundManager::GameplayMusic();
     if (GameController::manager) GameController::manager->StartGame();
 }
 
@@ -732,8 +755,16 @@ void Character::EnableDestroyedObjects() {
     hitColliderTemp.clear();
 }
 
-void Character::CanShake() {}
+void Character::CanShake() {
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->shakeCan);
+    }
+}
 
-void Character::CanSpray() {}
+void Character::CanSpray() {
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->CanSpray);
+    }
+}
 
 }  // namespace lr

@@ -15,6 +15,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/physics/Physics.h"
+#include "platform/services/audio/AudioSource.h"
 #include "runner/CharacterSettings.h"
 
 namespace lr {
@@ -36,6 +37,10 @@ public:
 
     static inline Character* main = nullptr;  // the live runner
 
+    // The entries of `clips`.
+    static constexpr int kJumpSound = 0, kRollSound = 1, kLaneSound = 2, kLandSound = 3, kStumbleSound = 4,
+                         kDeathSound = 5, kShoesJumpSound = 6;
+
     // Scene settings and state, in the order the design lists them.
     SIDE m_Side = SIDE::Mid;  // lane the runner is heading for
     State m_state = State::Idle;
@@ -51,15 +56,18 @@ public:
     Ref<Animator> anim;           // the runner's animation controller
     Ref<CapsuleCollider> _col;    // solid body
     Ref<CapsuleCollider> bcol;    // hit volume (a trigger while running)
-    uint32_t GroundLayer = 0;     // layers that count as ground
-    Ref<CameraFollow> cam;        // the follow camera, found on the first frame
-    Ref<GameObject> _spraycan;    // prop shown until the run starts
+    // The runner's sounds, played once on its own source while "soundsetting" is 1: kJumpSound ... kShoesJumpSound.
+    std::vector<AudioClip> clips;
+    uint32_t GroundLayer = 0;   // layers that count as ground
+    Ref<CameraFollow> cam;      // the follow camera, found on the first frame
+    Ref<GameObject> _spraycan;  // prop shown until the run starts
     Ref<GameObject> magnetObject, jetObject, hoverboardObject, sneakerObjectLeft, sneakerObjectRight, shoesForDrChar1,
         shoesForDrChar2, jumpObject;  // power-up props, hidden on the first frame
     bool _haveMagnet = false, _haveJet = false, _haveHoverboard = false, _have2XCoins = false, _haveSneaker = false;
     bool blockCollision = false;
     bool IsStart = false;        // the first start of the scene has happened
     Ref<GameObject> headObject;  // head anchor for the camera
+    Ref<AudioSource> coinSound;  // the coin sound, played as a coin is collected
     Ref<GameObject> headStars;   // effect over the head after lane changes, stumbles and hits
     bool canGiveInput = false;
     bool isStopController = false;               // the tutorial holds the physics step
@@ -107,7 +115,7 @@ public:
     void SaveMe();
     void BlastNeighbourItems();
     void EnableDestroyedObjects();
-    // The spray-can moments of the start area; their sounds come with the game's sounds.
+    // The spray-can moments of the start area (scene bindings): the can's shake and spray sounds.
     void CanShake();
     void CanSpray();
     Routine ResetCol(float v);
@@ -158,6 +166,8 @@ private:
     // and the run goes on with collisions back shortly.
     void RunOnAfterHit();
     void SetLayerOneWeight(float weight);
+    // Plays one of `clips` once on the runner's source, if "soundsetting" is 1.
+    void PlaySound(int index);
 
     float x = 0.0f;  // smoothed lateral position, following m_Side
     float y = 0.0f;  // smoothed height on the jet pack
@@ -175,7 +185,8 @@ private:
     float lastJetmultiple = 0.0f;
     Ref<RigidBody> rigid;
     Ref<SwipeControl> _control;
-    glm::vec3 pos{0.0f};  // target position of the last physics step
+    Ref<AudioSource> _source;  // plays `clips`; the source on the runner's own object
+    glm::vec3 pos{0.0f};       // target position of the last physics step
     float lastItemValue = 0.0f;
     Ref<Collider> lastcollision;
     std::vector<Collider*> blastScratch;  // the blast's overlap query, reused

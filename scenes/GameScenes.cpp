@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "chase/CameraFollow.h"
 #include "chase/ChangeGuardMaterial.h"
@@ -9,6 +10,8 @@
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/SceneLoadingScript.h"
+#include "game/SoundManageer.h"
+#include "game/SoundManager.h"
 #include "input/SwipeControl.h"
 #include "platform/core/Engine.h"
 #include "platform/gui/Widgets.h"
@@ -17,6 +20,7 @@
 #include "platform/render/CameraShake.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/WorldBending.h"
+#include "platform/services/audio/AudioSource.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/Assets.h"
@@ -56,6 +60,56 @@ PoseSettings ReadPose(const ContentEntry& entry) {
 bool Finish(ContentReader& reader, std::string& error) {
     if (!reader.Ok()) error = reader.Error();
     return reader.Ok();
+}
+
+// A sound file named by `entry` (or `fallback`): a path inside the assets folder, of a file that is there and is
+// an Ogg file.
+std::string ReadSoundFile(const ContentEntry& entry, std::string fallback) {
+    std::string path = AssetPath(entry, std::move(fallback));
+    if (!entry.Reader().Ok()) return path;
+    const std::filesystem::path file = AssetFolder() / path;
+    std::ifstream in(file, std::ios::binary);
+    char magic[4] = {};
+    if (!in) {
+        entry.Fail("no sound file " + Quoted(file.string()));
+    } else if (!in.read(magic, sizeof magic) || std::string_view(magic, sizeof magic) != "OggS") {
+        entry.Fail(Quoted(file.string()) + " is not an Ogg Vorbis file");
+    }
+    return path;
+}
+
+void ReadSound(const ContentEntry& sound, GameSceneSettings::Sound& s) {
+    if (!sound.Object()) return;
+    s.musicVolume = sound["musicVolume"].Number({0.0, 1.0}, s.musicVolume);
+    s.effectVolume = sound["effectVolume"].Number({0.0, 1.0}, s.effectVolume);
+    for (auto [key, field] : std::initializer_list<std::pair<const char*, std::string*>>{
+             {"menuMusic", &s.menuMusic},
+             {"gameplayMusic", &s.gameplayMusic},
+             {"endingMusic", &s.endingMusic},
+             {"ItemPickup", &s.ItemPickup},
+             {"catchPlayer", &s.catchPlayer},
+             {"GuardStartRun", &s.GuardStartRun},
+             {"stumbleGuard", &s.stumbleGuard},
+             {"crash", &s.crash},
+             {"shakeCan", &s.shakeCan},
+             {"CanSpray", &s.CanSpray},
+             {"SaveDeath", &s.SaveDeath},
+             {"MissionComp", &s.MissionComp},
+             {"coin", &s.coin},
+             {"button", &s.button},
+             {"powerUpStarted", &s.powerUpStarted},
+             {"powerUpEnded", &s.powerUpEnded},
+         }) {
+        *field = ReadSoundFile(sound[key], *field);
+    }
+    // One for each of the runner's sounds, in their order.
+    const ContentEntry clips = sound["runnerClips"];
+    const size_t count = clips.List(Character::kShoesJumpSound + 1, Character::kShoesJumpSound + 1);
+    for (size_t i = 0; i < s.runnerClips.size(); ++i) {
+        s.runnerClips[i] = ReadSoundFile(clips[i], s.runnerClips[i]);
+        if (count == 0 && clips.Exists()) break;
+    }
+    sound.NoOtherKeys();
 }
 
 // Every section and key may be left out: a missing one keeps the component's own setting (and the section's
@@ -107,6 +161,8 @@ bool ReadGameScene(ContentReader& reader, GameSceneSettings& game, std::string& 
     game.propAnimation = LoadController(track["propAnimation"], "animation/prop.json");
     track.NoOtherKeys();
 
+    ReadSound(root["sound"], game.sound);
+
     root.NoOtherKeys();
     return Finish(reader, error);
 }
@@ -121,6 +177,24 @@ bool ReadLoaders(ContentReader& reader, SceneContent& content, std::string& erro
         const ContentEntry section = root[key];
         if (!section.Object()) continue;
         ReadSettings(section, *settings);
+        if (own == kBootScene) {
+            // The device tier is worked out as the boot scene starts.
+            const ContentEntry device = section["deviceinfo"];
+            if (device.Object()) {
+                ReadSettings(device, content.device);
+                const ContentEntry list = device["BadDevices"];
+                const size_t count = list.List(0, 256);
+                content.device.BadDevices.clear();
+                for (size_t i = 0; i < count; ++i) {
+                    if (!list[i].IsString()) {
+                        list[i].Fail("expected a model-name fragment (a string)");
+                        break;
+                    }
+                    content.device.BadDevices.push_back(list[i].String({}, 128));
+                }
+                device.NoOtherKeys();
+            }
+        }
         section.NoOtherKeys();
         // A loader that names itself or a scene before it would go round the boot and loading scenes for ever.
         if (reader.Ok() && settings->sceneNumber <= own) {
@@ -203,7 +277,69 @@ void BuildLoader(Engine& engine, const char* name, const SceneLoadingScriptSetti
              {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
+// The device tier, worked out as the first scene comes up: once a process, since the boot scene loads once.
+void BuildDeviceInfo(Engine& engine, const DeviceInfoSettings& settings) {
+    auto* device = engine.CreateObject("DeviceInfo")->AddComponent<deviceinfo>();
+    static_cast<DeviceInfoSettings&>(*device) = settings;
+}
+
+// A clip of the content, loaded (once a process) by the audio service; named in the event log by its file's name.
+AudioClip LoadClip(const std::string& path, ClipKind kind) {
+    AudioService* audio = AudioService::Current();
+    if (!audio) return {};
+    const std::filesystem::path file = AssetFolder() / path;
+    return audio->Load(file.stem().string(), file.string(), kind);
+}
+
+AudioSource* AddSource(GameObject* object, AudioClip clip, float volume, bool loop = false) {
+    auto* source = object->AddComponent<AudioSource>();
+    source->clip = clip;
+    source->volume = volume;
+    source->loop = loop;
+    return source;
+}
+
+// The sound manager with its sources and clips, and the interface's click.
+void BuildSounds(Engine& engine, const GameSceneSettings::Sound& s) {
+    GameObject* object = engine.CreateObject("SoundManager");
+    const AudioClip menu = LoadClip(s.menuMusic, ClipKind::Music);
+    AddSource(object, AudioClip{}, s.musicVolume, true);
+    auto* sounds = object->AddComponent<SoundManager>();
+    sounds->ItemPickup = LoadClip(s.ItemPickup, ClipKind::Effect);
+    sounds->catchPlayer = LoadClip(s.catchPlayer, ClipKind::Effect);
+    sounds->GuardStartRun = LoadClip(s.GuardStartRun, ClipKind::Effect);
+    sounds->stumbleGuard = LoadClip(s.stumbleGuard, ClipKind::Effect);
+    sounds->crash = LoadClip(s.crash, ClipKind::Effect);
+    sounds->shakeCan = LoadClip(s.shakeCan, ClipKind::Effect);
+    sounds->CanSpray = LoadClip(s.CanSpray, ClipKind::Effect);
+    sounds->SaveDeath = LoadClip(s.SaveDeath, ClipKind::Effect);
+    sounds->MissionComp = LoadClip(s.MissionComp, ClipKind::Effect);
+    sounds->_music = menu;
+    sounds->Effectsource = AddSource(engine.CreateObject("EffectSource", object), AudioClip{}, s.effectVolume);
+    sounds->UISource = AddSource(engine.CreateObject("UISource", object), AudioClip{}, s.effectVolume);
+    sounds->menuSoundAudioSource = AddSource(engine.CreateObject("MenuMusic", object), menu, s.musicVolume, true);
+    // The gameplay track plays while its object is active: off until a run starts.
+    GameObject* gameplay = engine.CreateObject("GameplayMusic", object);
+    gameplay->SetActive(false);
+    AudioSource* gameplaySource = AddSource(gameplay, LoadClip(s.gameplayMusic, ClipKind::Music), s.musicVolume, true);
+    gameplaySource->playOnActivate = true;
+    sounds->gameplaySoundAudioSource = gameplaySource;
+    sounds->endingSoundAudioSource = AddSource(engine.CreateObject("EndingMusic", object),
+                                               LoadClip(s.endingMusic, ClipKind::Music), s.musicVolume, true);
+    sounds->powerUpStrtaedSound = AddSource(engine.CreateObject("PowerUpStarted", object),
+                                            LoadClip(s.powerUpStarted, ClipKind::Effect), s.effectVolume);
+    sounds->powerUpEndedSound = AddSource(engine.CreateObject("PowerUpEnded", object),
+                                          LoadClip(s.powerUpEnded, ClipKind::Effect), s.effectVolume);
+
+    GameObject* clicks = engine.CreateObject("ButtonSound");
+    auto* button = clicks->AddComponent<SoundManageer>();
+    button->buttonSound = AddSource(clicks, LoadClip(s.button, ClipKind::Effect), s.effectVolume);
+}
+
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
+    // First, so the sound components are there for every creation hook that calls them.
+    BuildSounds(engine, game.sound);
+
     // The start area's floor, behind the first patch.
     GameObject* startFloor = engine.CreateObject("StartFloor");
     startFloor->tag = "Floor";
@@ -247,6 +383,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
         runModels.emplace_back(model);
     }
     runner->bcol = hitVolume;
+    AddSource(runnerObject, AudioClip{}, game.sound.effectVolume);
+    for (const std::string& path : game.sound.runnerClips) runner->clips.push_back(LoadClip(path, ClipKind::Effect));
+    runner->coinSound = AddSource(engine.CreateObject("CoinSound", runnerObject),
+                                  LoadClip(game.sound.coin, ClipKind::Effect), game.sound.effectVolume);
     // Roofs of trains and ramps are ground too.
     runner->GroundLayer = LayerBit(kGroundLayer) | LayerBit(kObstacleLayer);
     // Held until its first start: the idle runner must not run off under the menus.
@@ -268,6 +408,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     guardObject->transform.SetLocalPosition({0.0f, 0.0f, r.position.z - 3.0f});
     auto* guardAnimator = guardObject->AddComponent<Animator>();
     guardAnimator->SetController(game.guardAnimation);
+    AddSource(guardObject, AudioClip{}, game.sound.effectVolume);
     auto* guard = guardObject->AddComponent<FollowGuard>();
     guard->guardAnimator = guardAnimator;
     guard->Guard = guardObject;
@@ -420,7 +561,10 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
 }
 
 void RegisterScenes(Engine& engine, std::shared_ptr<const SceneContent> content) {
-    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) { BuildLoader(e, "Boot", content->boot); });
+    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) {
+        BuildDeviceInfo(e, content->device);
+        BuildLoader(e, "Boot", content->boot);
+    });
     engine.RegisterScene(kLoadingScene, "loading",
                          [content](Engine& e) { BuildLoader(e, "Loading", content->loading); });
     engine.RegisterScene(kGameSceneIndex, "game", [content](Engine& e) { BuildGameScene(e, content->game); });

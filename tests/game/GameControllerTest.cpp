@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/ProfileKeys.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/ProfileStore.h"
 #include "support/RunFixture.h"
 
@@ -85,6 +86,31 @@ TEST_F(GameControllerTest, ScoreGrowsByGameSpeedTimesMultipleAndStopsWithTheRunn
 }
 
 // Records when the game speed changes.
+// A rumble that records what it is asked for.
+class RecordingRumble final : public HapticDevice {
+public:
+    bool Open() override {
+        ++opened;
+        return true;
+    }
+    void Rumble(int milliseconds) override { pulses.push_back(milliseconds); }
+    int opened = 0;
+    std::vector<int> pulses;
+};
+
+TEST_F(GameControllerTest, TheRunControllerOpensTheRumbleAsItIsMadeAndPulsesReachIt) {
+    RecordingRumble rumble;
+    HapticDevice* previous = Haptics::SetDevice(&rumble);
+    LoadGame();
+    EXPECT_EQ(rumble.opened, 1);
+    StartRun();
+    runner().DeathPlayer("death_bounce");
+    EXPECT_FALSE(rumble.pulses.empty());
+    LoadGame();  // a reload opens nothing again
+    EXPECT_EQ(rumble.opened, 1);
+    Haptics::SetDevice(previous);
+}
+
 class SpeedWatch : public Component {
 public:
     std::vector<std::pair<double, float>> steps;

@@ -186,6 +186,18 @@ const Damage kGameDamage[] = {
      "must be behind the first patch"},
     {"NoWorldShiftDistance", [] { return Game([](json& c) { c["track"]["farLimit"] = 0; }); }, "track.farLimit",
      "must be between 1 and"},
+    {"NoSuchSoundFile", [] { return Game([](json& c) { c["sound"]["coin"] = "sounds/kaching.ogg"; }); }, "sound.coin",
+     "no sound file"},
+    {"SoundThatIsNotOgg", [] { return Game([](json& c) { c["sound"]["menuMusic"] = "scenes/game.json"; }); },
+     "sound.menuMusic", "is not an Ogg Vorbis file"},
+    {"SoundOutsideTheAssets", [] { return Game([](json& c) { c["sound"]["button"] = "../../etc/passwd"; }); },
+     "sound.button", "inside the assets folder"},
+    {"RunnerSoundsShort", [] { return Game([](json& c) { c["sound"]["runnerClips"].erase(6); }); }, "sound.runnerClips",
+     "must have at least 7 entries"},
+    {"LoudMusic", [] { return Game([](json& c) { c["sound"]["musicVolume"] = 2; }); }, "sound.musicVolume",
+     "must be between 0 and 1"},
+    {"UnknownSound", [] { return Game([](json& c) { c["sound"]["coins"] = "sounds/coin.ogg"; }); }, "sound.coins",
+     "unknown key"},
 };
 
 class GameSettingsDamage : public ::testing::TestWithParam<Damage> {};
@@ -222,6 +234,19 @@ const Damage kLoadingDamage[] = {
      "expected a number"},
     {"DeepNesting", [] { return Loading([](json& c) { c["boot"] = "@RAW@"; }, kDeep); }, "boot[0]",
      "nested deeper than"},
+    {"NoSuchSimulatedTier",
+     [] { return Loading([](json& c) { c["boot"]["deviceinfo"]["deviceLevelSimulation"] = 9; }); },
+     "boot.deviceinfo.deviceLevelSimulation", "must be between 0 and 5"},
+    {"WeakModelNotAString",
+     [] { return Loading([](json& c) {
+              c["boot"]["deviceinfo"]["BadDevices"] = {"SM-J2", 7};
+          }); },
+     "boot.deviceinfo.BadDevices[1]", "a model-name fragment"},
+    {"UnboundedWeakModels",
+     [] { return Loading([](json& c) { c["boot"]["deviceinfo"]["BadDevices"] = "@RAW@"; }, Zeros(100000)); },
+     "boot.deviceinfo.BadDevices", "must have at most 256 entries"},
+    {"UnknownDeviceKey", [] { return Loading([](json& c) { c["boot"]["deviceinfo"]["simulate"] = true; }); },
+     "boot.deviceinfo.simulate", "unknown key"},
 };
 
 class LoadingSettingsDamage : public ::testing::TestWithParam<Damage> {};
