@@ -54,6 +54,7 @@ bool SdlEvents::Poll() {
 
 void SdlEvents::FollowFocus() {
     const bool editing = pointer.Focused() != nullptr;
+    if (!editing) composing = false;
     if (editing && !SDL_IsTextInputActive()) {
         SDL_StartTextInput();  // on a phone this brings up the on-screen keyboard
     } else if (!editing && SDL_IsTextInputActive()) {
@@ -96,6 +97,8 @@ void SdlEvents::Handle(const SDL_Event& event) {
             const std::optional<Key> key = KeyOf(sym);
             if (pointer.Focused()) {
                 // Editing: Backspace and pastes edit the field; Return and Escape end it through the game's keys.
+                // While an input method composes, its keys are its own (Backspace takes back a composed letter).
+                if (composing) break;
                 TypeKey(sym, event.key.keysym.mod);
                 if (key && (*key == Key::Return || *key == Key::Escape) && !event.key.repeat) input.KeyDown(*key);
                 break;
@@ -108,9 +111,13 @@ void SdlEvents::Handle(const SDL_Event& event) {
             if (std::optional<Key> key = KeyOf(event.key.keysym.sym)) input.KeyUp(*key);
             break;
         case SDL_TEXTINPUT:
+            composing = false;
             if (pointer.Focused()) input.TypeText(event.text.text);
             break;
-        case SDL_TEXTEDITING: break;  // an input method's composition: only what it commits is typed
+        case SDL_TEXTEDITING:
+            // An input method's composition: only what it commits is typed.
+            composing = event.edit.text[0] != '\0';
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             {

@@ -53,6 +53,7 @@ private:
     UiPointer& pointer;
     bool quit = false;
     bool paused = false;
+    bool composing = false;  // an input method is composing text that it has not committed yet
 };
 
 }  // namespace lr

@@ -229,6 +229,8 @@ TEST_F(SdlEventsTest, TypingGoesIntoTheFocusedFieldAndNotToTheGame) {
     Send(Key(SDL_KEYUP, SDLK_a));
     Send(composing);
     EXPECT_EQ(field->text, "a");
+    Send(Key(SDL_KEYDOWN, SDLK_BACKSPACE));  // the input method's own: it takes back a composed letter
+    EXPECT_EQ(field->text, "a");
     Send(text("日本"));
     EXPECT_EQ(field->text, "a日本");
     Send(Key(SDL_KEYDOWN, SDLK_BACKSPACE));
