@@ -9,10 +9,12 @@
 #include "game/ProfileKeys.h"
 #include "game/SoundManageer.h"
 #include "game/SoundManager.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/services/Device.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Profile.h"
@@ -312,7 +314,7 @@ void GameController::EndGame() {
     isGameEnd = true;
     EventLog::Emit("phase", {{"name", "ReviveOffer"}});
     SoundManager::MusicDown();
-    // The power-up manager's running flags are cleared here once power-ups are in the game.
+    if (PowerUpsManager* powerUps = PowerUpsManager::ins) powerUps->DisableAllPowerUps();
     if (scoreRemainingFromHighScoreTxt) {
         const float missing = highScore - Score;
         if (missing > 0.0f) {
@@ -467,7 +469,7 @@ void GameController::RevivePlayerOnDeath() {
     UpdateKeysText();
     StartGame();
     if (_char) {
-        // The revive's particle effect plays here once particle effects are in the game.
+        if (_char->IsHighDevice() && _char->saveMeParticle) _char->saveMeParticle->Play();
         _char->BlastNeighbourItems();
         _char->m_Side = Character::SIDE::Mid;
     }
@@ -503,6 +505,7 @@ void GameController::AfterFewSecAd() {
     ReviveRunner();
     StartGame();
     if (_char) {
+        if (_char->IsHighDevice() && _char->saveMeParticle) _char->saveMeParticle->Play();
         _char->BlastNeighbourItems();
         _char->m_Side = Character::SIDE::Mid;
     }
@@ -548,7 +551,10 @@ void GameController::ResumeGameFunction() {
 Routine GameController::ResumeGameUnPausedFunction() {
     co_await waitSeconds;
     Time::SetScale(1.0f);
-    // The hoverboard comes back here while its power-up still runs, once power-ups are in the game.
+    // The board the pause hid comes back while its power-up still runs.
+    if (PowerUpsManager::ins && PowerUpsManager::ins->isHoverboard && _char && _char->hoverboardObject) {
+        _char->hoverboardObject->SetActive(true);
+    }
     if (SoundManager::MusicSetting() && SoundManager::main) SoundManager::main->Music(true);
     Show(&UIManager::afterPausedWaitPanel, false);
     if (UIManager* ui = _UIManager.Get()) ui->SetSoundEffectValues();

@@ -6,6 +6,7 @@
 #include "chase/CameraFollow.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/WorldBending.h"
@@ -131,6 +132,7 @@ void GameController::SelectCharacter() {
         GameObject& runnerObject = *model->Parent();
         if (Character* runner = runnerObject.GetComponent<Character>()) {
             _char = runner;
+            if (PowerUpsManager* powerUps = PowerUpsManager::ins) powerUps->playerCharacter = runner;
             if (UIManager* ui = _UIManager.Get()) ui->playerCharacter = runner;
             if (WorldBendingController* bending = curveWorldController.Get(); bending && runner->headObject) {
                 bending->pivotObject = runner->headObject;

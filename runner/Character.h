@@ -22,6 +22,7 @@ namespace lr {
 
 class CameraFollow;
 class FollowGuard;
+class ParticleEffect;
 class SwipeControl;
 
 // The scene's settings (JetY_value, SpeedDodge, JumpPower, SuperJumpPower, HaveGuard, FwdSpeed, JetSpeedMultiple,
@@ -73,6 +74,11 @@ public:
     bool isStopController = false;               // the tutorial holds the physics step
     bool stopInputForTutorial = false;           // the tutorial holds the runner in place, animation frozen
     std::vector<Ref<Collider>> hitColliderTemp;  // obstacles hidden by a blast
+    // Scene objects hidden while the power shoes are worn (what a high jump would poke through).
+    std::vector<Ref<GameObject>> hideWhenInShoesPowerup;
+    // Effects of coins, pickups, power-ups and saves; all but the revive's are skipped on a low-end phone.
+    Ref<ParticleEffect> coinParticle, saveMeParticle, powerUpEnded, MagnetPickedUpParticleSystem,
+        coins2XPickedUpParticleSystem, coins2XFollowingPlayer, magnetFollowingPlayer, particleSystemOnRemaingPowerup;
 
     // Watched properties: a write of a new value stores it, then invokes the event.
     bool IsGrounded() const { return _isgrounded; }
@@ -123,6 +129,26 @@ public:
     // cannot leave the camera waiting forever.
     void ReleaseCamera();
 
+    // Power-ups: each Enable switches one on for the runner (props, flags, pose, bar, sound) and each Disable
+    // switches it off again, whether or not it was on. The pickups call the Enables, the power-up manager the
+    // Disables when a bar runs out, death and the blast the Disables to end everything at once.
+    void EnableMagnet();
+    void DisableMagnet();
+    void Enable2XCoins();
+    void Disable2XCoins();
+    void EnableJet();
+    void DisableJet();
+    void EnableSneakers();
+    void DisableSneakers();
+    void EnableHoverboards();
+    void DisableHoverboard();
+    // The hoverboard's protection without the board; bound from the scene if at all.
+    void EnableJump();
+    void DisableJump();
+    // The double tap: a hoverboard from the player's stock, when no power-up is on and the stock allows.
+    void CheckHoverboardAvailability();
+    bool IsHighDevice() const { return isHighDevice; }
+
     HitX LastHitX() const { return hitX; }
     HitY LastHitY() const { return hitY; }
     HitZ LastHitZ() const { return hitZ; }
@@ -166,6 +192,19 @@ private:
     // and the run goes on with collisions back shortly.
     void RunOnAfterHit();
     void SetLayerOneWeight(float weight);
+    // What every power-up's start and end do first: the sound, and the manager's flags that hold the placement of
+    // the next pickup (and the double tap) while a power-up runs.
+    void PowerUpStarts();
+    void PowerUpEnds(std::string_view operation, int index);
+    // Plays an effect of the runner's on a capable phone.
+    void PlayOnHighDevice(const Ref<ParticleEffect>& effect) const;
+    void SetItem(float item, float normal);
+    void ShowSneakers(bool shown);
+    // Logs a power-up switching on or off; only real changes make a line (the Disables also run for power-ups
+    // that are off).
+    void LogPowerUp(int index, bool on);
+    // Whether the power-up of that index is on, as its start and end saw it.
+    bool IsOn(int index) const;
     // Plays one of `clips` once on the runner's source, if "soundsetting" is 1.
     void PlaySound(int index);
 
@@ -190,6 +229,7 @@ private:
     float lastItemValue = 0.0f;
     Ref<Collider> lastcollision;
     std::vector<Collider*> blastScratch;  // the blast's overlap query, reused
+    uint8_t poweredOn = 0;                // power-ups on, a bit each, as their starts and ends saw them
 };
 
 }  // namespace lr

@@ -7,17 +7,20 @@
 #include "chase/CameraFollow.h"
 #include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
+#include "chase/JetCameraFollow.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/SceneLoadingScript.h"
 #include "game/SoundManageer.h"
 #include "game/SoundManager.h"
 #include "input/SwipeControl.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/gui/Widgets.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraShake.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/WorldBending.h"
 #include "platform/services/audio/AudioSource.h"
@@ -25,7 +28,9 @@
 #include "runner/StateEnter.h"
 #include "scenes/Assets.h"
 #include "scenes/PatchBuilder.h"
+#include "scenes/PickupBuilder.h"
 #include "scenes/UiBuilder.h"
+#include "ui/StackShown.h"
 #include "world/CurveBehaviour.h"
 #include "world/DisableThingsOnDeviceCaliber.h"
 #include "world/EnvironmentGenerator.h"
@@ -62,6 +67,38 @@ bool Finish(ContentReader& reader, std::string& error) {
     return reader.Ok();
 }
 
+// The power-up manager's settings and the kinds of pickup it places, in its order (a mystery box first).
+void ReadPowerUps(const ContentEntry& section, GameSceneSettings::PowerUps& powerUps) {
+    if (!section.Object()) return;
+    PowerUpsManagerSettings& m = powerUps.manager;
+    ReadSettings(section, m);
+    ContentReader& reader = section.Reader();
+    if (reader.Ok() && m.firstPlacementMax < m.firstPlacementMin) {
+        section["firstPlacementMax"].Fail("must not be below firstPlacementMin");
+    }
+    if (reader.Ok() && m.placementMax < m.placementMin) section["placementMax"].Fail("must not be below placementMin");
+    const ContentEntry list = section["pickups"];
+    if (list.Exists()) {
+        const size_t count = list.List(1, 64);
+        if (reader.Ok()) powerUps.pickups.clear();
+        for (size_t i = 0; i < count && reader.Ok(); ++i) {
+            const std::string name = list[i].Name();
+            Pickup::Kind kind = Pickup::Kind::None;
+            for (int k = 0; k < static_cast<int>(Pickup::Kind::None); ++k) {
+                if (name == Pickup::KindName(static_cast<Pickup::Kind>(k))) kind = static_cast<Pickup::Kind>(k);
+            }
+            if (kind == Pickup::Kind::None) {
+                list[i].Fail("unknown pickup " + Quoted(name));
+            } else if (kind == Pickup::Kind::MysteryBox && i != 0) {
+                // The manager keeps a second mystery box off the track by its place at the head of the list.
+                list[i].Fail("the mystery box must come first");
+            }
+            powerUps.pickups.push_back(kind);
+        }
+    }
+    section.NoOtherKeys();
+}
+
 // A sound file named by `entry` (or `fallback`): a path inside the assets folder, of a file that is there and is
 // an Ogg file.
 std::string ReadSoundFile(const ContentEntry& entry, std::string fallback) {
@@ -82,6 +119,7 @@ void ReadSound(const ContentEntry& sound, GameSceneSettings::Sound& s) {
     if (!sound.Object()) return;
     s.musicVolume = sound["musicVolume"].Number({0.0, 1.0}, s.musicVolume);
     s.effectVolume = sound["effectVolume"].Number({0.0, 1.0}, s.effectVolume);
+    s.coinVolume = sound["coinVolume"].Number({0.0, 1.0}, s.coinVolume);
     for (auto [key, field] : std::initializer_list<std::pair<const char*, std::string*>>{
              {"menuMusic", &s.menuMusic},
              {"gameplayMusic", &s.gameplayMusic},
@@ -161,6 +199,7 @@ bool ReadGameScene(ContentReader& reader, GameSceneSettings& game, std::string& 
     game.propAnimation = LoadController(track["propAnimation"], "animation/prop.json");
     track.NoOtherKeys();
 
+    ReadPowerUps(root["powerUps"], game.powerUps);
     ReadSound(root["sound"], game.sound);
 
     root.NoOtherKeys();
@@ -277,6 +316,67 @@ void BuildLoader(Engine& engine, const char* name, const SceneLoadingScriptSetti
              {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
+// A prop the runner wears or holds while a power-up runs, hidden until then. Its place on the runner is set here;
+// what it looks like comes with the game's looks.
+GameObject* AddProp(Engine& engine, GameObject* runner, const char* name, glm::vec3 at) {
+    GameObject* prop = engine.CreateObject(name, runner);
+    prop->transform.SetLocalPosition(at);
+    prop->SetActive(false);
+    return prop;
+}
+
+// An effect on the runner: a burst, or with `rate` a stream while it is shown. Its sparks move with the runner.
+ParticleEffect* AddEffect(Engine& engine, GameObject* runner, const char* name, glm::vec4 color, int burst,
+                          float rate = 0.0f) {
+    GameObject* object = engine.CreateObject(name, runner);
+    object->transform.SetLocalPosition({0.0f, 1.1f, 0.0f});
+    auto* effect = object->AddComponent<ParticleEffect>();
+    effect->color = color;
+    effect->burst = burst;
+    effect->rate = rate;
+    effect->followObject = true;
+    if (rate > 0.0f) {
+        // A follower: a slow ring of sparks around the runner while its power-up runs.
+        effect->speed = 1.2f;
+        effect->gravity = 0.0f;
+        effect->lifetime = 0.8f;
+        effect->size = 0.12f;
+    }
+    return effect;
+}
+
+// The runner's power-up props and effects.
+void AddPowerUpParts(Engine& engine, GameObject* runnerObject, Character& runner) {
+    runner.magnetObject = AddProp(engine, runnerObject, "MagnetProp", {0.42f, 0.95f, 0.28f});
+    runner.jetObject = AddProp(engine, runnerObject, "JetPackProp", {0.0f, 1.15f, -0.32f});
+    runner.hoverboardObject = AddProp(engine, runnerObject, "HoverboardProp", {0.0f, 0.06f, 0.0f});
+    runner.sneakerObjectLeft = AddProp(engine, runnerObject, "SneakerLeft", {-0.13f, 0.07f, 0.05f});
+    runner.sneakerObjectRight = AddProp(engine, runnerObject, "SneakerRight", {0.13f, 0.07f, 0.05f});
+    runner.shoesForDrChar1 = AddProp(engine, runnerObject, "ShoeLeft", {-0.13f, 0.07f, 0.05f});
+    runner.shoesForDrChar2 = AddProp(engine, runnerObject, "ShoeRight", {0.13f, 0.07f, 0.05f});
+
+    constexpr glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
+    runner.coinParticle = AddEffect(engine, runnerObject, "CoinBurst", kGold, 8);
+    runner.saveMeParticle = AddEffect(engine, runnerObject, "SaveBurst", {0.7f, 0.95f, 1.0f, 1.0f}, 40);
+    runner.powerUpEnded = AddEffect(engine, runnerObject, "PowerUpEndBurst", {1.0f, 1.0f, 1.0f, 1.0f}, 20);
+    runner.MagnetPickedUpParticleSystem =
+        AddEffect(engine, runnerObject, "MagnetBurst", {1.0f, 0.25f, 0.25f, 1.0f}, 28);
+    runner.coins2XPickedUpParticleSystem = AddEffect(engine, runnerObject, "DoubleCoinsBurst", kGold, 28);
+    runner.particleSystemOnRemaingPowerup =
+        AddEffect(engine, runnerObject, "PowerUpBurst", {0.4f, 0.9f, 1.0f, 1.0f}, 24);
+    runner.magnetFollowingPlayer =
+        AddEffect(engine, runnerObject, "MagnetFollower", {1.0f, 0.3f, 0.3f, 0.9f}, 6, 18.0f);
+    runner.coins2XFollowingPlayer = AddEffect(engine, runnerObject, "DoubleCoinsFollower", kGold, 6, 18.0f);
+}
+
+// The power-up manager with its settings and the pickups it places.
+PowerUpsManager* BuildPowerUps(Engine& engine, const GameSceneSettings::PowerUps& settings) {
+    auto* manager = engine.CreateObject("PowerUpsManager")->AddComponent<PowerUpsManager>();
+    static_cast<PowerUpsManagerSettings&>(*manager) = settings.manager;
+    for (Pickup::Kind kind : settings.pickups) manager->powerUpPrefabs.emplace_back(BuildPickupTemplate(engine, kind));
+    return manager;
+}
+
 // The device tier, worked out as the first scene comes up: once a process, since the boot scene loads once.
 void BuildDeviceInfo(Engine& engine, const DeviceInfoSettings& settings) {
     auto* device = engine.CreateObject("DeviceInfo")->AddComponent<deviceinfo>();
@@ -386,7 +486,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     AddSource(runnerObject, AudioClip{}, game.sound.effectVolume);
     for (const std::string& path : game.sound.runnerClips) runner->clips.push_back(LoadClip(path, ClipKind::Effect));
     runner->coinSound = AddSource(engine.CreateObject("CoinSound", runnerObject),
-                                  LoadClip(game.sound.coin, ClipKind::Effect), game.sound.effectVolume);
+                                  LoadClip(game.sound.coin, ClipKind::Effect), game.sound.coinVolume);
     // Roofs of trains and ramps are ground too.
     runner->GroundLayer = LayerBit(kGroundLayer) | LayerBit(kObstacleLayer);
     // Held until its first start: the idle runner must not run off under the menus.
@@ -401,6 +501,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     GameObject* spraycan = engine.CreateObject("SprayCan", runnerObject);
     spraycan->SetActive(false);
     runner->_spraycan = spraycan;
+    AddPowerUpParts(engine, runnerObject, *runner);
 
     // The guard, behind the runner's start; it only moves as the runner tells it.
     GameObject* guardObject = engine.CreateObject("Guard");
@@ -448,6 +549,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     follow->TopPoint = topPoint;
     follow->StartPoint = startPoint;
     static_cast<CameraFollowSettings&>(*follow) = c.follow;
+    // The follow camera leaves the rig alone during a jet flight; this keeps it behind and above the flyer.
+    auto* jetFollow = rig->AddComponent<JetCameraFollow>();
+    jetFollow->follow = follow;
+    jetFollow->runner = runner;
     // A distant skyline that travels with the rig, beyond the patches' own scenery; low-end phones drop it and
     // draw less far.
     GameObject* skyline = engine.CreateObject("Skyline", rig);
@@ -492,10 +597,24 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
         shadow->transform.SetLocalPosition({0.0f, 0.01f, 0.0f});
         AddLook(shadow, VisualKind::Marker, glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
     };
-    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera, staging);
+    PowerUpsManager* powerUps = BuildPowerUps(engine, game.powerUps);
+    powerUps->playerCharacter = runner;
+    powerUps->gameController = controller;
+    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera, powerUps, staging);
+    // The running power-ups' bars stack from the first place, in the order magnet, double coins, jet pack, power
+    // shoes, hoverboard, wherever the layout put them.
+    if (powerUps->magnetUI && powerUps->magnetUI->Parent()) {
+        auto* stack = powerUps->magnetUI->Parent()->AddComponent<StackShown>();
+        for (const Ref<GameObject>* bar : {&powerUps->magnetUI, &powerUps->coins2XUI, &powerUps->jetsUI,
+                                           &powerUps->shoesUI, &powerUps->hoverboardUI}) {
+            if (*bar) stack->panels.emplace_back((*bar)->GetComponent<UiRect>());
+        }
+        if (UiRect* place = powerUps->magnetUI->GetComponent<UiRect>()) stack->first = place->position;
+    }
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
+    powerUps->_EvnrionmentGenerator = generator;
     const PatchAnimations animations{game.gateAnimation, game.propAnimation};
     for (const std::vector<PatchDef>* list : {&game.patches.opening, &game.patches.pool}) {
         for (const PatchDef& def : *list) {

@@ -14,6 +14,8 @@
 #include "game/GameController.h"
 #include "game/SceneLoadingScript.h"
 #include "input/SwipeControl.h"
+#include "pickups/Pickup.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/render/Camera.h"
 #include "runner/CharacterSettings.h"
@@ -81,11 +83,19 @@ struct GameSceneSettings {
         StartAreaSettings start;
         EnvironmentGeneratorSettings generator;
     } track;
+    struct PowerUps {
+        PowerUpsManagerSettings manager;
+        // The pickups the manager draws from, in order; a mystery box, if there is one, comes first.
+        std::vector<Pickup::Kind> pickups{Pickup::Kind::MysteryBox, Pickup::Kind::JetPack,     Pickup::Kind::Hoverboard,
+                                          Pickup::Kind::PowerShoes, Pickup::Kind::DoubleCoins, Pickup::Kind::Magnet,
+                                          Pickup::Kind::Keys};
+    } powerUps;
     // The sounds and music: files under the asset folder (a sound designer replaces a clip by dropping in a file
     // of the same name), and the sources' volumes. The scene loads the clips and gives them to the components.
     struct Sound {
         float musicVolume = 0.55f;  // the three music tracks
         float effectVolume = 1.0f;  // every effect source
+        float coinVolume = 0.45f;   // the coin's, the commonest sound, lower so a row of coins never clips the mix
         std::string menuMusic = "music/menu.ogg";
         std::string gameplayMusic = "music/gameplay.ogg";
         std::string endingMusic = "music/ending.ogg";

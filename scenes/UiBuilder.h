@@ -25,6 +25,7 @@ class Camera;
 class Engine;
 class GameController;
 class GameObject;
+class PowerUpsManager;
 
 // One operation a button calls on a click.
 struct UiActionDef {
@@ -143,9 +144,10 @@ std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const
                                                   std::string& error);
 
 // Builds the interface into the scene being built: a UIManager on its own object and every canvas of the layout,
-// wired to `controller` (and through it to the runner) and to the main camera; the stages of its stage views stand
-// on `staging`'s layer, their figures dressed by it.
+// wired to `controller` (and through it to the runner), to the main camera and, when given, to the power-up
+// manager (its bars and banner); the stages of its stage views stand on `staging`'s layer, their figures dressed by
+// it.
 UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera,
-                      const MenuStaging& staging = {});
+                      PowerUpsManager* powerUps = nullptr, const MenuStaging& staging = {});
 
 }  // namespace lr

@@ -26,6 +26,7 @@ namespace lr {
 
 class Character;
 class GameController;
+class PowerUpsManager;
 
 // One prize a mystery box can hold, drawn by weight when the box is opened.
 struct MysteryBoxPrize {
@@ -237,6 +238,7 @@ public:
         Ref<Button> UIManager::*videoButton;
         std::vector<Ref<GameObject>> UIManager::*pips;
         std::vector<Ref<Text>> UIManager::*secondsLabels;
+        float PowerUpsManager::*duration;  // the live power-up manager's seconds of it
     };
     static constexpr int kUpgradeFamilyCount = 6;
     static const std::array<UpgradeFamily, kUpgradeFamilyCount>& UpgradeFamilies();

@@ -1,11 +1,12 @@
 // The menu controller's upgrade shop: six power-ups, each with a level from 1 to 8 that sets how long the power-up
 // lasts. A level is bought with coins or granted after a rewarded advert; every redraw writes the level's seconds
-// into the profile's duration key (and the live power-up manager's), so each menu start settles the durations the
-// next run uses.
+// into the live power-up manager and the profile's duration key, so the run that follows (in this scene or after a
+// reload) uses them.
 #include <cstdio>
 
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/Profile.h"
@@ -18,23 +19,24 @@ const std::array<UIManager::UpgradeFamily, UIManager::kUpgradeFamilyCount>& UIMa
     static const std::array<UpgradeFamily, kUpgradeFamilyCount> families = {{
         {"magnet", "MagnetUpgradeFunction", 0.5f, keys::kMagnetUpgradeTimes, keys::kMagnetTime, &U::_magnetUpgradeValue,
          &U::isMagnetUpgrade, &U::magnetUpgradedCoinTxt, &U::magnetUpgradedCoinButton, &U::magnetUpgradedVideo,
-         &U::magnetFilledIcons, &U::magnetSecondsTxt},
+         &U::magnetFilledIcons, &U::magnetSecondsTxt, &PowerUpsManager::magnetTime},
         {"hoverboard", "HoverboardUpgradeFunction", 0.6f, keys::kHoverUpgradeTimes, keys::kHoverboardTime,
          &U::_hoverboardUpgradeValue, &U::isHoverboardUpgrade, &U::hoverUpgradedCoinTxt, &U::hoverUpgradedCoinButton,
-         &U::hoverUpgradedVideo, &U::hoverFilledIcons, &U::hoverboardSecondsTxt},
+         &U::hoverUpgradedVideo, &U::hoverFilledIcons, &U::hoverboardSecondsTxt, &PowerUpsManager::hoverboardTime},
         {"headStart", "HeadStartUpgradeFunction", 0.7f, keys::kHeadStartUpgradeTimes, keys::kHeadStartTime,
          &U::_headStartUpgradeValue, &U::isHeadStartUpgrade, &U::headStartUpgradedCoinTxt,
-         &U::headStartUpgradedCoinButton, &U::headStartUpgradedVideo, &U::headStartFilledIcons,
-         &U::headStartSecondsTxt},
+         &U::headStartUpgradedCoinButton, &U::headStartUpgradedVideo, &U::headStartFilledIcons, &U::headStartSecondsTxt,
+         &PowerUpsManager::headStartTime},
         {"jetPack", "JetPackUpgradeFunction", 0.8f, keys::kJetPackUpgradeTimes, keys::kJetsTime, &U::_jetUpgradeValue,
          &U::isJetPackUpgrade, &U::jetUpgradedCoinTxt, &U::jetUpgradedCoinButton, &U::jetUpgradedVideo,
-         &U::jetFilledIcons, &U::jetUpgradedSecondsTxt},
+         &U::jetFilledIcons, &U::jetUpgradedSecondsTxt, &PowerUpsManager::jetsTime},
         {"superBoots", "SuperBootsUpgradeFunction", 0.9f, keys::kSuperBootsUpgradeTimes, keys::kShoesTime,
          &U::_sneakersUpgradeValue, &U::isSuperBootsUpgrade, &U::sneakersUpgradedCoinTxt,
-         &U::sneakersUpgradedCoinButton, &U::sneakersUpgradedVideo, &U::sneakersFilledIcons, &U::sneakersSecondsTxt},
+         &U::sneakersUpgradedCoinButton, &U::sneakersUpgradedVideo, &U::sneakersFilledIcons, &U::sneakersSecondsTxt,
+         &PowerUpsManager::shoesTime},
         {"coins2X", "Coins2XUpgradeFunction", 1.0f, keys::kCoins2XUpgradeTimes, keys::kCoins2XTime,
          &U::_2XCoinsUpgradeValue, &U::isCoins2XUpgrade, &U::_2XCoinsUpgradedCoinTxt, &U::_2XCoinsUpgradedCoinButton,
-         &U::_2XCoinsUpgradedVideo, &U::_2XCoinsFilledIcons, &U::_2XCoinsSecondsTxt},
+         &U::_2XCoinsUpgradedVideo, &U::_2XCoinsFilledIcons, &U::_2XCoinsSecondsTxt, &PowerUpsManager::coins2XTime},
     }};
     return families;
 }
@@ -93,7 +95,7 @@ void UIManager::RedrawUpgrade(const UpgradeFamily& family) {
         if (const Ref<Text>& price = this->*family.priceLabel) price->SetText("Max Upgraded");
     }
     const float duration = static_cast<float>(AtLevel(upgradedSeconds, level));
-    // The live power-up manager's duration is set here too once power-ups are in the game.
+    if (PowerUpsManager* powerUps = PowerUpsManager::ins) powerUps->*family.duration = duration;
     Profile::SetFloat(family.durationKey, duration);
 }
 

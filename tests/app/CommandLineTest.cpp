@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -221,6 +223,55 @@ TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
     EXPECT_EQ(log.find("\"type\":\"death\""), std::string::npos) << log;
     const nlohmann::json report = nlohmann::json::parse(Lines(run.out).back());
     EXPECT_GT(report["score"].get<double>(), 100.0);
+}
+
+// Ten minutes of autoplay on each of a few seeds, the runs ending and starting again at the default run length:
+// the coins collected are banked as they come (the stored balance is the log's last total), every kind of pickup
+// is taken on some seed, and the key and mystery-box panels come up at the ends of runs.
+TEST_F(CommandLineTest, TenMinutesOfAutoplayCollectCoinsAndEveryKindOfPickup) {
+    const uint32_t seeds[] = {1, 2, 3};
+    std::vector<std::thread> runs;
+    std::vector<int> exits(std::size(seeds), -1);
+    for (size_t i = 0; i < std::size(seeds); ++i) {
+        runs.emplace_back([&, i] {
+            const std::string name = "seed" + std::to_string(seeds[i]);
+            const std::string command = std::string("'") + LANERUNNER_BINARY + "' --headless --profile-dir '" +
+                                        (folder / name).string() + "' --seconds 600 --seed " +
+                                        std::to_string(seeds[i]) +
+                                        " --autoplay --pref privacypanel=1 --pref TutorialPlayed=1 --events '" +
+                                        (folder / (name + ".jsonl")).string() + "' >/dev/null 2>&1";
+            const int status = std::system(command.c_str());
+            exits[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        });
+    }
+    for (std::thread& run : runs) run.join();
+    std::set<std::string> kinds, panels;
+    for (size_t i = 0; i < std::size(seeds); ++i) {
+        const std::string name = "seed" + std::to_string(seeds[i]);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(exits[i], 0);
+        int coins = 0;
+        int64_t total = -1;
+        for (const std::string& line : Lines(Read(folder / (name + ".jsonl")))) {
+            const nlohmann::json e = nlohmann::json::parse(line);
+            if (e["type"] == "coin") {
+                ++coins;
+                total = e["total"];
+            } else if (e["type"] == "pickup") {
+                kinds.insert(e["kind"].get<std::string>());
+            } else if (e["type"] == "panel" && e["shown"] == true) {
+                panels.insert(e["name"].get<std::string>());
+            }
+        }
+        EXPECT_GT(coins, 200);
+        auto store = ProfileStore::Open(folder / name);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("Coins"), total);
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"doubleCoins", "hoverboard", "jetPack", "keys", "magnet", "mysteryBox",
+                                            "powerShoes"}));
+    EXPECT_TRUE(panels.count("openKeyPanel"));
+    EXPECT_TRUE(panels.count("openMysteryBoxPanel"));
 }
 
 // With a short run length the built-in players go through whole runs: the run ends, the scene reloads and the

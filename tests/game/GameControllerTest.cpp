@@ -130,9 +130,9 @@ TEST_F(GameControllerTest, TheSpeedRampStepsFromSevenToItsLastStepAt18Point2) {
     auto* watch = driver.engine().CreateObject("watch")->AddComponent<SpeedWatch>();
     watch->last = GameController::GameSpeed;
     const double live = Time::Now();
-    // A long run meets the track's obstacles: the runner rides them out on a hoverboard, which absorbs every
-    // fatal hit, so the ramp can be watched to its end.
-    runner()._haveHoverboard = true;
+    // A long run meets the track's obstacles: the runner rides them out on a board put back after every fatal
+    // hit, so the ramp can be watched to its end.
+    KeepABoardUnderTheRunner();
     RunFor(5.0 + 14 * 29.0 + 1.0);
     ASSERT_FALSE(runner().Dead);
     ASSERT_EQ(watch->steps.size(), 14u);

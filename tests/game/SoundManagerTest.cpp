@@ -1,6 +1,7 @@
 // Music and effects on the real game scene: which track plays after each event of a run, with the music setting on
 // and off; the master volume at the scene's start, the reload and the resume; the click of the buttons, the
-// runner's and the guard's sounds, each only with the sound setting on; the pickup's item sound without a check;
+// runner's and the guard's sounds, each only with the sound setting on, and the coins' and power-ups'; the pickup's
+// item sound without a check;
 // the global pause while the application is in the background.
 #include <string>
 #include <vector>
@@ -10,10 +11,13 @@
 #include "chase/FollowGuard.h"
 #include "game/ProfileKeys.h"
 #include "game/SoundManager.h"
+#include "pickups/Coins.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/EventLog.h"
 #include "platform/services/ProfileStore.h"
 #include "platform/services/audio/Audio.h"
 #include "support/MenuFixture.h"
+#include "world/EnvironmentGenerator.h"
 
 namespace lr::test {
 namespace {
@@ -44,6 +48,14 @@ protected:
             out.push_back(e["clip"].get<std::string>() + "@" + e["source"].get<std::string>());
         }
         heard.clear();
+        return out;
+    }
+    // The same, without the coins the run collects and the power-up ends a death runs (they have a test of
+    // their own): the runner's and the guard's own sounds.
+    std::vector<std::string> PlayedByRunnerAndGuard() {
+        std::vector<std::string> out = Played();
+        std::erase_if(
+            out, [](const std::string& line) { return line.rfind("coin@", 0) == 0 || line.rfind("powerup_", 0) == 0; });
         return out;
     }
     int Count(const std::string& clip) {
@@ -213,7 +225,7 @@ TEST_F(SoundTest, TheRunnerAndTheGuardSoundOnlyWithTheSoundSettingOn) {
         LoadMenus();
         heard.clear();
         StartRun();
-        const std::vector<std::string> start = Played();
+        const std::vector<std::string> start = PlayedByRunnerAndGuard();
         Press(Key::Up);
         ASSERT_TRUE(RunUntil([&] { return runner().IsGrounded() && !runner().InJump; }, 3.0));
         RunFor(0.3);
@@ -221,17 +233,17 @@ TEST_F(SoundTest, TheRunnerAndTheGuardSoundOnlyWithTheSoundSettingOn) {
         RunFor(0.6);
         Press(Key::Left);
         RunFor(0.5);
-        const std::vector<std::string> moves = Played();
+        const std::vector<std::string> moves = PlayedByRunnerAndGuard();
         runner().curDistance = 2.0f;  // far enough behind for the stumble not to be fatal
         Press(Key::Left);             // off the left edge: a stumble, which the guard grabs at
         RunFor(0.2);
-        const std::vector<std::string> stumble = Played();
+        const std::vector<std::string> stumble = PlayedByRunnerAndGuard();
         runner().DeathPlayer("death_bounce");
         RunFor(0.5);
-        const std::vector<std::string> death = Played();
+        const std::vector<std::string> death = PlayedByRunnerAndGuard();
         runner().CanShake();
         runner().CanSpray();
-        const std::vector<std::string> can = Played();
+        const std::vector<std::string> can = PlayedByRunnerAndGuard();
         if (sound == 0) {
             for (const auto* lines : {&start, &moves, &stumble, &death, &can}) EXPECT_TRUE(lines->empty());
             continue;
@@ -262,6 +274,39 @@ TEST_F(SoundTest, TheBoardsCrashAndTheSaveSoundWithTheSettingAndThePickupsItemSo
         EXPECT_EQ(Count("item_pickup"), 1);
         sounds().CompleteMission();
         EXPECT_EQ(Count("mission_complete"), 1);
+    }
+}
+
+// A coin, a power-up's start and end each sound only with the setting on; the power-up manager's own trigger plays
+// the item sound whatever the setting.
+TEST_F(SoundTest, CoinsAndPowerUpsSoundWithTheSettingAndTheManagersTriggerAlways) {
+    for (const int sound : {1, 0}) {
+        SCOPED_TRACE(sound ? "sound on" : "sound off");
+        Settings(1, sound);
+        LoadMenus();
+        StartRun();
+        GameController::GameSpeed = 0.0f;  // the runner stands, so only the coin put on it is met
+        controller().canIncreaseGameSpeed = false;
+        Step();
+        heard.clear();
+        std::vector<Coins*> coins;
+        EnvironmentGenerator::ins->activeEnvironments[1]->GetComponentsInChildren(coins);
+        ASSERT_FALSE(coins.empty());
+        coins.front()->transform().SetPosition(runner().transform().Position() + glm::vec3(0.0f, 0.8f, 0.0f));
+        Step(2);
+        EXPECT_EQ(Count("coin"), sound);
+        runner().EnableMagnet();
+        EXPECT_EQ(Count("powerup_start"), sound);
+        runner().DisableMagnet();
+        EXPECT_EQ(Count("powerup_end"), sound);
+
+        GameObject& manager = PowerUpsManager::ins->gameObject();
+        auto* box = manager.AddComponent<BoxCollider>();
+        box->SetTrigger(true);
+        box->SetSize(glm::vec3(2.0f));
+        manager.transform.SetPosition(runner().transform().Position() + glm::vec3(0.0f, 1.0f, 0.0f));
+        Step(2);
+        EXPECT_GE(Count("item_pickup"), 1);  // once for each of the runner's colliders that enters it
     }
 }
 

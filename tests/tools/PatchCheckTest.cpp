@@ -1,6 +1,7 @@
 // The content checker on small patch sets written for each case, and on the shipped content. Every fault must name
 // the file, the entry and what is wrong; a group with no way through must say where.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,7 +69,8 @@ public:
     }
 
     ContentReport Check(const std::string& folderName) const {
-        const fs::path root = fs::path(::testing::TempDir()) / ("patchcheck_" + folderName);
+        const fs::path root =
+            fs::path(::testing::TempDir()) / ("patchcheck_" + std::to_string(::getpid()) + "_" + folderName);
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "patches");

@@ -10,6 +10,7 @@
 #include "platform/services/ProfileStore.h"
 #include "scenes/UiBuilder.h"
 #include "support/MenuFixture.h"
+#include "support/PowerUpFixture.h"
 
 namespace lr::test {
 namespace {
@@ -68,6 +69,8 @@ protected:
         EXPECT_EQ(Level(f), level);
         EXPECT_EQ(StoredLevel(f), level);
         EXPECT_FLOAT_EQ(Duration(f), static_cast<float>(Seconds(level)));
+        ASSERT_NE(PowerUpsManager::ins, nullptr);
+        EXPECT_FLOAT_EQ(PowerUpsManager::ins->*f.duration, static_cast<float>(Seconds(level)));
         EXPECT_EQ(ShownSecondsLabel(f), level - 1);
         for (const Ref<Text>& label : ui().*f.secondsLabels)
             EXPECT_EQ(label->text, std::to_string(Seconds(level)) + " s");
@@ -197,6 +200,56 @@ TEST_F(UpgradeShopTest, AStoredLevelOutsideOneToEightIsPutBackInside) {
         RunFor(1.1);
         for (const Family& f : Families()) ExpectShows(f, c.loaded);
     }
+}
+
+// A level bought in the shop lengthens that power-up: the run that follows in the same scene and the one after a
+// reload both run its bar down over the level's seconds.
+class UpgradedPowerUpTest : public PowerUpFixture {
+protected:
+    UpgradedPowerUpTest() {
+        driver.profile()->SetInt(keys::kPrivacyPanel, 1);
+        driver.profile()->SetInt(keys::kTotalKeys, 5);  // an established profile, so its coins stay
+    }
+    // Takes a magnet and returns how many game seconds it ran.
+    double MagnetSeconds() {
+        TakePickup(Pickup::Kind::Magnet);
+        const double on = Time::Now();
+        EXPECT_TRUE(manager().isMagnet);
+        EXPECT_TRUE(RunUntil([&] { return !manager().isMagnet; }, 30.0));
+        return Time::Now() - on;
+    }
+};
+
+TEST_F(UpgradedPowerUpTest, ABoughtLevelLengthensThatPowerUpInTheNextRun) {
+    UIManager* ui = nullptr;
+    driver.profile()->SetInt(keys::kCoins, 250);
+    LoadGame();
+    RunFor(1.2);
+    ui = UIManager::ins;
+    EXPECT_FLOAT_EQ(manager().magnetTime, static_cast<float>(ui->upgradedSeconds[1]));
+    ui->UpgradeMagnetWithCoins();
+    const float two = static_cast<float>(ui->upgradedSeconds[2]);
+    EXPECT_FLOAT_EQ(manager().magnetTime, two);
+    EXPECT_FLOAT_EQ(manager().hoverboardTime, static_cast<float>(ui->upgradedSeconds[1]));
+    EXPECT_FLOAT_EQ(driver.profile()->GetFloat(keys::kMagnetTime), two);
+    // The run of this scene.
+    StartRun();
+    controller().canIncreaseGameSpeed = false;
+    GameController::GameSpeed = 0.0f;
+    Step();
+    EXPECT_NEAR(MagnetSeconds(), two, 0.05);
+
+    // A run after a reload, at the top level.
+    driver.profile()->SetInt(keys::kMagnetUpgradeTimes, UIManager::kMaxUpgradeLevel);
+    StartStandingRun();
+    const float top = static_cast<float>(UIManager::ins->upgradedSeconds[UIManager::kMaxUpgradeLevel]);
+    EXPECT_FLOAT_EQ(manager().magnetTime, top);
+    TakePickup(Pickup::Kind::Magnet);
+    const double on = Time::Now();
+    RunFor(top * 0.5);
+    EXPECT_NEAR(manager().magnetImage->fillAmount, 0.5f, 0.05f);  // half the bar after half the seconds
+    ASSERT_TRUE(RunUntil([&] { return !manager().isMagnet; }, top));
+    EXPECT_NEAR(Time::Now() - on, top, 0.05);
 }
 
 TEST(UpgradeTables, FaultyTablesAreRefusedNamingTheEntry) {
