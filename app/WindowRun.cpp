@@ -177,7 +177,7 @@ public:
         engine->AddService(physics.get());
         engine->AddService(audio.get());
         engine->AddService(render.get());
-        events = std::make_unique<SdlEvents>(*window, *engine, *input, *pointer);
+        events = std::make_unique<SdlEvents>(*window, *engine, *input);
         session.Begin(*engine, *input, glm::vec2(window->DrawableSize()));
         RegisterScenes(*engine, std::make_shared<const SceneContent>(std::move(content)));
         engine->LoadScene(kBootScene);

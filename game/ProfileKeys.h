@@ -30,3 +30,21 @@ inline constexpr const char* kHeadStartTime = "headStartTime";
 inline constexpr const char* kCoins2XTime = "coins2XTime";
 
 }  // namespace lr::keys
+
+namespace lr::keys {
+
+// The player's options of the settings panels. Each has a dot in it, which none of the keys above has, so they can
+// never meet one of them. docs/profile.md lists them with their values.
+inline constexpr const char* kReducedMotion = "option.reducedMotion";    // int, 1: no shake, no crack, a gentler bend
+inline constexpr const char* kVibration = "option.vibration";            // int, 0: no vibration; absent or 1: on
+inline constexpr const char* kInterfaceScale = "option.interfaceScale";  // int, percent of text and controls: 100, 125
+// The keys of the runner's moves, the pause and the hoverboard, two for each: a key's name (lr::KeyName), "" for
+// none. Absent: the game's own keys.
+inline constexpr const char* kKeyLeft[] = {"option.key.left", "option.key.left2"};
+inline constexpr const char* kKeyRight[] = {"option.key.right", "option.key.right2"};
+inline constexpr const char* kKeyJump[] = {"option.key.jump", "option.key.jump2"};
+inline constexpr const char* kKeyRoll[] = {"option.key.roll", "option.key.roll2"};
+inline constexpr const char* kKeyPause[] = {"option.key.pause", "option.key.pause2"};
+inline constexpr const char* kKeyHoverboard[] = {"option.key.hoverboard", "option.key.hoverboard2"};
+
+}  // namespace lr::keys

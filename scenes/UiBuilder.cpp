@@ -29,7 +29,19 @@ constexpr const char* kLayoutFile = "ui/menus.json";
 
 // --- What a layout may name --------------------------------------------------------------------------------------
 
-enum class ArgKind { None, Flag, Text, Object, Number };
+enum class ArgKind { None, Flag, Text, Object, KeySlot, Number };
+
+// The keys panel's slots by the names the layout gives them: each action's first and second key.
+constexpr const char* kKeySlotNames[] = {"left", "left2", "right", "right2", "jump",       "jump2",
+                                         "roll", "roll2", "pause", "pause2", "hoverboard", "hoverboard2"};
+static_assert(std::size(kKeySlotNames) == UIManager::kKeySlots, "a name for every slot of the keys panel");
+
+int FindKeySlot(std::string_view name) {
+    for (size_t i = 0; i < std::size(kKeySlotNames); ++i) {
+        if (name == kKeySlotNames[i]) return static_cast<int>(i);
+    }
+    return -1;
+}
 
 // A control's operation: what a click calls, by the name the layout uses. One that takes a whole number runs
 // through `runNumber` instead of `run`.
@@ -91,6 +103,15 @@ const std::vector<Operation>& Operations() {
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeMusicStatus(); }},
         {"ChangeSoundStatus", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeSoundStatus(); }},
+        {"ChangeReducedMotion", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeReducedMotion(); }},
+        {"ChangeVibration", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeVibration(); }},
+        {"ChangeInterfaceScale", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeInterfaceScale(); }},
+        {"CaptureKey", ArgKind::KeySlot,
+         [](UI& u, GC&, bool, const std::string& slot, GameObject*) { u.CaptureKey(FindKeySlot(slot)); }},
+        {"ResetKeys", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ResetKeys(); }},
         {"DisablePrivacyPanel", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.DisablePrivacyPanel(); }},
         {"SetTickAds", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.SetTickAds(); }},
@@ -233,6 +254,7 @@ const std::vector<Bind>& Binds() {
         {"privacyPolicyPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.privacyPolicyPanel = &o; }},
         {"bottomPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.bottomPanel = &o; }},
         {"screenCrack", BindKind::Object, true, [](T& t, O& o) { t.ui.screenCrack = &o; }},
+        {"controlsPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.controlsPanel = &o; }},
         // Marks, highlights and switch faces.
         {"showAdTick", BindKind::Object, false, [](T& t, O& o) { t.ui.showAdTick = &o; }},
         {"personalizeTick", BindKind::Object, false, [](T& t, O& o) { t.ui.personalizeTick = &o; }},
@@ -254,6 +276,12 @@ const std::vector<Bind>& Binds() {
         {"soundOnOffButtonsGamePlay[1]", BindKind::Object, false,
          [](T& t, O& o) { t.ui.soundOnOffButtonsGamePlay[1] = &o; }},
         {"garageCharacters", BindKind::Object, false, [](T& t, O& o) { t.ui.garageCharacters = &o; }},
+        {"reducedMotionButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.reducedMotionButtons[0] = &o; }},
+        {"reducedMotionButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.reducedMotionButtons[1] = &o; }},
+        {"vibrationButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.vibrationButtons[0] = &o; }},
+        {"vibrationButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.vibrationButtons[1] = &o; }},
+        {"largeInterfaceButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.largeInterfaceButtons[0] = &o; }},
+        {"largeInterfaceButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.largeInterfaceButtons[1] = &o; }},
         // The tutorial's hints.
         {"rightObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.rightObjectsUI.emplace_back(&o); }},
         {"leftObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.leftObjectsUI.emplace_back(&o); }},
@@ -276,6 +304,20 @@ const std::vector<Bind>& Binds() {
                  FillToken(*Part<Text>(o), offer + ".goods", UIManager::OfferGoods(t.layout.shopOffers[i]));
              }
          }},
+        {"keyMessageText", BindKind::Text, false, [](T& t, O& o) { t.ui.keyMessageText = Part<Text>(o); }},
+        // The keys panel's labels, one for each slot, in the order of kKeySlotNames.
+        {"keyLeft", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[0] = Part<Text>(o); }},
+        {"keyLeft2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[1] = Part<Text>(o); }},
+        {"keyRight", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[2] = Part<Text>(o); }},
+        {"keyRight2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[3] = Part<Text>(o); }},
+        {"keyJump", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[4] = Part<Text>(o); }},
+        {"keyJump2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[5] = Part<Text>(o); }},
+        {"keyRoll", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[6] = Part<Text>(o); }},
+        {"keyRoll2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[7] = Part<Text>(o); }},
+        {"keyPause", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[8] = Part<Text>(o); }},
+        {"keyPause2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[9] = Part<Text>(o); }},
+        {"keyHoverboard", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[10] = Part<Text>(o); }},
+        {"keyHoverboard2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[11] = Part<Text>(o); }},
         {"mysteryBoxPriceText", BindKind::Text, false,
          [](T& t, O& o) { FillToken(*Part<Text>(o), "price", std::to_string(t.layout.mysteryBoxPrice)); }},
         {"okayButtonOnPrivacy", BindKind::Button, false,
@@ -666,6 +708,15 @@ private:
                 if (!arg.Exists()) action.Fail(name + " needs \"arg\": a whole number");
                 def.number = arg.Whole({0, 1000}, 0);
                 if (name == "BuyShopOffer") offerArguments.emplace_back(arg.Path(), def.number);
+                break;
+            case ArgKind::KeySlot:
+                if (!arg.Exists()) action.Fail(name + " needs \"arg\": a slot of the keys panel");
+                def.text = arg.String({}, kMaxNameBytes);
+                if (reader.Ok() && FindKeySlot(def.text) < 0) {
+                    arg.Fail("no slot of the keys panel is called " + Quoted(def.text) +
+                             " (left, left2, right, right2, jump, jump2, roll, roll2, pause, pause2, hoverboard, "
+                             "hoverboard2)");
+                }
                 break;
             case ArgKind::Text:
             case ArgKind::Object:
@@ -1063,6 +1114,7 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
     for (const UiCanvasDef& canvasDef : layout.canvases) {
         GameObject* root = engine.CreateObject(canvasDef.name);
         auto* canvas = root->AddComponent<Canvas>();
+        ui->canvases.emplace_back(canvas);
         canvas->referenceSize = layout.referenceSize;
         canvas->scaleMode = layout.scaleMode;
         canvas->order = canvasDef.order;

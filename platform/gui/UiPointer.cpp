@@ -1,9 +1,19 @@
 #include "platform/gui/UiPointer.h"
 
 #include "platform/core/Input.h"
+#include "platform/gui/UiFocus.h"
 
 namespace lr {
 namespace {
+
+// A pointer at work: the keyboard's focus goes out of sight (and back to where the game puts a new one).
+void PointerUsed() {
+    if (!Engine::HasCurrent()) return;
+    UiFocus& focus = UiFocus::Current();
+    if (!focus.visible) return;
+    focus.visible = false;
+    focus.SetFocus(nullptr);
+}
 
 // Drops the last UTF-8 character.
 void EraseLastCharacter(std::string& text) {
@@ -16,15 +26,20 @@ void EraseLastCharacter(std::string& text) {
 
 }  // namespace
 
+InputField* UiPointer::Focused() { return Engine::HasCurrent() ? UiFocus::Current().Editing() : nullptr; }
+
 void UiPointer::Focus(InputField* field) {
-    InputField* old = focused.Get();
-    if (old == field) return;
-    if (old) old->focused = false;
-    focused = field;
-    if (field) field->focused = true;
+    if (!Engine::HasCurrent()) return;
+    UiFocus& focus = UiFocus::Current();
+    if (focus.Editing() == field) return;
+    if (field) {
+        focus.BeginEditing(*field);
+    } else {
+        focus.EndEditing();
+    }
 }
 
-void UiPointer::Type(InputField& field, std::string_view typed) {
+void UiPointer::Type(InputField& field, std::string_view typed, bool erase) {
     edited.assign(field.text);
     for (const char c : typed) {
         if (c == Input::kTextErase) {
@@ -33,11 +48,13 @@ void UiPointer::Type(InputField& field, std::string_view typed) {
             edited.push_back(c);
         }
     }
+    if (erase) EraseLastCharacter(edited);
     field.SetTextFromUser(edited);
 }
 
 void UiPointer::BeginFrame() {
     if (Input::GetMouseButtonDown()) {
+        PointerUsed();
         const glm::vec2 at = ToWidgets(Input::MousePosition());
         mousePressed = PickButton(at, screen);
         Focus(PickInputField(at, screen));
@@ -50,6 +67,7 @@ void UiPointer::BeginFrame() {
     for (int i = 0; i < Input::TouchCount(); ++i) {
         const Touch touch = Input::GetTouch(i);
         if (touch.phase == TouchPhase::Began && touchFinger < 0) {
+            PointerUsed();
             touchFinger = touch.fingerId;
             touchPressed = PickButton(ToWidgets(touch.position), screen);
             Focus(PickInputField(ToWidgets(touch.position), screen));
@@ -65,16 +83,12 @@ void UiPointer::BeginFrame() {
             }
         }
     }
-    InputField* field = focused.Get();
-    if (field && !field->IsActiveAndEnabled()) {
-        Focus(nullptr);  // its panel closed
-        field = nullptr;
-    }
-    if (const std::string_view typed = Input::TextTyped(); field && !typed.empty()) Type(*field, typed);
-}
-
-void UiPointer::EndFrame() {
-    if (focused && (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Escape))) Focus(nullptr);
+    // Editing ends by itself when the field's panel goes away (UiFocus::Editing).
+    // Backspace as a key (a replay's, a test's) erases as the window's Backspace does.
+    InputField* field = Focused();
+    const std::string_view typed = Input::TextTyped();
+    const bool erase = Input::GetKeyDown(Key::Backspace);
+    if (field && (!typed.empty() || erase)) Type(*field, typed, erase);
 }
 
 }  // namespace lr

@@ -136,21 +136,60 @@ const Canvas* UiRect::OwnerCanvas() const {
 }
 
 UiBox UiRect::Resolve(glm::vec2 canvasSize) const {
+    const Canvas* canvas = OwnerCanvas();
+    bool grown = false;
+    return Resolve(canvasSize, canvas ? canvas->interfaceScale : 1.0f, grown);
+}
+
+UiBox UiRect::Resolve(glm::vec2 canvasSize, float grow, bool& grown) const {
     UiBox parentBox{glm::vec2(0.0f), canvasSize};
+    bool parentGrown = false;
     for (const GameObject* up = gameObject().Parent(); up; up = up->Parent()) {
         if (up->GetComponent<Canvas>()) break;
         if (const UiRect* parentRect = up->GetComponent<UiRect>()) {
-            parentBox = parentRect->Resolve(canvasSize);
+            parentBox = parentRect->Resolve(canvasSize, grow, parentGrown);
             break;
         }
     }
     const glm::vec2 span = parentBox.Size();
     const glm::vec2 lo = parentBox.min + span * anchorMin;
     const glm::vec2 hi = parentBox.min + span * anchorMax;
-    const glm::vec2 full = (hi - lo) + size;
+    glm::vec2 offset = position;
+    glm::vec2 extra = size;
+    bool grows = false;
+    if (grow != 1.0f) {
+        if (parentGrown) {
+            offset *= grow;
+            extra *= grow;
+        } else {
+            const GameObject& object = gameObject();
+            grows = object.GetComponent<Button>() || object.GetComponent<InputField>() || object.GetComponent<Text>();
+            if (grows) {
+                for (int axis = 0; axis < 2; ++axis) {
+                    if (anchorMin[axis] == anchorMax[axis]) extra[axis] *= grow;
+                }
+            }
+        }
+    }
+    grown = parentGrown || grows;
+    const glm::vec2 full = (hi - lo) + extra;
     const glm::vec2 anchorPoint = lo + (hi - lo) * pivot;
-    const glm::vec2 origin = anchorPoint + position - full * pivot;
-    return UiBox{origin, origin + full};
+    glm::vec2 origin = anchorPoint + offset - full * pivot;
+    glm::vec2 end = origin + full;
+    if (grows) {
+        // Cut back to the parent along each axis it lay inside as laid out: the side its pivot holds stays where
+        // it was, so aligned text keeps its alignment.
+        const glm::vec2 laidFull = (hi - lo) + size;
+        const glm::vec2 laidOrigin = anchorPoint + position - laidFull * pivot;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (laidOrigin[axis] < parentBox.min[axis] || laidOrigin[axis] + laidFull[axis] > parentBox.max[axis]) {
+                continue;
+            }
+            origin[axis] = std::max(origin[axis], parentBox.min[axis]);
+            end[axis] = std::min(end[axis], parentBox.max[axis]);
+        }
+    }
+    return UiBox{origin, end};
 }
 
 UiBox UiRect::ScreenBox(glm::vec2 screen) const {
@@ -214,6 +253,7 @@ void ParseRichText(std::string_view text, float baseSize, glm::vec3 baseColor, s
 
 bool Button::Click() {
     if (!interactable || !IsActiveAndEnabled() || !onClick) return false;
+    ++clicks;
     onClick();
     return true;
 }

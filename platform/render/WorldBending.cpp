@@ -14,7 +14,8 @@ glm::vec3 WorldBendingController::PivotPoint() const {
 glm::vec3 WorldBendingController::Bend(const glm::vec3& worldPoint) const {
     const float ahead = std::max(0.0f, worldPoint.z - PivotPoint().z);
     const float amount = ahead * ahead * kBendScale;
-    return worldPoint + glm::vec3(leftRightSize * amount, upDownSize * amount, 0.0f);
+    const glm::vec2 sizes = DrawnSizes();
+    return worldPoint + glm::vec3(sizes.x * amount, sizes.y * amount, 0.0f);
 }
 
 // Made on first use, so a parameter can be looked up from any static initialiser.

@@ -27,13 +27,17 @@ public:
 
     float upDownSize = 0.0f;     // bend size up (+) or down (-)
     float leftRightSize = 0.0f;  // bend size right (+) or left (-)
-    glm::vec3 pivot{0.0f};       // world point the bend is measured from, unless pivotObject is set
+    // The share of the bend that is drawn, 0..1: a player's setting may soften it without touching the sizes.
+    float strength = 1.0f;
+    glm::vec3 pivot{0.0f};  // world point the bend is measured from, unless pivotObject is set
     // When set, the bend is measured from this object's world position (the game camera), so the track looks the
     // same all along the run.
     Ref<GameObject> pivotObject;
 
     // The point the bend is measured from now.
     glm::vec3 PivotPoint() const;
+    // The sizes as drawn: (left-right, up-down) times strength.
+    glm::vec2 DrawnSizes() const { return glm::vec2(leftRightSize, upDownSize) * strength; }
     // Where the renderer draws a world point.
     glm::vec3 Bend(const glm::vec3& worldPoint) const;
 };

@@ -831,7 +831,7 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     glm::vec2 bend(0.0f);
     if (const WorldBendingController* bending = Engine::Current().FindComponent<WorldBendingController>()) {
         pivot = bending->PivotPoint();
-        bend = glm::vec2(bending->leftRightSize, bending->upDownSize) * WorldBendingController::kBendScale;
+        bend = bending->DrawnSizes() * WorldBendingController::kBendScale;
     }
     SetLand(view, pivot, bend);
     Collect(view, quality, true);

@@ -10,8 +10,11 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/gui/ControlMarks.h"
+#include "platform/gui/UiFocus.h"
 #include "platform/gui/UiIcons.h"
 #include "platform/gui/UiShapes.h"
 #include "platform/sdl/Gl.h"
@@ -189,8 +192,11 @@ int UiRenderer::Draw(glm::ivec2 size, double realSeconds) {
     const glm::vec2 screen(size);
     ActiveCanvases(canvases);
     for (const Canvas* canvas : canvases) {
+        textGrow = canvas->interfaceScale;
         DrawObject(list, canvas->gameObject(), screen, canvas->Scale(screen), 1.0f, realSeconds);
     }
+    textGrow = 1.0f;
+    DrawFocus(list, screen);
     ImGui::PopFont();
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
@@ -202,13 +208,22 @@ int UiRenderer::Draw(glm::ivec2 size, double realSeconds) {
     return calls;
 }
 
+void UiRenderer::DrawFocus(ImDrawList& list, glm::vec2 screen) {
+    if (!Engine::HasCurrent()) return;
+    UiFocus* focus = Engine::Current().FindExtension<UiFocus>();
+    const Component* control = focus && focus->visible ? focus->Focused() : nullptr;
+    const UiRect* rect = control ? control->gameObject().GetComponent<UiRect>() : nullptr;
+    const Canvas* canvas = rect ? rect->OwnerCanvas() : nullptr;
+    if (!canvas || !control->IsActiveAndEnabled()) return;
+    DrawFocusRing(list, rect->ScreenBox(screen), canvas->Scale(screen));
+}
+
 void UiRenderer::DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
                             double realSeconds) {
     if (!object.ActiveInHierarchy()) return;
-    if (const Button* button = object.GetComponent<Button>();
-        button && button->IsActiveAndEnabled() && !button->interactable) {
-        dim *= 0.5f;
-    }
+    const Button* button = object.GetComponent<Button>();
+    const bool unavailable = button && button->IsActiveAndEnabled() && !button->interactable;
+    if (unavailable) dim *= 0.5f;
     const UiRect* rect = object.GetComponent<UiRect>();
     if (rect && rect->IsActiveAndEnabled()) {
         const UiBox box = rect->ScreenBox(screen);
@@ -227,11 +242,14 @@ void UiRenderer::DrawObject(ImDrawList& list, const GameObject& object, glm::vec
                 }
             }
         }
+        // Barred across its face, under its label and icon, so they still read.
+        if (unavailable) DrawUnavailableMark(list, box, scale);
         const Text* text = object.GetComponent<Text>();
         const InputField* field = object.GetComponent<InputField>();
         if (field && field->IsActiveAndEnabled()) {
             const bool hasText = !field->text.empty();
-            const float fontSize = text ? text->fontSize : box.Size().y / scale * 0.5f;
+            // A field without a label of its own writes at half its height, which has grown with it already.
+            const float fontSize = text ? text->fontSize : box.Size().y / scale * 0.5f / textGrow;
             // Without a label of its own the field writes in a colour that reads on its background: a dark ink
             // on a light field (the privacy panel's white name and age boxes), white on a dark one.
             const Image* background = object.GetComponent<Image>();
@@ -308,6 +326,8 @@ void UiRenderer::DrawText(ImDrawList& list, std::string_view text, bool rich, fl
     lineWidths.assign(1, 0.0f);
     lineHeights.assign(1, 0.0f);
     const float maxWidth = std::max(box.Size().x, 1.0f);
+    // Text grows with the canvas's interface scale, <size> spans and all.
+    scale *= textGrow;
     const float basePixels = fontSize * scale;
     int line = 0;
     float x = 0.0f;

@@ -55,6 +55,8 @@ public:
 private:
     void DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
                     double realSeconds);
+    // The keyboard's focus ring (platform/gui/UiFocus.h), over everything else.
+    void DrawFocus(ImDrawList& list, glm::vec2 screen);
     void DrawImage(ImDrawList& list, const Image& image, const UiBox& box, float scale, float dim);
     void DrawText(ImDrawList& list, std::string_view text, bool rich, float fontSize, glm::vec3 color, float alpha,
                   TextAlign align, const UiBox& box, float scale, bool caret);
@@ -66,6 +68,7 @@ private:
     ImFont* fonts[2][2] = {};  // [bold][large]
     StagePainter stagePainter;
     std::vector<const Canvas*> canvases;
+    float textGrow = 1.0f;  // the canvas being drawn's interfaceScale
     std::vector<TextSpan> spans;
     struct Run {
         const char* begin;

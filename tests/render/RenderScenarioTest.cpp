@@ -13,7 +13,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/ProfileKeys.h"
 #include "platform/gui/Widgets.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderStats.h"
 #include "platform/render/Renderable.h"
@@ -266,6 +268,43 @@ TEST_F(RenderScenario, TheScreenCrackIsThinLinesFromTheImpactToTheEdges) {
     EXPECT_GT(at.x, kScreen.x * 0.5f);
     EXPECT_LT(at.y, kScreen.y * 0.5f);
     EXPECT_LT(glm::distance(d.centre, at), kScreen.y * 0.25f) << d.centre.x << "," << d.centre.y;
+}
+
+// With reduced motion a crash's crack and shake are not in the picture: the frame drawn while they would show is
+// the frame with the crack's overlay taken away and the camera put straight, to the pixel. Without it both show.
+TEST_F(RenderScenario, ReducedMotionLeavesTheCrackAndTheShakeOutOfThePicture) {
+    driver.profile()->SetInt("privacypanel", 1);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "as the game comes");
+        driver.profile()->SetInt(keys::kReducedMotion, reduced ? 1 : 0);
+        LoadGame();
+        StartRun();
+        RunFor(1.0);
+        UIManager::ins->EnableScreenCrack();  // what a moving-train death does: the crack 0.55 s later, with a jolt
+        RunFor(0.6);
+        controller().cameraShake->Shake(0.7f, 1.0f);  // what a stumble or a death does (a long one, to be seen)
+        RunFor(0.1);
+        const Picture frame = Draw();
+        Camera& camera = *controller().cameraShake->gameObject().GetComponent<Camera>();
+        const glm::vec3 offset = camera.shakeOffset;
+        camera.shakeOffset = glm::vec3(0.0f);
+        const Picture straight = Draw();
+        camera.shakeOffset = offset;
+        GameObject& overlay = *UIManager::ins->screenCrack;
+        const bool cracked = overlay.ActiveSelf();
+        overlay.SetActive(false);
+        const Picture clear = Draw();
+        overlay.SetActive(cracked);
+        const int shaken = Compare(frame, straight).count;
+        const int crack = Compare(frame, clear).count;
+        if (reduced) {
+            EXPECT_EQ(shaken, 0);
+            EXPECT_EQ(crack, 0);
+        } else {
+            EXPECT_GT(shaken, 1000);
+            EXPECT_GT(crack, kScreen.x * kScreen.y / 100);
+        }
+    }
 }
 
 TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace) {

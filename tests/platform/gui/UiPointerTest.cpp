@@ -79,8 +79,8 @@ TEST_F(UiPointerTest, NoClickFromACancelledTouchOrOnAButtonThatIsNotInteractable
     EXPECT_EQ(clicks, 1);
 }
 
-// Text fields take the focus from a press on them and give it up to a press elsewhere, to Return, Escape and to
-// going out of sight; the focused one gets what is typed.
+// Text fields are edited after a press on them and stop being edited at a press elsewhere and when they go out of
+// sight; the edited one gets what is typed.
 TEST_F(UiPointerTest, APressOnAFieldFocusesItAndTypingReachesIt) {
     GameObject* object = engine().CreateObject("Field", button->gameObject().Parent());
     object->AddComponent<UiRect>()->Place({0.5f, 0.0f}, {0.0f, 500.0f}, {200.0f, 100.0f});
@@ -112,14 +112,19 @@ TEST_F(UiPointerTest, APressOnAFieldFocusesItAndTypingReachesIt) {
     Step();
     EXPECT_EQ(field->text, "Zoe A");
 
-    feed.KeyDown(Key::Return);
+    // The Backspace key (a replay's, a test's) erases too.
+    feed.KeyDown(Key::Backspace);
     Step();
+    feed.KeyUp(Key::Backspace);
+    EXPECT_EQ(field->text, "Zoe ");
+
+    // Which keys end the editing is the game's to say; once it has ended, typing goes nowhere.
+    UiPointer::Focus(nullptr);
     EXPECT_EQ(pointer.Focused(), nullptr);
     EXPECT_FALSE(field->focused);
-    feed.KeyUp(Key::Return);
     feed.TypeText("x");
     Step();
-    EXPECT_EQ(field->text, "Zoe A");
+    EXPECT_EQ(field->text, "Zoe ");
 
     // A press elsewhere, and the field's going out of sight, take the focus away too.
     feed.SetScript(InputScript().Tap(0.0, onField));
