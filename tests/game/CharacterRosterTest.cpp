@@ -127,7 +127,7 @@ TEST_F(RosterTest, AFreshProfileOwnsTheFirstCharacterAndViewingAnotherLeavesTheC
     EXPECT_TRUE(Of("select").empty());
 }
 
-// The screen's slots for every view and ownership, from a view of character 0 (the spec of the screen's refresh).
+// The screen's slots for every view and ownership, each case seen after a view of character 0.
 TEST_F(RosterTest, TheSlotsShowTheViewAndWhatIsOwned) {
     struct Case {
         int view;
