@@ -8,10 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "art/Art.h"
 #include "game/GameController.h"
 #include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/gui/UiIcons.h"
 #include "platform/render/Camera.h"
 #include "scenes/Assets.h"
 #include "ui/ResumeCountdown.h"
@@ -628,7 +630,12 @@ private:
         UiImageDef def;
         if (!image.Object({"color", "icon", "radius", "fill", "amount", "blocksClicks"})) return def;
         def.color = Color(image["color"], def.color);
-        def.icon = image["icon"].String(def.icon, kMaxNameBytes);
+        if (const ContentEntry icon = image["icon"]; icon.Exists()) {
+            def.icon = icon.String(def.icon, kMaxNameBytes);
+            if (icon.Reader().Ok() && !IconRegistry::Shared().IsKnown(def.icon)) {
+                icon.Fail("unknown icon " + Quoted(def.icon) + " (docs/ui.md lists them)");
+            }
+        }
         def.cornerRadius = image["radius"].Number(kRadius, def.cornerRadius);
         if (const ContentEntry fill = image["fill"]; fill.Exists()) {
             const std::string method = fill.String({}, kMaxNameBytes);
@@ -1084,6 +1091,7 @@ struct Builder {
 
 std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const std::string& source,
                                                   std::string& error) {
+    RegisterGameArt();  // the icons and poses the layout names
     ContentReader reader = ContentReader::FromText(text, source);
     std::shared_ptr<const MenuLayout> layout = ReadLayout(reader);
     if (!layout) error = reader.Error();
@@ -1091,6 +1099,7 @@ std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const
 }
 
 std::shared_ptr<const MenuLayout> LoadMenuLayout(std::string& error) {
+    RegisterGameArt();  // the icons and poses the layout names
     ContentReader reader = ContentReader::FromFile(AssetFolder() / kLayoutFile, kLayoutFile);
     std::shared_ptr<const MenuLayout> layout = ReadLayout(reader);
     if (!layout) error = reader.Error();

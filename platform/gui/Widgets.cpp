@@ -7,15 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace lr {
 namespace {
 
-std::vector<Canvas*>& CanvasList() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
+// The engine's active canvases, and room for picking through them without reaching the heap.
+struct Canvases {
+    std::vector<Canvas*> list;
+    std::vector<const Canvas*> picking;
+};
 
 // Decodes "#RRGGBB" (the '#' optional) into linear 0..1 channels as authored; false on anything else.
 bool ParseHexColor(std::string_view hex, glm::vec3& out) {
@@ -71,7 +73,7 @@ void PickIn(const GameObject& object, glm::vec2 point, glm::vec2 screen, T*& hit
 
 template <class T>
 T* Pick(glm::vec2 point, glm::vec2 screen) {
-    static std::vector<const Canvas*> canvases;
+    std::vector<const Canvas*>& canvases = Engine::Current().Extension<Canvases>().picking;
     ActiveCanvases(canvases);
     // Topmost canvas first: the first one with a hit (or a blocking backdrop) decides.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
@@ -89,12 +91,14 @@ T* Pick(glm::vec2 point, glm::vec2 screen) {
 Canvas::~Canvas() { OnDeactivate(); }
 
 void Canvas::OnActivate() {
-    std::vector<Canvas*>& list = CanvasList();
+    std::vector<Canvas*>& list = gameObject().engine().Extension<Canvases>().list;
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
 void Canvas::OnDeactivate() {
-    std::vector<Canvas*>& list = CanvasList();
+    Canvases* canvases = gameObject().engine().FindExtension<Canvases>();
+    if (!canvases) return;
+    std::vector<Canvas*>& list = canvases->list;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
@@ -107,7 +111,7 @@ float Canvas::Scale(glm::vec2 screen) const {
 
 void ActiveCanvases(std::vector<const Canvas*>& out) {
     out.clear();
-    for (const Canvas* canvas : CanvasList()) {
+    for (const Canvas* canvas : Engine::Current().Extension<Canvases>().list) {
         if (canvas->IsActiveAndEnabled()) out.push_back(canvas);
     }
     // An insertion sort: stable like std::stable_sort, but it never asks the heap for a buffer, and there are

@@ -12,7 +12,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
 #include "platform/sdl/Gl.h"
 #include "platform/sdl/GlWindow.h"
 
@@ -61,8 +60,10 @@ bool RenderService::Init(std::string& error) {
     if (!scene.Init(window.GlslVersion(), error)) return false;
     if (SceneSize(screen) != screen && !EnsureStretch(error)) return false;
     if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
-    ui.SetStagePainter([this](const StageView& view, glm::ivec2 pixels) { return PaintStage(view, pixels); });
-    RenderStats::Writable() = RenderStats{};
+    ui.SetStagePainter([this](const StageView& view, glm::ivec2 pixels) -> void* {
+        return reinterpret_cast<void*>(static_cast<intptr_t>(PaintStage(view, pixels)));
+    });
+    stats = RenderStats{};
     return true;
 }
 
@@ -93,8 +94,9 @@ unsigned RenderService::PaintStage(const StageView& view, glm::ivec2 pixels) {
         stageFailed = true;
         return 0;
     }
+    Engine& engine = Engine::Current();
     glBindFramebuffer(GL_FRAMEBUFFER, stage->picture->Id());
-    stageCalls += scene.DrawStage(view, pixels, QualitySettings::Current());
+    stageCalls += scene.DrawStage(view, pixels, QualitySettings::Of(engine), engine);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     return stage->picture->ColorTexture();
@@ -109,7 +111,9 @@ void RenderService::Render() {
 void RenderService::DrawFrame() {
     const auto start = std::chrono::steady_clock::now();
     const glm::ivec2 size = glm::max(ScreenSize(), glm::ivec2(1));
-    const RenderQuality& quality = QualitySettings::Current();
+    Engine& engine = Engine::Current();
+    const RenderQuality& quality = QualitySettings::Of(engine);
+    const RenderView view = viewSource ? viewSource() : RenderView{};
     const glm::ivec2 sceneSize = SceneSize(size);
 
     int calls = 0;
@@ -139,7 +143,7 @@ void RenderService::DrawFrame() {
                                size.y == sceneSize.y * (size.y / sceneSize.y) &&
                                size.x / sceneSize.x == size.y / sceneSize.y);
         glBindFramebuffer(GL_FRAMEBUFFER, lowResScene.Id());
-        calls += scene.Draw(sceneSize, quality);
+        calls += scene.Draw(sceneSize, quality, view, engine);
         glBindFramebuffer(GL_FRAMEBUFFER, out);
         glViewport(0, 0, size.x, size.y);
         // Every pixel is covered by the picture, so nothing under it needs clearing but a window's depth.
@@ -158,7 +162,7 @@ void RenderService::DrawFrame() {
         ++calls;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, out);
-        calls += scene.Draw(size, quality);
+        calls += scene.Draw(size, quality, view, engine);
     }
     glViewport(0, 0, size.x, size.y);
     // Stage views of a scene that is gone let go of their pictures.
@@ -179,7 +183,6 @@ void RenderService::DrawFrame() {
     }
 
     const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    RenderStats& stats = RenderStats::Writable();
     stats.renderMicros = micros;
     stats.drawCalls = calls;
     stats.uiDrawCalls = uiCalls;

@@ -10,7 +10,7 @@
 // While a text field is being edited (UiFocus::Editing: a tap on it through UiPointer, or the keyboard's or a pad's
 // press) SDL's text input is on (on a phone, the on-screen keyboard): committed text (SDL_TEXTINPUT) and pastes
 // (Ctrl+V, or Shift+Insert) are typed through the input service (InputFeed::TypeText), Backspace erases, Return
-// and Escape end the editing, and no key reaches the game, so typing a name does not steer the runner. What an
+// and Escape end the editing, and no key reaches the game, so typing a name does not play the game. What an
 // input method is still composing (SDL_TEXTEDITING) is left alone until it is committed, and so are the keys it
 // takes meanwhile. F11 or Alt+Enter toggles fullscreen.
 //

@@ -17,7 +17,7 @@
 #include "platform/gui/Widgets.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/render/Renderable.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -78,8 +78,8 @@ protected:
     }
 
     // Where a world point lands on the screen, pixels with y down, as the renderer's camera sees it.
-    static glm::vec2 Project(glm::vec3 world) {
-        const ViewSetup view = SceneRenderer::ViewFor(kScreen);
+    glm::vec2 Project(glm::vec3 world) {
+        const ViewSetup view = screen.ViewNow(driver.engine(), kScreen);
         const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(kScreen.x),
@@ -113,8 +113,8 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     ASSERT_FALSE(runner().Dead);
 
     const Picture frame = Draw();
-    EXPECT_LE(RenderStats::Last().drawCalls, 100);
-    EXPECT_GT(RenderStats::Last().instances, 50);
+    EXPECT_LE(screen.render->Stats().drawCalls, 100);
+    EXPECT_GT(screen.render->Stats().instances, 50);
 
     // Not blank: many colours, a sky above (blue over red) and a darker, warmer track at the bottom.
     std::set<uint32_t> colours;
@@ -156,7 +156,7 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     // The track: every track piece hidden uncovers a large part of the lower screen, and none of the sky.
     std::vector<Renderable*> track;
     for (Renderable* r : Renderable::Drawn()) {
-        if (r->kind == VisualKind::Track) track.push_back(r);
+        if (r->look == RenderRegistry::Shared().FindLook("track")) track.push_back(r);
     }
     ASSERT_FALSE(track.empty());
     for (Renderable* r : track) r->SetEnabled(false);
@@ -314,7 +314,8 @@ TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace)
     std::vector<GameObject*> models;
     for (GameObject* child : runner().gameObject().Children()) {
         const Renderable* look = child->GetComponent<Renderable>();
-        if (look && look->kind == VisualKind::Runner) models.push_back(child);  // not the power-up props
+        if (look && look->look == RenderRegistry::Shared().FindLook("runner"))
+            models.push_back(child);  // not the power-up props
     }
     ASSERT_EQ(models.size(), 3u);
     EXPECT_TRUE(models[0]->ActiveSelf());

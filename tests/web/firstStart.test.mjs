@@ -185,13 +185,15 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     assert.equal(await game.runtime(() => document.visibilityState), 'hidden');
     await game.page.bringToFront();
     await other.close();
-    await game.waitFor('the focus back', (e) => e.type === 'focus' && e.focused, 10);
-    const heard = game.events.slice(from).filter((e) => e.type === 'focus' || e.type === 'background');
+    // Only what came after the other tab opened: the page's own focus at its load is earlier in the log.
+    const after = (e) => game.events.indexOf(e) >= from;
+    await game.waitFor('the focus back', (e) => e.type === 'appfocus' && e.focused && after(e), 10);
+    const heard = game.events.slice(from).filter((e) => e.type === 'appfocus' || e.type === 'background');
     // Going away and coming back, each as a pair in the order the browser sends them.
-    const said = heard.map((e) => `${e.type} ${e.type === 'focus' ? e.focused : e.paused}`);
+    const said = heard.map((e) => `${e.type} ${e.type === 'appfocus' ? e.focused : e.paused}`);
     assert.equal(said.length, 4, said.join(', '));
-    assert.deepEqual(said.slice(0, 2).sort(), ['background true', 'focus false']);
-    assert.deepEqual(said.slice(2).sort(), ['background false', 'focus true']);
+    assert.deepEqual(said.slice(0, 2).sort(), ['appfocus false', 'background true']);
+    assert.deepEqual(said.slice(2).sort(), ['appfocus true', 'background false']);
     // No frames while hidden (a second, some 40 frames shown): the page's animation frames stop, and the game
     // with them.
     assert.ok(heard[3].frame - heard[0].frame <= 2, `frames ${heard[0].frame} to ${heard[3].frame} while hidden`);

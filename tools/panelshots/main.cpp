@@ -19,6 +19,7 @@
 #include "pickups/PowerUpsManager.h"
 #include "platform/core/Input.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderView.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/services/ProfileStore.h"
@@ -393,6 +394,8 @@ int Main(int argc, char** argv) {
             return 1;
         }
         render.SetDrawing(false);
+        SceneView view;
+        render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
         driver.engine().AddService(&render);
         RegisterScenes(driver.engine(), content);
         driver.engine().LoadScene(kGameSceneIndex);
