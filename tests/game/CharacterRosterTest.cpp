@@ -39,7 +39,7 @@ protected:
     }
     // Clicks slot `number` as a player would: whichever of its buttons is up.
     void ClickSlot(int number) {
-        for (const char* part : {"", "Plain", "Highlight"}) {
+        for (const char* part : {"Button", "Plain", "Highlight"}) {
             const std::string name = "CharacterSlot" + std::to_string(number) + part;
             if (IsReachableNamed(name)) {
                 ASSERT_TRUE(ClickNamed(name));

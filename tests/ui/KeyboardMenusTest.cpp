@@ -134,7 +134,7 @@ const std::vector<ScreenCase>& Screens() {
          [](KeyboardMenus& t) { Tab(t, "CharactersTab"); },
          "CharacterPlay",
          {{Key::Up, "CharacterSlot1Plain"},
-          {Key::Left, "CharacterSlot0"},
+          {Key::Left, "CharacterSlot0Button"},
           {Key::Right, "CharacterSlot1Plain"},
           {Key::Right, "CharacterSlot2Plain"},
           {Key::Up, "CharacterClose"},
