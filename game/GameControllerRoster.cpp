@@ -20,6 +20,12 @@ namespace {
 constexpr const char* kUnlockKeys[GameController::kCharacterCount] = {keys::kPlayerUnlocked0, keys::kPlayerUnlocked1,
                                                                       keys::kPlayerUnlocked2};
 
+// Stores `value` under `key` unless it is stored there already: viewing the played character at every menu start
+// keeps what it found without writing the store again (a write on a phone or in a browser is a save).
+void Keep(const char* key, int value) {
+    if (!Profile::HasKey(key) || Profile::GetInt(key) != value) Profile::SetInt(key, value);
+}
+
 template <class List>
 GameObject* Entry(const List& list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
@@ -51,7 +57,7 @@ int GameController::StoredSelectedPlayer() {
 
 void GameController::StoreSelectedPlayer(int number) {
     const bool changed = Profile::GetInt(keys::kSelectedPlayer) != number;
-    Profile::SetInt(keys::kSelectedPlayer, number);
+    Keep(keys::kSelectedPlayer, number);
     if (changed) EventLog::Emit("select", {{"character", number}});
 }
 
@@ -69,7 +75,7 @@ void GameController::ButtonsManager() {
     const bool owned2 = IsCharacterOwned(2);
     const bool owned = n == 0 || IsCharacterOwned(n);
     if (owned) {
-        Profile::SetInt(kUnlockKeys[n], 1);
+        Keep(kUnlockKeys[n], 1);
         StoreSelectedPlayer(n);
     }
     SetShown(selectButton, owned);

@@ -291,15 +291,25 @@ TEST_F(RosterTest, TheChoiceHoldsOverARelaunchAndADamagedChoiceFallsBackToTheFir
         int stored;
         bool owns2;
         int runs;
+        bool storedAgain;  // the launch writes "selectedPlayer": only to put a damaged one right
     };
-    const Case cases[] = {{2, true, 2}, {7, false, 0}, {-1, false, 0}};
+    const Case cases[] = {{2, true, 2, false}, {7, false, 0, true}, {-1, false, 0, true}};
     for (const Case& k : cases) {
         driver.profile()->SetInt(keys::kSelectedPlayer, k.stored);
         driver.profile()->SetInt(keys::kPlayerUnlocked2, k.owns2 ? 1 : 0);
+        events.clear();
         LoadMenus();
         EXPECT_EQ(RunFigure(), k.runs) << k.stored;
         EXPECT_EQ(GarageFigure(), k.runs) << k.stored;
         EXPECT_EQ(Stored(keys::kSelectedPlayer), k.runs) << k.stored;
+        // A kept choice is read, not written again.
+        int selectWrites = 0, unlockWrites = 0;
+        for (const nlohmann::json& e : Of("prefs")) {
+            selectWrites += e["key"] == keys::kSelectedPlayer;
+            unlockWrites += e["key"] == keys::kPlayerUnlocked2;
+        }
+        EXPECT_EQ(selectWrites, k.storedAgain ? 1 : 0) << k.stored;
+        EXPECT_EQ(unlockWrites, 0) << k.stored;
         controller().StartGame();
         ASSERT_TRUE(RunUntil([&] { return controller().isInGame; }, 8.0));
         EXPECT_EQ(RunFigure(), k.runs) << k.stored;
