@@ -43,12 +43,6 @@ bool InGameScene() {
 
 // --- The reward dispatch's table ---------------------------------------------------------------------------------
 
-// While the upgrade shop is not in the menus yet, its grants are looked up by name, so the dispatch builds either way.
-#define LR_SHOP_GRANT(method)                                 \
-    [](auto& ui) {                                            \
-        if constexpr (requires { ui.method(); }) ui.method(); \
-    }
-
 struct RewardEntry {
     const char* name;
     bool UIManager::*flag;         // null for the run controller's isReviveVideo
@@ -58,18 +52,17 @@ struct RewardEntry {
 
 const RewardEntry kRewards[_ads_manager::kRewardCount] = {
     {"isReviveVideo", nullptr, nullptr, false},
-    {"isCoins2XUpgrade", &UIManager::isCoins2XUpgrade, LR_SHOP_GRANT(WatchAdCoins2XStart), true},
-    {"isSuperBootsUpgrade", &UIManager::isSuperBootsUpgrade, LR_SHOP_GRANT(WatchAdSuperBootsStart), true},
-    {"isMagnetUpgrade", &UIManager::isMagnetUpgrade, LR_SHOP_GRANT(WatchAdUpgradeMagnet), true},
-    {"isJetPackUpgrade", &UIManager::isJetPackUpgrade, LR_SHOP_GRANT(WatchAdJetPackStart), true},
-    {"isHoverboardUpgrade", &UIManager::isHoverboardUpgrade, LR_SHOP_GRANT(WatchAdUpgradeHoverboard), true},
-    {"isHeadStartUpgrade", &UIManager::isHeadStartUpgrade, LR_SHOP_GRANT(WatchAdUpgradeHeadStart), true},
+    {"isCoins2XUpgrade", &UIManager::isCoins2XUpgrade, [](UIManager& ui) { ui.WatchAdCoins2XStart(); }, true},
+    {"isSuperBootsUpgrade", &UIManager::isSuperBootsUpgrade, [](UIManager& ui) { ui.WatchAdSuperBootsStart(); }, true},
+    {"isMagnetUpgrade", &UIManager::isMagnetUpgrade, [](UIManager& ui) { ui.WatchAdUpgradeMagnet(); }, true},
+    {"isJetPackUpgrade", &UIManager::isJetPackUpgrade, [](UIManager& ui) { ui.WatchAdJetPackStart(); }, true},
+    {"isHoverboardUpgrade", &UIManager::isHoverboardUpgrade, [](UIManager& ui) { ui.WatchAdUpgradeHoverboard(); },
+     true},
+    {"isHeadStartUpgrade", &UIManager::isHeadStartUpgrade, [](UIManager& ui) { ui.WatchAdUpgradeHeadStart(); }, true},
     {"isWatchReward", &UIManager::isWatchReward, [](UIManager& ui) { ui.WatchAdForReward(); }, false},
     {"isWatchVideoClaim", &UIManager::isWatchVideoClaim, [](UIManager& ui) { ui.ClaimWatchVideo(); }, true},
     {"addFreeCoins", &UIManager::addFreeCoins, [](UIManager& ui) { ui.GrantFreeCoins(); }, true},
 };
-
-#undef LR_SHOP_GRANT
 
 uint32_t Bit(int index) { return 1u << index; }
 

@@ -91,9 +91,9 @@ void RunSession::Begin(Engine& owner, InputFeed& feed, glm::vec2 screen) {
     if (script) replay = std::make_unique<ReplayPlayer>(owner, feed, std::move(*script), screen);
     script.reset();
     if (opts.autoplay) {
-        // Three players: the menu pilot takes the screens (privacy, play, revive, play again, now and then an
-        // advert), the run pilot plays each run and the advert pilot watches the adverts and closes them.
-        MenuPilot::AddTo(owner);
+        // Three players: the menu pilot takes the screens (privacy, play, revive, play again, the shop, now and
+        // then an advert), the run pilot plays each run and the advert pilot watches the adverts and closes them.
+        MenuPilot::AddTo(owner, screen);
         pilot = std::make_unique<RunPilot>(owner, feed);
         adPilot = std::make_unique<AdPilot>(owner);
         pilot->runSeconds = opts.autoplayRunSeconds;

@@ -1,5 +1,7 @@
 #include "game/autoplay/MenuPilot.h"
 
+#include <string_view>
+
 #include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "platform/core/Engine.h"
@@ -10,20 +12,22 @@
 namespace lr {
 namespace {
 
-// The button a tick mark sits on.
-Button* TickButton(const Ref<GameObject>& tick) {
-    GameObject* box = tick ? tick->Parent() : nullptr;
-    return box ? box->GetComponent<Button>() : nullptr;
+// The button a tick mark or a tab's highlight sits on.
+Button* ParentButton(const Ref<GameObject>& mark) {
+    GameObject* parent = mark ? mark->Parent() : nullptr;
+    return parent ? parent->GetComponent<Button>() : nullptr;
 }
+
+Button* ButtonOf(const Ref<GameObject>& object) { return object ? object->GetComponent<Button>() : nullptr; }
 
 bool Press(Button* button) { return button && PressButton(*button); }
 
-// A control under `root` by its name in the layout.
-Button* Named(GameObject* root, std::string_view name) {
+// A control of a panel by its name in the layout, for the few the game keeps no field for.
+Button* NamedButton(GameObject* root, std::string_view name) {
     if (!root) return nullptr;
     if (root->name == name) return root->GetComponent<Button>();
     for (GameObject* child : root->Children()) {
-        if (Button* found = Named(child, name)) return found;
+        if (Button* found = NamedButton(child, name)) return found;
     }
     return nullptr;
 }
@@ -31,7 +35,7 @@ Button* Named(GameObject* root, std::string_view name) {
 Button* OnCanvasOf(const Ref<GameObject>& panel, std::string_view name) {
     GameObject* root = panel.Get();
     while (root && root->Parent()) root = root->Parent();
-    return Named(root, name);
+    return NamedButton(root, name);
 }
 
 // The ad manager's loading or not-available panel is up: the player waits.
@@ -40,12 +44,16 @@ bool AdvertPanelUp() {
     return ads && (IsShown(ads->loadingAd) || IsShown(ads->noAdAvailable));
 }
 
+constexpr int kMaxNameTaps = 3;
+
 }  // namespace
 
-MenuPilot& MenuPilot::AddTo(Engine& engine) {
+MenuPilot& MenuPilot::AddTo(Engine& engine, glm::vec2 screenPixels) {
     GameObject* object = engine.CreateObject("MenuPilot");
     engine.KeepAlive(object);
-    return *object->AddComponent<MenuPilot>();
+    auto* pilot = object->AddComponent<MenuPilot>();
+    pilot->screenSize = screenPixels;
+    return *pilot;
 }
 
 // The screen that is up, topmost first: what a player would be looking at.
@@ -62,6 +70,8 @@ MenuPilot::Screen MenuPilot::Current() {
     if (IsShown(ui->deathPanel)) return Screen::Death;
     if (IsShown(ui->pausedPanel)) return Screen::Paused;
     if (IsShown(ui->ClaimFreeReward)) return Screen::FreeCoins;
+    if (IsShown(ui->characterSelectionPanel)) return Screen::Characters;
+    if (IsShown(ui->upgradePanel)) return Screen::Upgrades;
     if (IsShown(ui->mainMenuPanel)) return Screen::MainMenu;
     return Screen::None;
 }
@@ -105,20 +115,43 @@ void MenuPilot::OnFrame() {
 
 void MenuPilot::ActOnMainMenu() {
     UIManager* ui = UIManager::ins;
-    ++menuVisits;
-    if (menuVisits % 5 == 0) {
-        // Off to another app for a second, then back to the game.
-        ++returns;
-        awayUntil = Time::RealNow() + 1.0;
-        gameObject().engine().SetFocus(false);
-        gameObject().engine().SetPaused(true);
-        return;
+    if (visit != ui) {
+        // A visit is one scene's main menu: the first start's, and each one the death panel's home leads to.
+        visit = ui;
+        shopped = upgraded = visitDone = false;
+        ++menuVisits;
     }
-    if (menuVisits % 3 == 0 && Press(OnCanvasOf(ui->mainMenuPanel, "FreeCoinsButton"))) return;
-    if (menuVisits % 3 == 1 && menuVisits > 1 && ui->claimButton && ui->claimButton->interactable &&
-        Press(ui->claimButton.Get())) {
-        ++advertsAskedFor;
-        return;
+    if (!ui->UpgradesLoaded()) return;  // the shop's first second: look a moment longer
+    if (!visitDone) {
+        // At most one of these a visit, before shopping and playing.
+        visitDone = true;
+        if (menuVisits % 5 == 0) {
+            // Off to another app for a second, then back to the game.
+            ++returns;
+            awayUntil = Time::RealNow() + 1.0;
+            gameObject().engine().SetFocus(false);
+            gameObject().engine().SetPaused(true);
+            return;
+        }
+        if (menuVisits % 3 == 0 && Press(OnCanvasOf(ui->mainMenuPanel, "FreeCoinsButton"))) return;
+        if (menuVisits % 3 == 1 && menuVisits > 1 && ui->claimButton && ui->claimButton->interactable &&
+            Press(ui->claimButton.Get())) {
+            ++advertsAskedFor;
+            return;
+        }
+    }
+    // Shops once a visit: a character first, else an upgrade for coins, else now and then one by advert.
+    if (!shopped) {
+        shopped = true;
+        if ((buying = AffordableCharacter()) >= 0) {
+            if (Press(ParentButton(ui->characterSelected))) return;
+            buying = -1;
+        }
+        if (AffordableUpgrade() >= 0 && Press(ParentButton(ui->upgradeSelected))) return;
+        if (++visitsWithoutPurchase % 4 == 2 && UpgradeByAdvert() >= 0 && Press(ParentButton(ui->upgradeSelected))) {
+            upgradeByAdvert = true;
+            return;
+        }
     }
     ++runsStarted;
     PressReturn();
@@ -132,17 +165,144 @@ void MenuPilot::PressReturn() {
     }
 }
 
+void MenuPilot::Tap(glm::vec2 widgetPoint) {
+    if (InputFeed* feed = InputFeed::Current()) {
+        const glm::vec2 at(widgetPoint.x, screenSize.y - widgetPoint.y);  // the input service's y grows upward
+        feed->TouchDown(0, at);
+        feed->TouchUp(0, at);
+    }
+}
+
+bool MenuPilot::TypeName() {
+    const UIManager* ui = UIManager::ins;
+    InputField* field = ui ? ui->nameTxtField.Get() : nullptr;
+    if (nameTyped || !field || !field->IsActiveAndEnabled()) return false;
+    switch (namePhase) {
+        case 0:
+            if (field->focused) {
+                namePhase = 1;
+                return TypeName();
+            }
+            if (nameTaps++ >= kMaxNameTaps) {
+                nameTyped = true;  // the field does not take the focus here: go on without a name
+                return false;
+            }
+            if (const UiRect* rect = field->gameObject().GetComponent<UiRect>()) {
+                const UiBox box = rect->ScreenBox(screenSize);
+                Tap((box.min + box.max) * 0.5f);
+            }
+            return true;
+        case 1:
+            if (InputFeed* feed = InputFeed::Current()) feed->TypeText(name);
+            namePhase = 2;
+            return true;
+        default:
+            PressReturn();  // ends the editing; the panel's OK waits for the next press
+            nameTyped = true;
+            ++namesTyped;
+            return true;
+    }
+}
+
+int MenuPilot::AffordableCharacter() {
+    const GameController* controller = GameController::manager;
+    if (!controller) return -1;
+    int best = -1;
+    for (int i = 1; i < GameController::kCharacterCount; ++i) {
+        if (GameController::IsCharacterOwned(i) || static_cast<size_t>(i) >= controller->characterPrice.size())
+            continue;
+        const int32_t price = controller->characterPrice[static_cast<size_t>(i)];
+        if (controller->Coin >= price && (best < 0 || price < controller->characterPrice[static_cast<size_t>(best)])) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+int MenuPilot::AffordableUpgrade() {
+    const UIManager* ui = UIManager::ins;
+    const GameController* controller = GameController::manager;
+    if (!ui || !controller || !ui->UpgradesLoaded()) return -1;
+    int best = -1;
+    int32_t bestPrice = 0;
+    for (int i = 0; i < UIManager::kUpgradeFamilyCount; ++i) {
+        const int32_t level = ui->*UIManager::UpgradeFamilies()[static_cast<size_t>(i)].level;
+        if (level >= UIManager::kMaxUpgradeLevel || static_cast<size_t>(level) >= ui->upgradePrices.size()) continue;
+        const int32_t price = ui->upgradePrices[static_cast<size_t>(level)];
+        if (controller->Coin >= price && (best < 0 || price < bestPrice)) {
+            best = i;
+            bestPrice = price;
+        }
+    }
+    return best;
+}
+
+int MenuPilot::UpgradeByAdvert() {
+    const UIManager* ui = UIManager::ins;
+    if (!ui || !ui->UpgradesLoaded()) return -1;
+    int best = -1;
+    for (int i = 0; i < UIManager::kUpgradeFamilyCount; ++i) {
+        const UIManager::UpgradeFamily& f = UIManager::UpgradeFamilies()[static_cast<size_t>(i)];
+        const Ref<Button>& video = ui->*f.videoButton;
+        if (ui->*f.level >= UIManager::kMaxUpgradeLevel || !video || !video->interactable) continue;
+        if (best < 0 || ui->*f.level < ui->*UIManager::UpgradeFamilies()[static_cast<size_t>(best)].level) best = i;
+    }
+    return best;
+}
+
+void MenuPilot::ShopOnCharacters() {
+    GameController* controller = GameController::manager;
+    if (buying < 1 || !controller) {
+        ++runsStarted;
+        PressReturn();  // play, from the character screen
+        return;
+    }
+    if (controller->characterNumber != buying) {
+        Press(ButtonOf(controller->lockedCharacterButtons[static_cast<size_t>(buying - 1)]));
+    } else if (IsShown(controller->buyButton)) {
+        if (Press(ButtonOf(controller->buyButton)) && GameController::IsCharacterOwned(buying)) ++charactersBought;
+        if (!GameController::IsCharacterOwned(buying)) buying = -1;  // not this time: play
+    } else {
+        buying = -1;
+    }
+}
+
+void MenuPilot::ShopOnUpgrades() {
+    UIManager* ui = UIManager::ins;
+    if (!ui) return;
+    if (upgradeByAdvert) {
+        // The advert's button of the cheapest power-up below the top; the advert pilot watches what comes.
+        upgradeByAdvert = false;
+        upgraded = true;
+        const int family = UpgradeByAdvert();
+        if (family >= 0 && Press((ui->*UIManager::UpgradeFamilies()[static_cast<size_t>(family)].videoButton).Get())) {
+            ++advertsAskedFor;
+            return;
+        }
+    }
+    const int family = upgraded ? -1 : AffordableUpgrade();
+    if (family >= 0) {
+        const UIManager::UpgradeFamily& f = UIManager::UpgradeFamilies()[static_cast<size_t>(family)];
+        const int32_t before = ui->*f.level;
+        if (Press((ui->*f.coinButton).Get()) && ui->*f.level > before) ++upgradesBought;
+        upgraded = true;
+    } else {
+        Press(ParentButton(ui->homeSelected));  // back to the main menu, to play
+    }
+}
+
 void MenuPilot::Act(Screen current) {
     UIManager* ui = UIManager::ins;
     GameController* controller = GameController::manager;
     if (!ui || !controller) return;
     switch (current) {
         case Screen::Privacy:
+            if (TypeName()) break;
             // One control at a time, as a finger would: the two consents, then OK.
             if (!IsShown(ui->showAdTick)) {
-                Press(TickButton(ui->showAdTick));
+                Press(ParentButton(ui->showAdTick));
             } else if (!IsShown(ui->personalizeTick)) {
-                Press(TickButton(ui->personalizeTick));
+                Press(ParentButton(ui->personalizeTick));
             } else if (ui->okayButtonOnPrivacy && IsReachable(*ui->okayButtonOnPrivacy)) {
                 ++privacyAccepted;
                 PressReturn();
@@ -159,6 +319,8 @@ void MenuPilot::Act(Screen current) {
                 Press(OnCanvasOf(ui->ClaimFreeReward, "FreeCoinsClose"));  // none came: the offer is left
             }
             break;
+        case Screen::Characters: ShopOnCharacters(); break;
+        case Screen::Upgrades: ShopOnUpgrades(); break;
         case Screen::Revive:
             // The first offer of every second run by advert; when none comes the next look takes a key or declines.
             if (scenes % 2 == 1 && !revivedByAdvertThisScene && Press(controller->watchAdButtonRevive.Get())) {
@@ -173,7 +335,11 @@ void MenuPilot::Act(Screen current) {
             break;
         case Screen::Death:
             ++runsEnded;
-            if (++deaths % 3 == 0 && Press(OnCanvasOf(ui->deathPanel, "DeathHome"))) break;  // to the menu
+            // Home to the menu now and then, and whenever the coins would buy something there; else play again.
+            if ((++deaths % 3 == 0 || AffordableCharacter() >= 0 || AffordableUpgrade() >= 0) &&
+                Press(NamedButton(ui->deathPanel.Get(), "DeathHome"))) {
+                break;
+            }
             ++runsStarted;
             PressReturn();  // play again
             break;

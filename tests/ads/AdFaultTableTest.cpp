@@ -1,5 +1,5 @@
-// Each fault a tester can ask for (--ads) on a revive by advert and on the free coins by advert (a reward that is
-// the player's beyond its scene, as an upgrade is), played as a player would: ask, watch to the end and close
+// Each fault a tester can ask for (--ads) on a revive by advert, an upgrade by advert and the free coins by advert
+// (the last two are the player's beyond their scene), played as a player would: ask, watch to the end and close
 // whatever shows, then go on. Whatever the network does: no crash, no reward twice, none lost when the advert
 // played to its end, none when it was closed before.
 #include <cctype>
@@ -101,6 +101,32 @@ TEST_P(AdsFaultTest, TheFreeCoinsByAdvert) {
     // Watched to its end, the coins are the player's even once their scene has gone; closed early, never.
     EXPECT_EQ(Profile::GetInt(keys::kCoins), before + (row.pays ? UIManager::kFreeCoins : 0));
     EXPECT_EQ(Count("addFreeCoins"), row.pays ? 1 : 0);
+}
+
+TEST_P(AdsFaultTest, AnUpgradeByAdvert) {
+    const FaultRow& row = GetParam();
+    const UIManager::UpgradeFamily& magnet = UIManager::UpgradeFamilies()[0];
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return ads().isAdsInilized && ui().UpgradesLoaded(); }, 10.0));
+    RunFor(12.0);
+    const int32_t before = ui().*magnet.level;
+    ui().WatchAdMagnet();
+    WatchWhateverShows();
+    EXPECT_EQ(shows, row.shows);
+    RunFor(5.0);
+    if (row.afterReload) {
+        EXPECT_EQ(ui().*magnet.level, before) << "nothing yet";
+        GoHome();
+        RunFor(2.0);
+        ASSERT_TRUE(ui().UpgradesLoaded());
+    }
+    // Watched to its end, the level is the player's, stored, even once its scene has gone; closed early, never.
+    EXPECT_EQ(ui().*magnet.level, before + (row.pays ? 1 : 0));
+    EXPECT_EQ(Profile::GetInt(magnet.levelKey), ui().*magnet.level);
+    EXPECT_EQ(Count("isMagnetUpgrade"), row.pays ? 1 : 0);
+    if (row.pays) {
+        EXPECT_FALSE(ui().*magnet.pending) << "cleared with the grant";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AdsFaultTest,

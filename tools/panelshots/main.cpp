@@ -40,6 +40,7 @@ struct Shot {
     float highScore = 25000.0f;  // the stored best; a run of a few seconds stays below it
     int coins = 320;
     int keys = 5;
+    std::function<void(ProfileStore&)> prefs = nullptr;  // more of the profile, before the scene loads
     // The adverts' screens: the game started from its first scene, with the ad manager, and the simulated
     // network's faults.
     bool fromFirstScene = false;
@@ -155,6 +156,46 @@ const std::vector<Shot>& Shots() {
          [](HeadlessDriver& d) {
              Menu(d);
              ClickNamed(d, "UpgradesTab");
+         }},
+        {"upgrades-levels", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "UpgradesTab");
+         },
+         25000.0f, 5000, 5,
+         [](ProfileStore& p) {
+             const int levels[] = {3, 8, 5, 1, 7, 2};
+             for (size_t i = 0; i < UIManager::UpgradeFamilies().size(); ++i) {
+                 p.SetInt(UIManager::UpgradeFamilies()[i].levelKey, levels[i]);
+             }
+         }},
+        {"characters-locked", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "CharactersTab");
+             ClickNamed(d, "CharacterSlot2Plain");
+         }},
+        {"characters-owned", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "CharactersTab");
+         },
+         25000.0f, 320, 5,
+         [](ProfileStore& p) {
+             p.SetInt(keys::kPlayerUnlocked1, 1);
+             p.SetInt(keys::kSelectedPlayer, 1);
+         }},
+        {"characters-no-coins", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "CharactersTab");
+             ClickNamed(d, "CharacterSlot1Plain");
+             ClickNamed(d, "CharacterBuy");
+         }},
+        {"main-menu-third-character", true, Menu, 25000.0f, 320, 5,
+         [](ProfileStore& p) {
+             p.SetInt(keys::kPlayerUnlocked2, 1);
+             p.SetInt(keys::kSelectedPlayer, 2);
          }},
         {"settings", true,
          [](HeadlessDriver& d) {
@@ -325,7 +366,7 @@ const std::vector<Shot>& Shots() {
              ClickNamed(d, "DeathHome");
              d.RunFor(0.5);
          }},
-        {"advert-banner", true, AdvertsReady, 25000.0f, 320, 5, true},
+        {"advert-banner", true, AdvertsReady, 25000.0f, 320, 5, nullptr, true},
         {"advert-banner-run", true,
          [](HeadlessDriver& d) {
              AdvertsReady(d);
@@ -333,7 +374,7 @@ const std::vector<Shot>& Shots() {
              d.RunUntil([] { return GameController::manager->isInGame; }, 8.0);
              d.RunFor(3.0);
          },
-         25000.0f, 320, 5, true},
+         25000.0f, 320, 5, nullptr, true},
         {"advert-interstitial", true,
          [](HeadlessDriver& d) {
              AdvertsReady(d);
@@ -344,16 +385,17 @@ const std::vector<Shot>& Shots() {
              d.RunUntil(FullScreenUp, 3.0);
              d.RunFor(2.0);  // three seconds before it can be closed
          },
-         25000.0f, 320, 5, true},
-        {"advert-rewarded", true, [](HeadlessDriver& d) { RewardedAdvert(d, 4.0); }, 25000.0f, 320, 5, true},
-        {"advert-rewarded-earned", true, [](HeadlessDriver& d) { RewardedAdvert(d, 15.5); }, 25000.0f, 320, 5, true},
+         25000.0f, 320, 5, nullptr, true},
+        {"advert-rewarded", true, [](HeadlessDriver& d) { RewardedAdvert(d, 4.0); }, 25000.0f, 320, 5, nullptr, true},
+        {"advert-rewarded-earned", true, [](HeadlessDriver& d) { RewardedAdvert(d, 15.5); }, 25000.0f, 320, 5, nullptr,
+         true},
         {"advert-loading", true,
          [](HeadlessDriver& d) {
              AdvertsReady(d);
              ClickNamed(d, "FreeCoinsButton");
              ClickNamed(d, "FreeCoinsWatch");
          },
-         25000.0f, 320, 5, true},
+         25000.0f, 320, 5, nullptr, true},
         {"advert-not-available", true,
          [](HeadlessDriver& d) {
              d.RunUntil([] { return _ads_manager::Instance() && _ads_manager::Instance()->isAdsInilized; }, 10.0);
@@ -362,7 +404,7 @@ const std::vector<Shot>& Shots() {
              ClickNamed(d, "FreeCoinsWatch");
              d.RunFor(0.3);
          },
-         25000.0f, 320, 5, true, "nofill:rewarded"},
+         25000.0f, 320, 5, nullptr, true, "nofill:rewarded"},
         {"advert-app-open", true,
          [](HeadlessDriver& d) {
              AdvertsReady(d);
@@ -375,14 +417,14 @@ const std::vector<Shot>& Shots() {
                  d.RunFor(0.5);
              }
          },
-         25000.0f, 320, 5, true},
+         25000.0f, 320, 5, nullptr, true},
         {"advert-page", true,
          [](HeadlessDriver& d) {
              AdvertsReady(d);
              if (AdScreens::ins && AdScreens::ins->bannerButton) Click(d, AdScreens::ins->bannerButton.Get());
              d.RunFor(1.0);
          },
-         25000.0f, 320, 5, true},
+         25000.0f, 320, 5, nullptr, true},
     };
     return shots;
 }
@@ -433,6 +475,7 @@ int Main(int argc, char** argv) {
         driver.profile()->SetInt(keys::kCoins, shot.coins);
         driver.profile()->SetFloat(keys::kHighScore, shot.highScore);
         if (shot.privacyAccepted) driver.profile()->SetInt(keys::kPrivacyPanel, 1);
+        if (shot.prefs) shot.prefs(*driver.profile());
         if (large) driver.profile()->SetInt(keys::kInterfaceScale, PlayerOptions::kLargeInterface);
         RenderService render(*window, size);
         if (!render.Init(error)) {
