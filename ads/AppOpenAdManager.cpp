@@ -35,7 +35,9 @@ Routine AppOpenAdManager::FirstFrame() {
     LoadAd();
 }
 
-bool AppOpenAdManager::IsAdAvailable() const { return ad && loadTime && UtcClock::Now() - *loadTime < kLifetime; }
+bool AppOpenAdManager::IsAdAvailable() const {
+    return ad && !adShown && loadTime && UtcClock::Now() - *loadTime < kLifetime;
+}
 
 void AppOpenAdManager::LoadAd() {
     const Ref<AppOpenAdManager> self(this);
@@ -49,6 +51,7 @@ void AppOpenAdManager::LoadAd() {
                                 return;
                             }
                             manager->ad = std::move(loaded);
+                            manager->adShown = false;
                             LogInfo("App open ad loaded");
                             manager->loadTime = UtcClock::Now();
                         });
@@ -76,6 +79,7 @@ void AppOpenAdManager::ShowAdIfAvailable() {
         ad->onAdDidPresentFullScreenContent = [this] { HandleAdDidPresentFullScreenContent(); };
         ad->onAdDidRecordImpression = [this] { HandleAdDidRecordImpression(); };
         ad->onPaidEvent = [this](const AdValue& value) { HandlePaidEvent(value); };
+        adShown = true;
         ad->Show();
     });
 }

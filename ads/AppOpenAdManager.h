@@ -47,8 +47,13 @@ public:
     std::unique_ptr<AppOpenAd> ad;                // the last loaded advert
     bool isShowingAd = false;                     // an advert is on screen
     std::optional<UtcClock::TimePoint> loadTime;  // when `ad` finished loading
+    // `ad` has been shown: an advert shows once, so it is spent until the next one loads. Without it, a return to
+    // the game that comes before the advert's own presented callback (a late SDK) would show it again, the failed
+    // showing would load the next, and the replaced advert's dismissal, never delivered, would leave `isShowingAd`
+    // set for good: no app-open advert again in the process.
+    bool adShown = false;
 
-    // `ad` exists and was loaded less than four hours ago.
+    // `ad` exists, has not been shown and was loaded less than four hours ago.
     bool IsAdAvailable() const;
     void LoadAd();
     void ShowAdIfAvailable();

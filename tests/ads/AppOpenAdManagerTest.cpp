@@ -64,6 +64,30 @@ TEST_F(AdsAppOpenTest, TheReturnFromALinkOrAfterDisableAppOpenIsSkipped) {
     EXPECT_TRUE(WaitForFullScreen(1.0));
 }
 
+// Callbacks that come late: the return to the game after the app-open advert comes before its presented callback.
+// The advert, shown once, is not shown again; its late dismissal loads the next, which the return after shows.
+class AdsAppOpenLateTest : public AdsAppOpenTest {
+protected:
+    AdsAppOpenLateTest() : AdsAppOpenTest({.faults = Faults("late=2:appopen")}) {}
+};
+
+TEST_F(AdsAppOpenLateTest, AnAdvertShownOnceIsNotShownAgainBeforeItsCallbacksCome) {
+    Ready();
+    LeaveAndComeBack();
+    ASSERT_TRUE(WaitForFullScreen(1.0));
+    ASSERT_TRUE(WatchToTheEnd());
+    EXPECT_FALSE(appOpen().IsAdAvailable()) << "spent";
+    RunFor(0.5);
+    EXPECT_EQ(Shown(), 1);
+    EXPECT_EQ(AdEvents("appopen", "failed_to_show"), 0);
+    ASSERT_TRUE(RunUntil([&] { return AdEvents("appopen", "closed") == 1; }, 5.0));
+    EXPECT_FALSE(appOpen().isShowingAd);
+    ASSERT_TRUE(RunUntil([&] { return appOpen().IsAdAvailable(); }, 6.0)) << "the next one, loaded late too";
+    LeaveAndComeBack();
+    ASSERT_TRUE(WaitForFullScreen(1.0));
+    EXPECT_EQ(Shown(), 2);
+}
+
 TEST_F(AdsAppOpenTest, AnAdvertLoadedMoreThanFourHoursAgoIsNotShown) {
     Ready();
     UtcClock::Advance(std::chrono::hours(3) + std::chrono::minutes(59));
