@@ -41,6 +41,10 @@ TEST_F(AdsPilotTest, AutoplayWatchesAdvertsForARevivesAnUpgradeTheFreeCoinsAndTh
         1500.0);
     const std::vector<std::string> rewards = Rewards();
     const std::set<std::string> kinds = kindsGranted();
+    SCOPED_TRACE(::testing::Message() << "runs started " << menus.runsStarted << ", ended " << menus.runsEnded
+                                      << ", adverts asked for " << menus.advertsAskedFor << ", returns "
+                                      << menus.returns << ", upgrades bought " << menus.upgradesBought
+                                      << ", characters bought " << menus.charactersBought);
     EXPECT_TRUE(kinds.count("isReviveVideo"));
     EXPECT_TRUE(kinds.count("addFreeCoins"));
     EXPECT_TRUE(kinds.count("isWatchVideoClaim"));
