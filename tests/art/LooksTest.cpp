@@ -56,10 +56,24 @@ TEST_F(LooksTest, EveryLookDrawsWhereItStands) {
         {"highBarrier", {2.6f, 2.2f, 0.4f}, {0.0f, 1.1f, 0.0f}},
         {"ramp", {2.6f, 0.3f, 6.0f}, {0.0f, 1.0f, 0.0f}},
         {"coin", {0.75f, 0.75f, 0.12f}, {0.0f, 1.0f, -4.0f}},
-        {"pickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"jetPackPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"hoverboardPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"powerShoesPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"doubleCoinsPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"magnetPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"mysteryBoxPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"keysPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
         {"runner", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
         {"guard", {0.9f, 2.0f, 0.6f}, {0.0f, 0.0f, -4.0f}},
         {"shadow", {1.1f, 0.0f, 1.1f}, {0.0f, 0.0f, -4.0f}},
+        // The props stand at a figure's feet and sit on its figure, here at rest.
+        {"jetPackProp", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"hoverboardProp", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"magnetProp", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"powerShoe", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"guardBoot", {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"magnetAura", {0.6f, 0.0f, 0.0f}, {0.0f, 1.0f, -4.0f}},
+        {"doubleCoinsAura", {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, -4.0f}},
     };
     // Every registered look has its case here, so a new look is drawn by this test too.
     const RenderRegistry& registry = RenderRegistry::Shared();

@@ -6,8 +6,8 @@
 //
 //   lr_lookshots OUT_FOLDER [WIDTHxHEIGHT [NAME_PART]]
 //
-// The size defaults to 540x960, a phone in portrait; with NAME_PART only the pictures whose names hold it are drawn. Each picture's line on standard output gives the runner's
-// and the guard's places and the chase distance.
+// The size defaults to 540x960, a phone in portrait; with NAME_PART only the pictures whose names hold it are drawn.
+// Each picture's line on standard output gives the runner's and the guard's places and the chase distance.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -55,7 +55,8 @@ void PlayCharacter(int number) {
     GameController::manager->characterNumber = number;
     GameObject& runner = Runner().gameObject();
     for (GameObject* child : runner.Children()) {
-        if (child->name.rfind("Character", 0) == 0) child->SetActive(child->name == "Character" + std::to_string(number));
+        if (child->name.rfind("Character", 0) == 0)
+            child->SetActive(child->name == "Character" + std::to_string(number));
     }
 }
 
@@ -88,16 +89,16 @@ std::vector<Shot> Shots() {
                              d.Step(2);
                          }});
     }
-    shots.push_back({"pickups-all", [](HeadlessDriver& d) {
-                         // All seven across the three lanes, nearest first, to tell them apart side by side.
-                         Live(d);
-                         const float lanes[] = {-3.0f, 0.0f, 3.0f};
-                         for (size_t i = 0; i < std::size(kKinds); ++i) {
-                             PlacePickup(d, kKinds[i],
-                                         {lanes[i % 3], 1.0f, RunnerAt().z + 12.0f + 5.0f * static_cast<float>(i)});
-                         }
-                         d.Step(2);
-                     }});
+    shots.push_back(
+        {"pickups-all", [](HeadlessDriver& d) {
+             // All seven across the three lanes, nearest first, to tell them apart side by side.
+             Live(d);
+             const float lanes[] = {-3.0f, 0.0f, 3.0f};
+             for (size_t i = 0; i < std::size(kKinds); ++i) {
+                 PlacePickup(d, kKinds[i], {lanes[i % 3], 1.0f, RunnerAt().z + 12.0f + 5.0f * static_cast<float>(i)});
+             }
+             d.Step(2);
+         }});
     shots.push_back({"jet", [](HeadlessDriver& d) {
                          Live(d);
                          Runner().EnableJet();
