@@ -59,7 +59,7 @@ void PoseFigureOf(const RenderRegistry& registry, const Renderable& r, FigureSty
 }
 
 void RegisterFigureLooks(RenderRegistry& registry) {
-    // The edges of the unit box, each a bar an eighth of the box deep and unlit, for figures drawn as outlines.
+    // The edges of the unit box, each a bar an eighth of the box deep, for figures drawn as outlines.
     registry.AddMesh("outline", [](MeshWriter& w) {
         constexpr float kEdge = 0.12f;
         const glm::vec4 color = TintedColor();
@@ -75,7 +75,7 @@ void RegisterFigureLooks(RenderRegistry& registry) {
                     hi[u] = lo[u] + kEdge;
                     lo[v] = sv < 0.0f ? -0.5f : 0.5f - kEdge;
                     hi[v] = lo[v] + kEdge;
-                    w.Box(lo, hi, color, Surface::Glow);
+                    w.Box(lo, hi, color);
                 }
             }
         }

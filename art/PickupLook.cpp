@@ -196,11 +196,11 @@ void RegisterPickupLook(RenderRegistry& registry) {
     struct Kind {
         const char* look;
         MeshId mesh;
-        glm::vec3 tilt;  // degrees about x, y, z: how the shape stands in its ring
+        glm::vec3 tilt;  // degrees about z, then x (y unused): how the shape stands in its ring
     };
     const Kind kinds[] = {
         {"jetPackPickup", shapes.jetPack, {0.0f, 0.0f, 0.0f}},
-        {"hoverboardPickup", shapes.hoverboard, {0.0f, 0.0f, 55.0f}},
+        {"hoverboardPickup", shapes.hoverboard, {35.0f, 0.0f, 55.0f}},
         {"powerShoesPickup", shapes.shoe, {0.0f, 0.0f, 0.0f}},
         {"doubleCoinsPickup", shapes.doubleCoins, {0.0f, 0.0f, 0.0f}},
         {"magnetPickup", shapes.magnet, {0.0f, 0.0f, 0.0f}},
@@ -209,6 +209,7 @@ void RegisterPickupLook(RenderRegistry& registry) {
     };
     for (const Kind& kind : kinds) {
         glm::mat4 tilt = glm::rotate(glm::mat4(1.0f), glm::radians(kind.tilt.z), glm::vec3(0.0f, 0.0f, 1.0f));
+        tilt = glm::rotate(tilt, glm::radians(kind.tilt.x), glm::vec3(1.0f, 0.0f, 0.0f));
         registry.AddLook(
             kind.look, [shape = kind.mesh, ring = shapes.ring, tilt](const LookFrame& f, SceneDrawList& out) {
                 const Renderable& r = f.renderable;

@@ -48,9 +48,9 @@ Posed PoseUnder(const RenderRegistry& registry, const LookFrame& f, FigureStyle 
 void GuardBoot(MeshWriter& w) {
     // Figure units, centred on the middle of the figure's shoe: a black boot with a shaft in the uniform's shade.
     const glm::vec4 leather = FixedColor(0.07f, 0.07f, 0.08f);
-    w.Box({-0.062f, -0.045f, -0.1f}, {0.062f, -0.028f, 0.11f}, FixedColor(0.3f, 0.28f, 0.26f));  // the sole
+    w.Box({-0.062f, -0.045f, -0.1f}, {0.062f, -0.028f, 0.11f}, FixedColor(0.16f, 0.15f, 0.14f));  // the sole
     w.Box({-0.058f, -0.028f, -0.095f}, {0.058f, 0.035f, 0.105f}, leather, Surface::Shiny);
-    w.Box({-0.056f, 0.035f, -0.09f}, {0.056f, 0.1f, 0.01f}, TintedColor(0.6f));  // the shaft
+    w.Box({-0.056f, 0.035f, -0.09f}, {0.056f, 0.1f, 0.01f}, TintedColor(0.6f));                // the shaft
     w.Box({-0.059f, 0.02f, -0.02f}, {0.059f, 0.03f, 0.09f}, FixedColor(0.55f, 0.55f, 0.55f));  // the laces
 }
 

@@ -526,7 +526,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     // and feet show through (art/FigureLooks.cpp), drawn solid too, so it costs no blending.
     auto* guardLook = guardObject->AddComponent<ChangeGuardMaterial>();
     guardLook->normalMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 1.0f};
-    guardLook->transparentMaterial = RenderMaterial{{0.55f, 0.68f, 1.0f}, 1.0f};
+    guardLook->transparentMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 1.0f};
     guardLook->transparentVariant = kGuardDroppedBack;
     Renderable* guardBody = AddLook(guardObject, "guard", glm::vec3(1.0f), {0.9f, 2.0f, 0.6f});
     guardLook->FollowerRenderer = guardBody;

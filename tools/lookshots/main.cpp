@@ -75,6 +75,9 @@ GameObject* PlacePickup(HeadlessDriver& driver, Pickup::Kind kind, glm::vec3 at)
 
 glm::vec3 RunnerAt() { return Runner().transform().Position(); }
 
+// The guard far behind, out of the picture, so the runner's props show whole.
+void GuardAway() { Runner().curDistance = 5.0f; }
+
 constexpr Pickup::Kind kKinds[] = {Pickup::Kind::JetPack,     Pickup::Kind::Hoverboard, Pickup::Kind::PowerShoes,
                                    Pickup::Kind::DoubleCoins, Pickup::Kind::Magnet,     Pickup::Kind::MysteryBox,
                                    Pickup::Kind::Keys};
@@ -101,11 +104,13 @@ std::vector<Shot> Shots() {
          }});
     shots.push_back({"jet", [](HeadlessDriver& d) {
                          Live(d);
+                         GuardAway();
                          Runner().EnableJet();
                          Run(d, 2.5f);
                      }});
     shots.push_back({"hoverboard", [](HeadlessDriver& d) {
                          Live(d);
+                         GuardAway();
                          Runner().EnableHoverboards();
                          Run(d, 1.0f);
                      }});
@@ -113,17 +118,20 @@ std::vector<Shot> Shots() {
         shots.push_back({"shoes-" + std::to_string(character), [character](HeadlessDriver& d) {
                              Live(d);
                              PlayCharacter(character);
+                             GuardAway();
                              Runner().EnableSneakers();
                              Run(d, 0.6f);
                          }});
     }
     shots.push_back({"magnet", [](HeadlessDriver& d) {
                          Live(d);
+                         GuardAway();
                          Runner().EnableMagnet();
                          Run(d, 1.2f);
                      }});
     shots.push_back({"double-coins", [](HeadlessDriver& d) {
                          Live(d);
+                         GuardAway();
                          Runner().Enable2XCoins();
                          Run(d, 1.2f);
                      }});
