@@ -361,7 +361,14 @@ void AddPowerUpParts(Engine& engine, GameObject* runnerObject, Character& runner
     runner.shoesForDrChar2 = AddProp(engine, runnerObject, "ShoeRight", "powerShoe", kFirstShoes, 1);
 
     constexpr glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
-    runner.coinParticle = AddEffect(engine, runnerObject, "CoinBurst", kGold, 8);
+    // A coin's glint: a few bright sparks thrown up over the runner's head, where the camera behind it sees them.
+    runner.coinParticle = AddEffect(engine, runnerObject, "CoinBurst", kGold, 10);
+    runner.coinParticle->gameObject().transform.SetLocalPosition({0.0f, 1.75f, 0.0f});
+    runner.coinParticle->direction = {0.0f, 1.0f, 0.0f};
+    runner.coinParticle->spread = 0.45f;
+    runner.coinParticle->speed = 4.0f;
+    runner.coinParticle->size = 0.22f;
+    runner.coinParticle->lifetime = 0.45f;
     runner.saveMeParticle = AddEffect(engine, runnerObject, "SaveBurst", {0.7f, 0.95f, 1.0f, 1.0f}, 40);
     runner.powerUpEnded = AddEffect(engine, runnerObject, "PowerUpEndBurst", {1.0f, 1.0f, 1.0f, 1.0f}, 20);
     runner.MagnetPickedUpParticleSystem =

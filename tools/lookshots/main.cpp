@@ -138,7 +138,7 @@ std::vector<Shot> Shots() {
     shots.push_back({"coin-burst", [](HeadlessDriver& d) {
                          Live(d);
                          if (Runner().coinParticle) Runner().coinParticle->Play();
-                         d.Step(6);
+                         d.Step(8);
                      }});
     for (Pickup::Kind kind : kKinds) {
         // The banner just after the runner took a pickup of `kind`.
