@@ -20,6 +20,7 @@
 #include "game/ProfileKeys.h"
 #include "pickups/Pickup.h"
 #include "pickups/PowerUpsManager.h"
+#include "platform/animation/Animator.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderView.h"
@@ -228,7 +229,8 @@ int Main(int argc, char** argv) {
             const glm::vec3 runner = RunnerAt();
             const glm::vec3 guard =
                 Runner().guard ? Runner().guard->gameObject().transform.Position() : glm::vec3(0.0f);
-            std::printf("%s  runner %.2f %.2f %.2f  guard %.2f %.2f %.2f  chase distance %.2f\n", file.c_str(),
+            std::printf("%s  pose %s  runner %.2f %.2f %.2f  guard %.2f %.2f %.2f  chase distance %.2f\n", file.c_str(),
+                        std::string(Runner().anim ? Runner().anim->CurrentVariantName(0) : "").c_str(),
                         static_cast<double>(runner.x), static_cast<double>(runner.y), static_cast<double>(runner.z),
                         static_cast<double>(guard.x), static_cast<double>(guard.y), static_cast<double>(guard.z),
                         static_cast<double>(Runner().curDistance));
