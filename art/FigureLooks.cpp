@@ -59,7 +59,8 @@ void PoseFigureOf(const RenderRegistry& registry, const Renderable& r, FigureSty
 }
 
 void RegisterFigureLooks(RenderRegistry& registry) {
-    // The edges of the unit box, each a bar an eighth of the box deep, for figures drawn as outlines.
+    // The edges of the unit box but its front face's, each a bar an eighth of the box deep, for figures drawn as
+    // outlines.
     registry.AddMesh("outline", [](MeshWriter& w) {
         constexpr float kEdge = 0.12f;
         const glm::vec4 color = TintedColor();
@@ -75,6 +76,9 @@ void RegisterFigureLooks(RenderRegistry& registry) {
                     hi[u] = lo[u] + kEdge;
                     lo[v] = sv < 0.0f ? -0.5f : 0.5f - kEdge;
                     hi[v] = lo[v] + kEdge;
+                    // The edges of the front (+z) face are left out: the camera follows from behind, where they
+                    // would show through the back's as a second, smaller outline.
+                    if (lo.z > 0.0f) continue;
                     w.Box(lo, hi, color);
                 }
             }
