@@ -155,7 +155,7 @@ std::vector<Shot> Shots() {
                          Runner().curDistance = 0.6f;
                          Run(d, 0.5f);
                      }});
-    for (float distance : {1.0f, 2.0f, 3.5f}) {
+    for (float distance : {0.8f, 1.0f, 1.4f, 2.0f, 3.5f}) {
         char name[32];
         std::snprintf(name, sizeof name, "guard-back-%.1f", static_cast<double>(distance));
         shots.push_back({name, [distance](HeadlessDriver& d) {
