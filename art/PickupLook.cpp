@@ -77,7 +77,7 @@ void JetPack(MeshWriter& w) {
         w.Cylinder(1, {x, 0.0f, 0.0f}, 0.13f, -0.22f, 0.26f, 10, tank, Surface::Shiny);
         w.Cylinder(1, {x, 0.0f, 0.0f}, 0.09f, 0.26f, 0.33f, 10, kSteel, Surface::Shiny);  // the cap
         w.Cylinder(1, {x, 0.0f, 0.0f}, 0.08f, -0.3f, -0.22f, 8, kDark);                   // the nozzle
-        w.Cylinder(1, {x, 0.0f, 0.0f}, 0.05f, -0.44f, -0.3f, 6, FixedColor(1.0f, 0.7f, 0.2f), Surface::Glow);
+        w.Cylinder(1, {x, 0.0f, 0.0f}, 0.06f, -0.56f, -0.3f, 6, FixedColor(1.0f, 0.7f, 0.2f), Surface::Glow);
         w.Box({x - 0.135f, 0.08f, -0.135f}, {x + 0.135f, 0.12f, 0.135f}, kSteel);  // a band
     }
     w.Box({-0.06f, -0.16f, -0.06f}, {0.06f, 0.2f, 0.06f}, kDark);  // the frame between the tanks

@@ -347,10 +347,11 @@ ParticleEffect* AddEffect(Engine& engine, GameObject* runner, const char* name, 
     return effect;
 }
 
-// The runner's power-up props and effects. The colours match the pickups' and the bars' icons.
+// The runner's power-up props and effects. The colours match the pickups' and the bars' icons but the jet pack's.
 void AddPowerUpParts(Engine& engine, GameObject* runnerObject, Character& runner) {
     runner.magnetObject = AddProp(engine, runnerObject, "MagnetProp", "magnetProp", {0.9f, 0.15f, 0.2f});
-    runner.jetObject = AddProp(engine, runnerObject, "JetPackProp", "jetPackProp", {0.95f, 0.45f, 0.12f});
+    // Steel tanks on the back, so the pack stands out from every character's shirt.
+    runner.jetObject = AddProp(engine, runnerObject, "JetPackProp", "jetPackProp", {0.58f, 0.62f, 0.7f});
     runner.hoverboardObject = AddProp(engine, runnerObject, "HoverboardProp", "hoverboardProp", {0.2f, 0.75f, 0.95f});
     // The shoes of the first character, and the pair the other two share.
     constexpr glm::vec3 kSneakers{0.3f, 0.85f, 0.3f};
