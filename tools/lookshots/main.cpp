@@ -7,7 +7,8 @@
 //   lr_lookshots OUT_FOLDER [WIDTHxHEIGHT [NAME_PART]]
 //
 // The size defaults to 540x960, a phone in portrait; with NAME_PART only the pictures whose names hold it are drawn.
-// Each picture's line on standard output gives the runner's and the guard's places and the chase distance.
+// Each picture's line on standard output gives the runner's pose, the runner's and the guard's places, the chase
+// distance, and the frame's draw calls and instances.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -229,11 +230,13 @@ int Main(int argc, char** argv) {
             const glm::vec3 runner = RunnerAt();
             const glm::vec3 guard =
                 Runner().guard ? Runner().guard->gameObject().transform.Position() : glm::vec3(0.0f);
-            std::printf("%s  pose %s  runner %.2f %.2f %.2f  guard %.2f %.2f %.2f  chase distance %.2f\n", file.c_str(),
-                        std::string(Runner().anim ? Runner().anim->CurrentVariantName(0) : "").c_str(),
-                        static_cast<double>(runner.x), static_cast<double>(runner.y), static_cast<double>(runner.z),
-                        static_cast<double>(guard.x), static_cast<double>(guard.y), static_cast<double>(guard.z),
-                        static_cast<double>(Runner().curDistance));
+            std::printf(
+                "%s  pose %s  runner %.2f %.2f %.2f  guard %.2f %.2f %.2f  chase distance %.2f  draw calls %d  "
+                "instances %d\n",
+                file.c_str(), std::string(Runner().anim ? Runner().anim->CurrentVariantName(0) : "").c_str(),
+                static_cast<double>(runner.x), static_cast<double>(runner.y), static_cast<double>(runner.z),
+                static_cast<double>(guard.x), static_cast<double>(guard.y), static_cast<double>(guard.z),
+                static_cast<double>(Runner().curDistance), render.Stats().drawCalls, render.Stats().instances);
         }
         driver.engine().RemoveService(&render);
     }
