@@ -115,9 +115,11 @@ void MenuPilot::OnFrame() {
 
 void MenuPilot::ActOnMainMenu() {
     UIManager* ui = UIManager::ins;
-    if (visit != ui) {
-        // A visit is one scene's main menu: the first start's, and each one the death panel's home leads to.
-        visit = ui;
+    const uint64_t load = gameObject().engine().SceneLoadCount();
+    if (visitLoad != load) {
+        // A visit is one scene's main menu: the first start's, and each one the death panel's home leads to. The
+        // scene is told by its load, not by its menu controller's address, which a new scene's may reuse.
+        visitLoad = load;
         shopped = upgraded = visitDone = false;
         ++menuVisits;
     }

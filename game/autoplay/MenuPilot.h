@@ -106,7 +106,7 @@ private:
     bool nameTyped = false;             // on this first start
     int namePhase = 0;                  // 0 tap the field, 1 type, 2 Return
     int nameTaps = 0;                   // taps that did not focus the field
-    const void* visit = nullptr;        // the menu controller of the scene whose main menu it last visited
+    uint64_t visitLoad = 0;             // the engine's scene load whose main menu it last visited
     bool shopped = false;               // in this visit of the main menu
     bool visitDone = false;             // this visit's advert or trip away is behind it
     bool upgraded = false;              // an upgrade bought (or asked for by advert) in this visit
