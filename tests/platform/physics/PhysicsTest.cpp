@@ -615,6 +615,56 @@ TEST_F(PhysicsTest, SphereCastHitsTheGroundOfItsMaskAtTheRightDistance) {
     }
 }
 
+// Asked only whether there is ground, the cast answers boxes met on the flat of a face in closed form and leaves
+// edges, corners and starts inside to Bullet: it must agree with the full cast everywhere, over a floor, a long
+// floor far from the origin, a ramp, a roof's edge and a vehicle's box.
+TEST_F(PhysicsTest, SphereCastAskedOnlyWhetherItHitsAgreesWithTheFullCast) {
+    GameObject* floor = Object("floor", {0.0f, -0.5f, 0.0f}, kGroundLayer);
+    AddBox(floor, {9.0f, 1.0f, 30.0f});
+    GameObject* longFloor = Object("long floor", {0.0f, -0.5f, 20030.0f}, kGroundLayer);
+    AddBox(longFloor, {9.0f, 1.0f, 40000.0f});
+    GameObject* ramp = Object("ramp", {3.0f, 1.0f, 5.0f}, kGroundLayer);
+    ramp->transform.SetLocalEulerDegrees({-20.0f, 0.0f, 0.0f});
+    AddBox(ramp, {2.0f, 0.2f, 6.0f});
+    GameObject* roof = Object("roof", {-3.0f, 1.5f, -8.0f}, kGroundLayer);
+    AddBox(roof, {2.0f, 3.0f, 10.0f});
+    GameObject* vehicle = Object("vehicle", {0.0f, 1.5f, 12.0f}, kGroundLayer);
+    AddBody(vehicle, BodyKind::Kinematic, false);
+    AddBox(vehicle, {2.0f, 3.0f, 6.0f});
+    engine().Frame(Time::kPhysicsStep);
+    int hits = 0;
+    int misses = 0;
+    for (float x = -4.4f; x <= 4.4f; x += 0.3f) {
+        for (float z = -14.0f; z <= 16.0f; z += 0.6f) {
+            for (const float height : {0.75f, 1.3f, 2.5f, 3.05f, 3.9f}) {
+                for (const float reach : {0.75f, 1.1f}) {
+                    const glm::vec3 origin(x, height, z);
+                    RaycastHit hit;
+                    const bool full =
+                        Physics::SphereCast(origin, 0.1f, {0.0f, -1.0f, 0.0f}, reach, &hit, 1u << kGroundLayer);
+                    const bool quick =
+                        Physics::SphereCast(origin, 0.1f, {0.0f, -1.0f, 0.0f}, reach, nullptr, 1u << kGroundLayer);
+                    ASSERT_EQ(quick, full) << "from " << x << ", " << height << ", " << z << " over " << reach;
+                    (full ? hits : misses) += 1;
+                }
+            }
+        }
+    }
+    // Far along the long floor, where single precision leaves a millimetre.
+    for (const float z : {19990.0f, 20000.25f, 39000.0f}) {
+        for (const float height : {0.6f, 0.75f, 1.1f, 1.5f}) {
+            const glm::vec3 origin(1.0f, height, z);
+            RaycastHit hit;
+            const bool full = Physics::SphereCast(origin, 0.1f, {0.0f, -1.0f, 0.0f}, 1.1f, &hit, 1u << kGroundLayer);
+            EXPECT_EQ(Physics::SphereCast(origin, 0.1f, {0.0f, -1.0f, 0.0f}, 1.1f, nullptr, 1u << kGroundLayer), full)
+                << "at z " << z << " from " << height;
+            EXPECT_EQ(full, height - 0.1f <= 1.1f) << "at z " << z << " from " << height;
+        }
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(misses, 1000);
+}
+
 TEST_F(PhysicsTest, SphereCastRespectsTheLayerMask) {
     GameObject* ground = Ground("ground", kGroundLayer);
     GameObject* crate = Object("crate", {0.0f, 1.0f, 0.0f}, kObstacleLayer);
