@@ -982,6 +982,48 @@ TEST_F(PhysicsTest, ABodyAddedAfterItsCollidersTakesThemOverAndGivesThemBackWhen
 
 // --- Colliders that follow their transforms ---------------------------------------------------------------------
 
+// Queries skip the sync when nothing physics follows moved since Bullet last matched it; whatever did move in
+// between is still where its transform says: a body moved through its transform, its trigger, and a kinematic body
+// carried along below a falling dynamic one (whose write-back moved the child's transform too).
+TEST_F(PhysicsTest, QueriesBetweenStepsSeeWhatMovedSinceTheLastOne) {
+    GameObject* cart = Object("cart", {0.0f, 0.0f, 0.0f});
+    AddBody(cart, BodyKind::Kinematic, false);
+    AddBox(cart, {2.0f, 2.0f, 2.0f});
+    GameObject* sensor = Object("sensor", {0.0f, 0.0f, 0.0f});
+    sensor->SetParent(cart);
+    sensor->transform.SetLocalPosition({0.0f, 0.0f, 3.0f});
+    AddBox(sensor, {1.0f, 1.0f, 1.0f}, true);
+    GameObject* faller = Object("faller", {10.0f, 5.0f, 0.0f});
+    AddBody(faller, BodyKind::Dynamic, true);
+    AddSphere(faller, 0.5f);
+    GameObject* rider = Object("rider", {0.0f, 0.0f, 0.0f});
+    rider->SetParent(faller);
+    rider->transform.SetLocalPosition({0.0f, -2.0f, 0.0f});
+    AddBody(rider, BodyKind::Kinematic, false);
+    AddBox(rider, {1.0f, 0.2f, 1.0f});
+    Step();
+    const glm::vec3 down(0.0f, -1.0f, 0.0f);
+    RaycastHit hit;
+    std::vector<Collider*> found;
+    for (int round = 0; round < 3; ++round) {
+        const float z = 20.0f * static_cast<float>(round + 1);
+        cart->transform.SetPosition({0.0f, 0.0f, z});
+        for (int again = 0; again < 2; ++again) {  // the second query finds nothing moved since the first
+            ASSERT_TRUE(Physics::SphereCast({0.0f, 5.0f, z}, 0.1f, down, 10.0f, &hit)) << round;
+            EXPECT_EQ(&hit.collider->gameObject(), cart);
+            EXPECT_FALSE(Physics::SphereCast({0.0f, 5.0f, z - 20.0f}, 0.1f, down, 10.0f, nullptr)) << round;
+            found.clear();
+            EXPECT_EQ(Physics::OverlapSphere({0.0f, 0.0f, z + 3.0f}, 0.3f, found), 1) << round;
+        }
+        Step();
+        // The rider hangs two units under the falling sphere, wherever the step left it.
+        const float riderY = faller->transform.Position().y - 2.0f;
+        ASSERT_TRUE(Physics::SphereCast({10.0f, riderY + 1.0f, 0.0f}, 0.1f, down, 0.95f, &hit)) << round;
+        EXPECT_EQ(&hit.collider->gameObject(), rider);
+        EXPECT_NEAR(hit.point.y, riderY + 0.1f, 0.01f);
+    }
+}
+
 TEST_F(PhysicsTest, AStaticBoxShiftedBackIsFoundAtItsNewPlaceByQueriesAndTriggers) {
     GameObject* block = Object("block", {0.0f, 0.0f, 0.0f});
     AddBox(block, {2.0f, 2.0f, 2.0f});
