@@ -71,7 +71,7 @@ struct SweepVisitor : btBroadphaseRayCallback {
         if (!result.needsCollision(object->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();
-        // Boxes met on the flat of a face are answered in closed form; the rest goes to Bullet's sweep below.
+        // Boxes are settled in closed form where that is sure (Closed); the rest goes to Bullet's sweep below.
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
             if (Closed(object, nullptr, static_cast<const btBoxShape&>(*shape), pose)) return true;
         } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
