@@ -5,6 +5,7 @@
 #include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "ui/UIManager.h"
@@ -77,6 +78,7 @@ MenuPilot::Screen MenuPilot::Current() {
 }
 
 void MenuPilot::OnFrame() {
+    const FrameStats::PilotScope timed;
     const double time = Time::RealNow();
     if (awayUntil >= 0.0) {
         if (time < awayUntil) return;
