@@ -1,6 +1,7 @@
 #include "game/autoplay/AdPilot.h"
 
 #include "ads/AdScreens.h"
+#include "platform/core/FrameStats.h"
 #include "platform/core/Time.h"
 
 namespace lr {
@@ -10,6 +11,7 @@ AdPilot::AdPilot(Engine& owner) : engine(owner) { engine.AddService(this); }
 AdPilot::~AdPilot() { engine.RemoveService(this); }
 
 void AdPilot::BeginFrame() {
+    const FrameStats::PilotScope timed;  // the built-in player's time, out of the game's frame
     AdScreens* screens = AdScreens::ins;
     if (!screens || !screens->FullScreenShown()) {
         watching = 0;
