@@ -130,6 +130,8 @@ int ParseTestOption(int argc, char** argv, int& i, Options& options, std::string
         options.deviceModel = text;
     } else if (arg == "--offline") {
         options.offline = true;
+    } else if (arg == "--ads") {
+        if (!value(text) || !ParseAdFaults(text, options.adFaults, error)) return -1;
     } else if (arg == "--pref") {
         if (!value(text)) return -1;
         Options::Pref pref;
@@ -190,6 +192,9 @@ const char* UsageText() {
            "  --device-memory MB   pretend the phone has MB megabytes of memory\n"
            "  --device-model NAME  pretend to be this phone model\n"
            "  --offline            pretend the network is down\n"
+           "  --ads FAULTS         faults of the simulated ad network, comma-separated: nofill, slow[=S],\n"
+           "                       noshow, late[=S], twice, reload, offline[=S], closeearly, random[=SEED],\n"
+           "                       each with :FORMAT to keep it to one (docs/command-line.md)\n"
            "  --pref KEY=VALUE     write a profile value before the game starts (repeatable)\n"
            "  --help               show this text\n";
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services/ads/AdFaults.h"
+
 namespace lr {
 
 struct Options {
@@ -38,6 +40,7 @@ struct Options {
     int deviceMemoryMB = 0;             // pretend the phone has this much memory (0: the real amount)
     std::string deviceModel;            // pretend to be this phone model (empty: the real one)
     bool offline = false;               // pretend the network is down
+    AdFaultPlan adFaults;               // what the simulated ad network gets wrong (`--ads`, AdFaults.h)
 
     // A profile value to write before the game starts (`--pref KEY=VALUE`).
     struct Pref {

@@ -7,6 +7,7 @@
 
 #include "app/HeapCount.h"
 #include "game/GameController.h"
+#include "game/autoplay/AdPilot.h"
 #include "game/autoplay/MenuPilot.h"
 #include "game/autoplay/RunPilot.h"
 #include "platform/core/Engine.h"
@@ -92,10 +93,11 @@ void RunSession::Begin(Engine& owner, InputFeed& feed, glm::vec2 screen) {
     if (script) replay = std::make_unique<ReplayPlayer>(owner, feed, std::move(*script), screen);
     script.reset();
     if (opts.autoplay) {
-        // Two players: the menu pilot takes the screens (privacy, play, revive, play again) and the run pilot
-        // plays each run.
+        // Three players: the menu pilot takes the screens (privacy, play, revive, play again, the shop, now and
+        // then an advert), the run pilot plays each run and the advert pilot watches the adverts and closes them.
         MenuPilot::AddTo(owner, screen);
         pilot = std::make_unique<RunPilot>(owner, feed);
+        adPilot = std::make_unique<AdPilot>(owner);
         pilot->runSeconds = opts.autoplayRunSeconds;
     }
     // With a known length, a run shorter than the usual warm-up still gets a steady part: its second half.
@@ -172,6 +174,7 @@ bool RunSession::Finish() {
     }
     replay.reset();
     pilot.reset();
+    adPilot.reset();
     EventLog::Close();
     Device::ClearOverrides();
     return audioOutOk;

@@ -24,6 +24,7 @@ namespace lr {
 class Engine;
 class InputFeed;
 class RunPilot;
+class AdPilot;
 
 // The figures of the run report.
 struct RunReport {
@@ -69,6 +70,7 @@ private:
     std::optional<std::vector<ReplayAction>> script;
     std::unique_ptr<ReplayPlayer> replay;
     std::unique_ptr<RunPilot> pilot;
+    std::unique_ptr<AdPilot> adPilot;
     WavWriter audioOut;
     bool audioOutOk = true;
     uint64_t framesRun = 0;

@@ -27,6 +27,8 @@
 #include "platform/sdl/WebPage.h"
 #endif
 #include "platform/services/ProfileStore.h"
+#include "platform/services/ads/Ads.h"
+#include "platform/services/ads/SimulatedAdNetwork.h"
 
 namespace lr {
 namespace {
@@ -64,6 +66,8 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     config.profileFolder = folder;
     config.services = true;
     config.screenSize = glm::vec2(size);
+    config.systemMemoryMB = options.deviceMemoryMB;
+    config.adFaults = options.adFaults;
     config.audioMix = !options.audioOut.empty();
     HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
@@ -177,8 +181,15 @@ public:
         opened = true;
 
         engine->SetProfileStore(store.get());
+        // The simulated ad network: the desktop has no advertising SDK. The browser has no threads for it.
+        SimulatedAdSettings network;
+#ifdef __EMSCRIPTEN__
+        network.threaded = false;
+#endif
+        ads = std::make_unique<AdService>(*engine, std::make_unique<SimulatedAdNetwork>(network, options.adFaults));
         engine->AddService(input.get());
         engine->AddService(pointer.get());
+        engine->AddService(ads.get());
         engine->AddService(physics.get());
         engine->AddService(audio.get());
         engine->AddService(render.get());
@@ -215,6 +226,7 @@ public:
             engine->RemoveService(render.get());
             events.reset();
             engine.reset();
+            ads.reset();
         }
         Application::SetUrlOpener(previousOpener);
         Haptics::SetDevice(previousRumble);
@@ -243,6 +255,7 @@ private:
     HapticDevice* previousRumble = nullptr;
     std::unique_ptr<Engine> engine;
     SceneView view;
+    std::unique_ptr<AdService> ads;  // after the engine: its adverts leave the network as the engine goes
     std::unique_ptr<SdlEvents> events;
     uint64_t last = 0;
     const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());

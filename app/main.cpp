@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     config.profileFolder = folder;
     config.services = true;
     config.systemMemoryMB = options->deviceMemoryMB;
+    config.adFaults = options->adFaults;
     config.audioMix = !options->audioOut.empty();
     config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);

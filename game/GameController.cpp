@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/_ads_manager.h"
 #include "chase/CameraFollow.h"
 #include "chase/FollowGuard.h"
 #include "game/ProfileKeys.h"
@@ -480,9 +481,9 @@ void GameController::RevivePlayerOnDeath() {
 }
 
 void GameController::WatchVideoRevive() {
-    // The ad manager is asked for a rewarded advert here once the advertising layer is in the game; until then
-    // the request stays pending and the countdown runs on.
+    // The countdown runs on until the reward comes back (or does not).
     isReviveVideo = true;
+    if (_ads_manager* ads = _ads_manager::Instance()) ads->showRewarded_ad();
 }
 
 void GameController::RewardAfterRevive() {
@@ -513,7 +514,10 @@ void GameController::AfterFewSecAd() {
     if (mainCameraFollow) mainCameraFollow->RestCameraChildValue();
     if (ui) ui->DisableEndingPanels();
     SetMainCamera(true);
-    // The banner advert comes back at the top here once the advertising layer is in the game.
+    if (_ads_manager* ads = _ads_manager::Instance()) {
+        ads->isLastSmallBannerShow = true;
+        ads->show_Banner(AdPosition::Top);
+    }
 }
 
 void GameController::CloseRevivePanel() {
@@ -537,7 +541,8 @@ void GameController::PauseGameFunction() {
     if (SoundManager::main) SoundManager::main->Music(false);
     Time::SetScale(0.0f);
     EventLog::Emit("phase", {{"name", "Paused"}});
-    // An interstitial advert shows here once the advertising layer is in the game.
+    _ads_manager* ads = _ads_manager::Instance();
+    if (ads && ads->isAdsInilized) ads->show_interstitial_Ad();
 }
 
 void GameController::ResumeGameFunction() {

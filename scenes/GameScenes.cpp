@@ -400,9 +400,12 @@ PowerUpsManager* BuildPowerUps(Engine& engine, const GameSceneSettings::PowerUps
     return manager;
 }
 
-// The device tier, worked out as the first scene comes up: once a process, since the boot scene loads once.
+// The device tier, worked out as the first scene comes up: once a process, since the boot scene loads once. The
+// component lives on across loads: the ad manager looks for it 1.3 s after its first frame, in a later scene.
 void BuildDeviceInfo(Engine& engine, const DeviceInfoSettings& settings) {
-    auto* device = engine.CreateObject("DeviceInfo")->AddComponent<deviceinfo>();
+    GameObject* object = engine.CreateObject("DeviceInfo");
+    engine.KeepAlive(object);
+    auto* device = object->AddComponent<deviceinfo>();
     static_cast<DeviceInfoSettings&>(*device) = settings;
 }
 
@@ -690,6 +693,7 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
     SceneContent content;
     ContentReader loaders = ContentReader::FromFile(AssetFolder() / "scenes/loading.json", "scenes/loading.json");
     if (!ReadLoaders(loaders, content, error)) return std::nullopt;
+    if (!LoadAdsSettings(content.ads, error)) return std::nullopt;
     ContentReader game = ContentReader::FromFile(AssetFolder() / "scenes/game.json", "scenes/game.json");
     if (!ReadGameScene(game, content.game, error)) return std::nullopt;
     if (!(content.game.menus = LoadMenuLayout(error))) return std::nullopt;
@@ -702,6 +706,8 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
 void RegisterScenes(Engine& engine, std::shared_ptr<const SceneContent> content) {
     engine.RegisterScene(kBootScene, "boot", [content](Engine& e) {
         BuildDeviceInfo(e, content->device);
+        // The advertising side is made in the first scene and lives on across every load after it.
+        BuildAds(e, content->ads);
         BuildLoader(e, "Boot", content->boot);
     });
     engine.RegisterScene(kLoadingScene, "loading",

@@ -19,6 +19,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/render/Camera.h"
 #include "runner/CharacterSettings.h"
+#include "scenes/AdsBuilder.h"
 #include "world/CurveBehaviour.h"
 #include "world/EnvironmentGenerator.h"
 #include "world/PatchContent.h"
@@ -131,6 +132,7 @@ struct SceneContent {
     SceneLoadingScriptSettings boot;     // the boot scene's loader
     SceneLoadingScriptSettings loading;  // the loading scene's
     DeviceInfoSettings device;           // the device tier, worked out in the boot scene
+    AdsContent ads;                      // the ad manager and the app-open manager, made in the boot scene
     GameSceneSettings game;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (warnings as errors) and runs every test.
-# Usage: scripts/test.sh [debug|asan]   (default: debug)
+# Builds everything (warnings as errors) and runs every test; the tsan preset builds and runs the advertising tests.
+# Usage: scripts/test.sh [debug|asan|tsan]   (default: debug)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"

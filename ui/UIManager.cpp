@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/PlayerOptions.h"
 #include "game/ProfileKeys.h"
@@ -614,8 +615,9 @@ void UIManager::SetTickPersonalize() {
 }
 
 void UIManager::OpenLinks(std::string_view openLink) {
-    // The ad manager's app-open advert is held back here (coming back from the browser shows none) once the
-    // advertising layer is in the game. The platform opens web links only and logs anything else it refuses.
+    // Coming back from the browser shows no app-open advert. The platform opens web links only and logs anything
+    // else it refuses.
+    if (_ads_manager* ads = _ads_manager::Instance()) ads->isCanShowAppOpenAd = false;
     Application::OpenURL(openLink);
 }
 
@@ -636,7 +638,7 @@ void UIManager::DisablePrivacyPanel() {
 
 void UIManager::DisableAppOpen() {
     ClickSound();
-    // The app-open advert is held back here once the advertising layer is in the game.
+    if (_ads_manager* ads = _ads_manager::Instance()) ads->isCanShowAppOpenAd = false;
 }
 
 void UIManager::UpdateNameValue() {
@@ -758,14 +760,22 @@ void UIManager::MysteryBoxOpenNow() {
 
 // --- Rewards ---------------------------------------------------------------------------------------------------
 //
-// Each request sets its pending flag and asks the ad manager for a rewarded advert; until the advertising layer
-// is in the game there is no ad manager to ask and the flag simply stays set. The grants are what the ad
-// manager's reward dispatch calls.
+// Each request sets its pending flag and asks the ad manager for a rewarded advert; with no ad manager the flag
+// simply stays set. The grants are what the ad manager's reward dispatch calls.
+
+namespace {
+
+void AskForRewardedAdvert() {
+    if (_ads_manager* ads = _ads_manager::Instance()) ads->showRewarded_ad();
+}
+
+}  // namespace
 
 void UIManager::WatchVideoClaim() {
     Time::SetScale(1.0f);
     ClickSound();
     isWatchVideoClaim = true;
+    AskForRewardedAdvert();
 }
 
 void UIManager::ClaimWatchVideo() {
@@ -781,7 +791,10 @@ void UIManager::ClaimWatchVideo() {
     }
 }
 
-void UIManager::Add1000Coins() { addFreeCoins = true; }
+void UIManager::Add1000Coins() {
+    addFreeCoins = true;
+    AskForRewardedAdvert();
+}
 
 void UIManager::GrantFreeCoins() {
     if (GameController* controller = gameController.Get()) {
@@ -791,7 +804,10 @@ void UIManager::GrantFreeCoins() {
     SetShown(ClaimFreeReward, false);
 }
 
-void UIManager::AddRewardForClaimVideo() { isWatchReward = true; }
+void UIManager::AddRewardForClaimVideo() {
+    isWatchReward = true;
+    AskForRewardedAdvert();
+}
 
 void UIManager::WatchAdForReward() { isWatchReward = false; }
 

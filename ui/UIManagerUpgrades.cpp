@@ -4,6 +4,7 @@
 // reload) uses them.
 #include <cstdio>
 
+#include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
 #include "pickups/PowerUpsManager.h"
@@ -122,9 +123,9 @@ void UIManager::BuyUpgrade(const UpgradeFamily& family) {
 }
 
 void UIManager::RequestUpgradeAdvert(const UpgradeFamily& family) {
-    // The flag waits for the ad manager's reward; the ad manager is asked for a rewarded advert here once the
-    // advertising layer is in the game.
+    // The flag waits for the ad manager's reward, which grants the level (GrantUpgrade).
     this->*family.pending = true;
+    if (_ads_manager* ads = _ads_manager::Instance()) ads->showRewarded_ad();
 }
 
 void UIManager::GrantUpgrade(const UpgradeFamily& family) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
@@ -32,6 +33,18 @@ Button* NamedButton(GameObject* root, std::string_view name) {
     return nullptr;
 }
 
+Button* OnCanvasOf(const Ref<GameObject>& panel, std::string_view name) {
+    GameObject* root = panel.Get();
+    while (root && root->Parent()) root = root->Parent();
+    return NamedButton(root, name);
+}
+
+// The ad manager's loading or not-available panel is up: the player waits.
+bool AdvertPanelUp() {
+    const _ads_manager* ads = _ads_manager::Instance();
+    return ads && (IsShown(ads->loadingAd) || IsShown(ads->noAdAvailable));
+}
+
 constexpr int kMaxNameTaps = 3;
 
 }  // namespace
@@ -47,7 +60,7 @@ MenuPilot& MenuPilot::AddTo(Engine& engine, glm::vec2 screenPixels) {
 // The screen that is up, topmost first: what a player would be looking at.
 MenuPilot::Screen MenuPilot::Current() {
     const UIManager* ui = UIManager::ins;
-    if (!ui || IsShown(ui->loadingGamePanel)) return Screen::None;
+    if (!ui || IsShown(ui->loadingGamePanel) || AdvertPanelUp()) return Screen::None;
     if (IsShown(ui->quitPanel)) return Screen::Quit;
     if (IsShown(ui->notEnoughCashPanel) || IsShown(ui->notEnoughKeys)) return Screen::Notice;
     if (IsShown(ui->privacyPolicyPanel)) return Screen::Privacy;
@@ -57,6 +70,7 @@ MenuPilot::Screen MenuPilot::Current() {
     if (IsShown(ui->openMysteryBoxPanel)) return Screen::MysteryBox;
     if (IsShown(ui->deathPanel)) return Screen::Death;
     if (IsShown(ui->pausedPanel)) return Screen::Paused;
+    if (IsShown(ui->ClaimFreeReward)) return Screen::FreeCoins;
     if (IsShown(ui->characterSelectionPanel)) return Screen::Characters;
     if (IsShown(ui->upgradePanel)) return Screen::Upgrades;
     if (IsShown(ui->mainMenuPanel)) return Screen::MainMenu;
@@ -65,8 +79,32 @@ MenuPilot::Screen MenuPilot::Current() {
 
 void MenuPilot::OnFrame() {
     const FrameStats::PilotScope timed;
-    const Screen now = Current();
     const double time = Time::RealNow();
+    if (awayUntil >= 0.0) {
+        if (time < awayUntil) return;
+        // Back from another app: it resumes, then has the focus again.
+        awayUntil = -1.0;
+        gameObject().engine().SetPaused(false);
+        gameObject().engine().SetFocus(true);
+        lastChange = time;
+        return;
+    }
+    if (UIManager::ins && gameObject().engine().SceneLoadCount() != scene) {
+        scene = gameObject().engine().SceneLoadCount();
+        ++scenes;
+        pausedThisScene = false;
+        revivedByAdvertThisScene = false;
+    }
+    const GameController* run = GameController::manager;
+    if (run && !pausedThisScene && scenes % 2 == 0 && run->isInGame && !run->isDied && !run->isPaused &&
+        run->Score > 500.0f) {
+        pausedThisScene = true;
+        if (InputFeed* feed = InputFeed::Current()) {
+            feed->KeyDown(Key::P);
+            feed->KeyUp(Key::P);
+        }
+    }
+    const Screen now = Current();
     if (now != screen) {
         screen = now;
         lastChange = time;
@@ -75,6 +113,52 @@ void MenuPilot::OnFrame() {
     if (screen == Screen::None || time - lastChange < thinkSeconds) return;
     lastChange = time;
     Act(screen);
+}
+
+void MenuPilot::ActOnMainMenu() {
+    UIManager* ui = UIManager::ins;
+    const uint64_t load = gameObject().engine().SceneLoadCount();
+    if (visitLoad != load) {
+        // A visit is one scene's main menu: the first start's, and each one the death panel's home leads to. The
+        // scene is told by its load, not by its menu controller's address, which a new scene's may reuse.
+        visitLoad = load;
+        shopped = upgraded = visitDone = false;
+        ++menuVisits;
+    }
+    if (!ui->UpgradesLoaded()) return;  // the shop's first second: look a moment longer
+    if (!visitDone) {
+        // At most one of these a visit, before shopping and playing.
+        visitDone = true;
+        if (menuVisits % 5 == 0) {
+            // Off to another app for a second, then back to the game.
+            ++returns;
+            awayUntil = Time::RealNow() + 1.0;
+            gameObject().engine().SetFocus(false);
+            gameObject().engine().SetPaused(true);
+            return;
+        }
+        if (menuVisits % 3 == 0 && Press(OnCanvasOf(ui->mainMenuPanel, "FreeCoinsButton"))) return;
+        if (menuVisits % 3 == 1 && menuVisits > 1 && ui->claimButton && ui->claimButton->interactable &&
+            Press(ui->claimButton.Get())) {
+            ++advertsAskedFor;
+            return;
+        }
+    }
+    // Shops once a visit: a character first, else an upgrade for coins, else now and then one by advert.
+    if (!shopped) {
+        shopped = true;
+        if ((buying = AffordableCharacter()) >= 0) {
+            if (Press(ParentButton(ui->characterSelected))) return;
+            buying = -1;
+        }
+        if (AffordableUpgrade() >= 0 && Press(ParentButton(ui->upgradeSelected))) return;
+        if (++visitsWithoutPurchase % 4 == 2 && UpgradeByAdvert() >= 0 && Press(ParentButton(ui->upgradeSelected))) {
+            upgradeByAdvert = true;
+            return;
+        }
+    }
+    ++runsStarted;
+    PressReturn();
 }
 
 void MenuPilot::PressReturn() {
@@ -157,6 +241,19 @@ int MenuPilot::AffordableUpgrade() {
     return best;
 }
 
+int MenuPilot::UpgradeByAdvert() {
+    const UIManager* ui = UIManager::ins;
+    if (!ui || !ui->UpgradesLoaded()) return -1;
+    int best = -1;
+    for (int i = 0; i < UIManager::kUpgradeFamilyCount; ++i) {
+        const UIManager::UpgradeFamily& f = UIManager::UpgradeFamilies()[static_cast<size_t>(i)];
+        const Ref<Button>& video = ui->*f.videoButton;
+        if (ui->*f.level >= UIManager::kMaxUpgradeLevel || !video || !video->interactable) continue;
+        if (best < 0 || ui->*f.level < ui->*UIManager::UpgradeFamilies()[static_cast<size_t>(best)].level) best = i;
+    }
+    return best;
+}
+
 void MenuPilot::ShopOnCharacters() {
     GameController* controller = GameController::manager;
     if (buying < 1 || !controller) {
@@ -177,6 +274,16 @@ void MenuPilot::ShopOnCharacters() {
 void MenuPilot::ShopOnUpgrades() {
     UIManager* ui = UIManager::ins;
     if (!ui) return;
+    if (upgradeByAdvert) {
+        // The advert's button of the cheapest power-up below the top; the advert pilot watches what comes.
+        upgradeByAdvert = false;
+        upgraded = true;
+        const int family = UpgradeByAdvert();
+        if (family >= 0 && Press((ui->*UIManager::UpgradeFamilies()[static_cast<size_t>(family)].videoButton).Get())) {
+            ++advertsAskedFor;
+            return;
+        }
+    }
     const int family = upgraded ? -1 : AffordableUpgrade();
     if (family >= 0) {
         const UIManager::UpgradeFamily& f = UIManager::UpgradeFamilies()[static_cast<size_t>(family)];
@@ -205,29 +312,26 @@ void MenuPilot::Act(Screen current) {
                 PressReturn();
             }
             break;
-        case Screen::MainMenu:
-            if (visit != ui) {
-                visit = ui;
-                shopped = upgraded = false;
+        case Screen::MainMenu: ActOnMainMenu(); break;
+        case Screen::FreeCoins:
+            if (!freeCoinsAsked) {
+                freeCoinsAsked = true;
+                ++advertsAskedFor;
+                PressReturn();  // watch the advert
+            } else {
+                freeCoinsAsked = false;
+                Press(OnCanvasOf(ui->ClaimFreeReward, "FreeCoinsClose"));  // none came: the offer is left
             }
-            // Shops once a visit, once the shop knows the levels: a character first, else an upgrade.
-            if (!shopped && ui->UpgradesLoaded()) {
-                shopped = true;
-                if ((buying = AffordableCharacter()) >= 0) {
-                    if (Press(ParentButton(ui->characterSelected))) break;
-                    buying = -1;
-                }
-                if (AffordableUpgrade() >= 0 && Press(ParentButton(ui->upgradeSelected))) break;
-            }
-            if (!ui->UpgradesLoaded()) break;  // the shop's first second: look a moment longer
-            ++runsStarted;
-            PressReturn();
             break;
         case Screen::Characters: ShopOnCharacters(); break;
         case Screen::Upgrades: ShopOnUpgrades(); break;
         case Screen::Revive:
-            if (controller->availableKeys >= controller->keysRequiredToRevive &&
-                Press(controller->RunButtonRevive.Get())) {
+            // The first offer of every second run by advert; when none comes the next look takes a key or declines.
+            if (scenes % 2 == 1 && !revivedByAdvertThisScene && Press(controller->watchAdButtonRevive.Get())) {
+                revivedByAdvertThisScene = true;
+                ++advertsAskedFor;
+            } else if (controller->availableKeys >= controller->keysRequiredToRevive &&
+                       Press(controller->RunButtonRevive.Get())) {
                 ++revivesByKey;
             } else if (Press(controller->ReviveCloseButton.Get())) {
                 ++revivesDeclined;
@@ -235,8 +339,8 @@ void MenuPilot::Act(Screen current) {
             break;
         case Screen::Death:
             ++runsEnded;
-            // Coins enough for something: home to the menu to shop, else play again.
-            if ((AffordableCharacter() >= 0 || AffordableUpgrade() >= 0) &&
+            // Home to the menu now and then, and whenever the coins would buy something there; else play again.
+            if ((++deaths % 3 == 0 || AffordableCharacter() >= 0 || AffordableUpgrade() >= 0) &&
                 Press(NamedButton(ui->deathPanel.Get(), "DeathHome"))) {
                 break;
             }

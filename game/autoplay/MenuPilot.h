@@ -8,6 +8,16 @@
 // buy something. The runs themselves are the run pilot's (game/autoplay/RunPilot), which lets go after a run
 // length and plays whichever character is chosen.
 //
+// Now and then it watches an advert instead, so long runs go through the reward dispatch: the first revive offer
+// of every second run by advert; on every third visit of the main menu the free coins (then the 500-coin claim the
+// visit after); on the second visit of every four that buys nothing with coins, an upgrade by advert (the
+// cheapest power-up below the top); and every fifth visit it leaves the game for a moment and comes back (the
+// app-open advert's moment). Every second run it pauses once past 500 points (the interstitial's moment) and
+// resumes, and every third death panel it goes home instead of playing again, so the main menu comes round (a
+// visit is one scene's main menu: the first start's and each one that going home leads to). The adverts themselves are
+// watched to their end and closed by the advert pilot (game/autoplay/AdPilot), which runs while an advert has the game
+// suspended.
+//
 // It presses controls as the player's taps and keys would reach them: a control is pressed only when it is up,
 // usable and not covered (PressButton), and a screen's primary control through the Return key. Each screen is
 // left up for `thinkSeconds` of real time before the pilot acts, so a watched run reads like a player's.
@@ -37,7 +47,9 @@ public:
     int32_t runsStarted = 0;  // play pressed on the main menu or on an end panel
     int32_t revivesByKey = 0;
     int32_t revivesDeclined = 0;
-    int32_t runsEnded = 0;  // end panels left by playing again
+    int32_t runsEnded = 0;        // end panels left by playing again
+    int32_t advertsAskedFor = 0;  // rewards asked for by advert (revive, upgrade, free coins, the claim)
+    int32_t returns = 0;          // times it left the game and came back
     int32_t namesTyped = 0;
     int32_t charactersBought = 0;
     int32_t upgradesBought = 0;
@@ -61,10 +73,12 @@ private:
         OpenedKey,
         MysteryBox,
         Death,
-        Paused
+        Paused,
+        FreeCoins,
     };
     static Screen Current();
     void Act(Screen current);
+    void ActOnMainMenu();
     void PressReturn();
     void Tap(glm::vec2 widgetPoint);
     // The privacy panel's name field: tapped, typed into, left with Return. True while there is something to do.
@@ -73,18 +87,31 @@ private:
     static int AffordableCharacter();
     // The cheapest upgrade below the top that the balance pays for, as an index of the shop's families, or -1.
     static int AffordableUpgrade();
+    // The power-up below the top at the lowest level whose advert button can be pressed, or -1.
+    static int UpgradeByAdvert();
     void ShopOnCharacters();
     void ShopOnUpgrades();
 
     Screen screen = Screen::None;
-    double lastChange = 0.0;      // real time the screen came up or the pilot last acted
-    bool nameTyped = false;       // on this first start
-    int namePhase = 0;            // 0 tap the field, 1 type, 2 Return
-    int nameTaps = 0;             // taps that did not focus the field
-    const void* visit = nullptr;  // the menu controller of the scene whose main menu it last shopped on
-    bool shopped = false;         // in this visit of the main menu
-    bool upgraded = false;        // an upgrade bought in this visit
-    int buying = -1;              // the character it went to the character screen for
+    double lastChange = 0.0;  // real time the screen came up or the pilot last acted
+    int32_t deaths = 0;
+    int32_t scenes = 0;  // game scenes seen
+    uint64_t scene = 0;  // the engine's scene load it last saw a game scene in
+    bool pausedThisScene = false;
+    bool revivedByAdvertThisScene = false;
+    int32_t menuVisits = 0;
+    int32_t visitsWithoutPurchase = 0;  // shopping visits that bought nothing with coins
+    bool freeCoinsAsked = false;        // the offer that is up has had its advert asked for
+    double awayUntil = -1.0;            // real time it comes back to the game, while away
+    bool nameTyped = false;             // on this first start
+    int namePhase = 0;                  // 0 tap the field, 1 type, 2 Return
+    int nameTaps = 0;                   // taps that did not focus the field
+    uint64_t visitLoad = 0;             // the engine's scene load whose main menu it last visited
+    bool shopped = false;               // in this visit of the main menu
+    bool visitDone = false;             // this visit's advert or trip away is behind it
+    bool upgraded = false;              // an upgrade bought (or asked for by advert) in this visit
+    bool upgradeByAdvert = false;       // on the upgrade screen for an advert, not for coins
+    int buying = -1;                    // the character it went to the character screen for
 };
 
 }  // namespace lr

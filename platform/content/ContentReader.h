@@ -208,6 +208,9 @@ public:
         value = entry[key].Whole({min, max}, value);
     }
     void operator()(const char* key, bool& value) { value = entry[key].Flag(value); }
+    void operator()(const char* key, std::string& value, size_t maxBytes) {
+        value = entry[key].String(std::move(value), maxBytes);
+    }
     void operator()(const char* key, glm::vec3& value, float min, float max) {
         value = entry[key].Vec3({min, max}, value);
     }

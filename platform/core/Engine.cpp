@@ -570,9 +570,19 @@ void Engine::Frame(double realSeconds) {
     Time::realNow += realSeconds;
     Time::unscaledDelta = static_cast<float>(std::min(realSeconds, static_cast<double>(Time::kMaxFrameTime)));
     Time::delta = Time::unscaledDelta * Time::scale;
+    const double gameTimeBefore = Time::now;
     Time::now += Time::delta;
 
     for (EngineService* service : services) service->BeginFrame();
+    if (suspended) {
+        // Suspended (perhaps by a service just now): this frame's game time does not pass.
+        Time::now = gameTimeBefore;
+        Time::delta = 0.0f;
+        for (EngineService* service : services) service->Render();
+        for (EngineService* service : services) service->EndFrame();
+        inFrame = false;
+        return;
+    }
     CompactTicks();
     RunPendingStarts();
 

@@ -99,6 +99,12 @@ public:
     void Frame(double realSeconds);
     void SetFocus(bool hasFocus);
     void SetPaused(bool paused);
+    // While suspended, the game's loop stands still as a phone's does behind another app's screen (a full-screen
+    // advert): frames run only the services' BeginFrame, Render and EndFrame. No hook, physics step, routine or
+    // delayed call runs and game time stands still; real time goes on, so real-time waits that fell due meanwhile
+    // run in the first frame after.
+    void SetSuspended(bool value) { suspended = value; }
+    bool Suspended() const { return suspended; }
     // Services are called in the order they were added. Each hears when it joins and leaves.
     void AddService(EngineService* service);
     void RemoveService(EngineService* service);
@@ -231,6 +237,7 @@ private:
     uint64_t sceneLoads = 0;
     bool inFrame = false;
     bool quitRequested = false;
+    bool suspended = false;
 };
 
 template <class T>

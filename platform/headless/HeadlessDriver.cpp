@@ -11,6 +11,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/services/Device.h"
 #include "platform/services/ProfileStore.h"
+#include "platform/services/ads/Ads.h"
 
 namespace lr {
 namespace {
@@ -35,6 +36,10 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
     store = ProfileStore::Open(folder);
     // Only when asked: a tester's --device-memory, set before the driver, holds otherwise.
     if (config.systemMemoryMB > 0) previousMemoryMB = Device::OverrideSystemMemoryMB(config.systemMemoryMB);
+    if (config.networkUp && Device::NetworkOverridden() == NetworkOverride::None) {
+        Device::OverrideNetwork(NetworkOverride::Up);
+        pinnedNetwork = true;
+    }
     urlOpener = std::make_unique<RecordingUrlOpener>();
     previousUrlOpener = Application::SetUrlOpener(urlOpener.get());
     engineInstance = std::make_unique<Engine>(config.seed);
@@ -43,12 +48,18 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
         inputFeed = std::make_unique<InputFeed>();
         physicsWorld = std::make_unique<PhysicsWorld>();
         pointer = std::make_unique<UiPointer>(config.screenSize);
+        if (config.adsService) {
+            auto network = std::make_unique<SimulatedAdNetwork>(config.adNetwork, config.adFaults);
+            simulatedNetwork = network.get();
+            adService = std::make_unique<AdService>(*engineInstance, std::move(network));
+        }
         if (config.audio) {
             mixer = std::make_unique<HeadlessMixer>(config.audioMix);
             audioService = std::make_unique<AudioService>(mixer.get());
         }
         engineInstance->AddService(inputFeed.get());
         engineInstance->AddService(pointer.get());
+        if (adService) engineInstance->AddService(adService.get());
         engineInstance->AddService(physicsWorld.get());
         if (audioService) engineInstance->AddService(audioService.get());
     }
@@ -56,6 +67,7 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
 
 HeadlessDriver::~HeadlessDriver() {
     engineInstance.reset();
+    adService.reset();
     audioService.reset();
     mixer.reset();
     inputFeed.reset();
@@ -64,6 +76,7 @@ HeadlessDriver::~HeadlessDriver() {
     store.reset();
     Application::SetUrlOpener(previousUrlOpener);
     if (config.systemMemoryMB > 0) Device::OverrideSystemMemoryMB(previousMemoryMB);
+    if (pinnedNetwork) Device::OverrideNetwork(NetworkOverride::None);
     if (ownsFolder) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

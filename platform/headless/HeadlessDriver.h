@@ -12,9 +12,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/gui/UiPointer.h"
+#include "platform/services/ads/AdFaults.h"
+#include "platform/services/ads/SimulatedAdNetwork.h"
 
 namespace lr {
 
+class AdService;
 class AudioService;
 class HeadlessMixer;
 class InputFeed;
@@ -36,6 +39,13 @@ struct HeadlessConfig {
     int systemMemoryMB = 0;
     // The screen the widgets are laid out on and input positions refer to, pixels (with `services`).
     glm::vec2 screenSize{540.0f, 960.0f};
+    // The advertising service on the simulated ad network (with `services`): its timings and the faults it plays.
+    bool adsService = true;
+    SimulatedAdSettings adNetwork{};
+    AdFaultPlan adFaults{};
+    // The network query answers "up" unless something (--offline) has pinned it already, so a run does not depend
+    // on the machine's network.
+    bool networkUp = true;
     // The audio service (with `services`; off: no service, every source is silent, for the benchmarks' baseline).
     bool audio = true;
     // The audio service decodes and mixes (for `--audio-out` and the sound tests); off, it only keeps state.
@@ -56,6 +66,9 @@ public:
     // Links the game asked the system browser to open; headless, none is opened.
     RecordingUrlOpener& urls() { return *urlOpener; }
     UiPointer* uiPointer() { return pointer.get(); }
+    // The advertising service and its simulated network (with `services`).
+    AdService* ads() { return adService.get(); }
+    SimulatedAdNetwork* adNetwork() { return simulatedNetwork; }
     // The audio service and its mixer (with `services`).
     AudioService* audio() { return audioService.get(); }
     const std::filesystem::path& ProfileFolder() const { return folder; }
@@ -95,6 +108,9 @@ private:
     UrlOpener* previousUrlOpener = nullptr;
     int previousMemoryMB = 0;  // the memory override the driver's own replaced
     std::unique_ptr<UiPointer> pointer;
+    std::unique_ptr<AdService> adService;
+    SimulatedAdNetwork* simulatedNetwork = nullptr;  // owned by the service
+    bool pinnedNetwork = false;
     std::unique_ptr<Engine> engineInstance;
 };
 

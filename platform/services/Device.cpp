@@ -1,16 +1,23 @@
 #include "platform/services/Device.h"
 
+#include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
-#include <unistd.h>
+#endif
+
+#include <atomic>
 
 namespace lr {
 namespace {
 
 int memoryOverride = 0;
 std::string modelOverride;
-bool offline = false;
+std::atomic<NetworkOverride> network{NetworkOverride::None};
 
 }  // namespace
 
@@ -44,7 +51,15 @@ std::string Device::Model() {
 void Device::OverrideModel(std::string_view name) { modelOverride.assign(name.data(), name.size()); }
 
 bool Device::NetworkReachable() {
-    if (offline) return false;
+    switch (network.load()) {
+        case NetworkOverride::Up: return true;
+        case NetworkOverride::Down: return false;
+        case NetworkOverride::None: break;
+    }
+#ifdef __EMSCRIPTEN__
+    // A page has no interfaces to look at; the browser says whether it is online.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool reachable = false;
@@ -57,14 +72,19 @@ bool Device::NetworkReachable() {
     }
     freeifaddrs(list);
     return reachable;
+#endif
 }
 
-void Device::SimulateOffline(bool value) { offline = value; }
+void Device::SimulateOffline(bool value) { network = value ? NetworkOverride::Down : NetworkOverride::None; }
+
+void Device::OverrideNetwork(NetworkOverride state) { network = state; }
+
+NetworkOverride Device::NetworkOverridden() { return network.load(); }
 
 void Device::ClearOverrides() {
     memoryOverride = 0;
     modelOverride.clear();
-    offline = false;
+    network = NetworkOverride::None;
 }
 
 }  // namespace lr

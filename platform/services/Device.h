@@ -4,11 +4,18 @@
 // Testers can make the game believe it runs on another phone (`--device-memory`, `--device-model`, `--offline`):
 // every reader goes through these queries, so the device tier, the speed ramp and the advertising side all see the
 // same simulated device.
+//
+// The network answer may be read from any thread (the advertising network's own reads it); the other queries and
+// every override belong to the main thread.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lr {
+
+// What the network query answers instead of looking: nothing (the real answer), always up, always down.
+enum class NetworkOverride : uint8_t { None, Up, Down };
 
 class Device {
 public:
@@ -27,6 +34,10 @@ public:
     static bool NetworkReachable();
     // Pretends the network is down (airplane mode); false restores the real answer.
     static void SimulateOffline(bool offline);
+    // The network answer pinned up or down (the headless driver pins it up, so a run does not depend on the
+    // machine's network), or left to the real one.
+    static void OverrideNetwork(NetworkOverride state);
+    static NetworkOverride NetworkOverridden();
 
     // Drops every override (memory, model, network).
     static void ClearOverrides();

@@ -217,7 +217,7 @@ TEST_F(CommandLineTest, APadScriptPlaysTheMenusAndTheRunAndTheLogTellsItsDevices
     // mid-run pauses it; back in, A resumes. The options as the command line set them: reduced motion on.
     const auto script = Write("pad.replay",
                               "0.5 pad connect\n"
-                              "1.5 pad press a\n"
+                              "2.2 pad press a\n"
                               "8.0 pad press dpleft\n"
                               "9.0 pad stick 1 0\n"
                               "9.2 pad stick 0 0\n"
@@ -227,9 +227,10 @@ TEST_F(CommandLineTest, APadScriptPlaysTheMenusAndTheRunAndTheLogTellsItsDevices
                               "12.5 pad press a\n"
                               "20 quit\n");
     const std::filesystem::path events = folder / "events.jsonl";
+    // No interstitial on the pause (the network has none to fill), so the pad's A goes to the paused panel.
     const Result run =
         Run("--seconds 30 --pref TutorialPlayed=1 --pref privacypanel=1 --pref option.reducedMotion=1 "
-            "--events '" +
+            "--ads nofill:interstitial --events '" +
             events.string() + "' --replay '" + script.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> seen;
@@ -278,9 +279,10 @@ TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
 
 // Ten minutes of autoplay on each of a few seeds, the runs ending and starting again at the default run length:
 // the coins collected are banked as they come (the stored balance is the log's last total), every kind of pickup
-// is taken on some seed, and the key and mystery-box panels come up at the ends of runs.
+// is taken on some seed, and the key and mystery-box panels come up at the ends of runs. (Seeds chosen so that
+// between them they meet all of it; the adverts the menu pilot watches now and then take real time.)
 TEST_F(CommandLineTest, TenMinutesOfAutoplayCollectCoinsAndEveryKindOfPickup) {
-    const uint32_t seeds[] = {1, 2, 3};
+    const uint32_t seeds[] = {1, 2, 3, 4};
     std::vector<std::thread> runs;
     std::vector<int> exits(std::size(seeds), -1);
     for (size_t i = 0; i < std::size(seeds); ++i) {
@@ -308,6 +310,9 @@ TEST_F(CommandLineTest, TenMinutesOfAutoplayCollectCoinsAndEveryKindOfPickup) {
             if (e["type"] == "coin") {
                 ++coins;
                 total = e["total"];
+            } else if (e["type"] == "prefs" && e["key"] == "Coins" && e["value"].is_number()) {
+                // Coins paid by other means since (an advert's reward, the keys' bonus) are stored as they come too.
+                total = e["value"];
             } else if (e["type"] == "pickup") {
                 kinds.insert(e["kind"].get<std::string>());
             } else if (e["type"] == "panel" && e["shown"] == true) {
@@ -339,10 +344,12 @@ TEST_F(CommandLineTest, AutoplayWithARunLengthGoesThroughWholeRuns) {
         const nlohmann::json e = nlohmann::json::parse(line);
         if (e["type"] == "phase") phases.push_back(e["name"]);
     }
-    // No keys: each run is Intro, Running, Dying, ReviveOffer (declined), GameOver, Reloading.
-    const std::vector<std::string> twoRuns = {"Menu",        "Intro",     "Running",   "Dying",   "ReviveOffer",
-                                              "GameOver",    "Reloading", "Intro",     "Running", "Dying",
-                                              "ReviveOffer", "GameOver",  "Reloading", "Intro"};
+    // No keys: each run is Intro, Running, Dying, ReviveOffer (declined), GameOver, Reloading. The first run's
+    // first offer is taken by advert (the run goes on), and the second run is paused once (its interstitial).
+    const std::vector<std::string> twoRuns = {"Menu",        "Intro",    "Running",     "Dying",    "ReviveOffer",
+                                              "Running",     "Dying",    "ReviveOffer", "GameOver", "Reloading",
+                                              "Intro",       "Running",  "Paused",      "Running",  "Dying",
+                                              "ReviveOffer", "GameOver", "Reloading",   "Intro"};
     ASSERT_GE(phases.size(), twoRuns.size()) << nlohmann::json(phases).dump();
     phases.resize(twoRuns.size());
     EXPECT_EQ(phases, twoRuns);
@@ -368,9 +375,10 @@ TEST_F(CommandLineTest, AutoplayOnAFreshProfilePlaysTheTutorialThenANormalRun) {
         }
     }
     EXPECT_TRUE(playedStored);
-    // The tutorial ends in the game over without a death; the next run is a normal one, with its run length.
-    const std::vector<std::string> expected = {"Menu",  "Intro",   "Running", "GameOver",    "Reloading",
-                                               "Intro", "Running", "Dying",   "ReviveOffer", "GameOver"};
+    // The tutorial ends in the game over without a death; the next run is a normal one, with its run length (and
+    // the menu pilot's one pause of every second run).
+    const std::vector<std::string> expected = {"Menu",    "Intro",  "Running", "GameOver", "Reloading",   "Intro",
+                                               "Running", "Paused", "Running", "Dying",    "ReviveOffer", "GameOver"};
     ASSERT_GE(phases.size(), expected.size()) << nlohmann::json(phases).dump();
     phases.resize(expected.size());
     EXPECT_EQ(phases, expected);

@@ -44,6 +44,15 @@ TEST(OptionsTest, GoodCommandLinesSetTheirOptions) {
         {{"--device-memory", "1024"}, [](const Options& o) { return o.deviceMemoryMB == 1024; }, "memory"},
         {{"--device-model", "Pixel 3a"}, [](const Options& o) { return o.deviceModel == "Pixel 3a"; }, "model"},
         {{"--offline"}, [](const Options& o) { return o.offline; }, "offline"},
+        {{"--ads", "nofill:rewarded,late=2"},
+         [](const Options& o) {
+             return o.adFaults.rules.size() == 2 && o.adFaults.rules[0].fault == AdFault::NoFill &&
+                    o.adFaults.rules[1].seconds == 2.0 && !o.adFaults.random;
+         },
+         "ad faults"},
+        {{"--ads", "random=9"},
+         [](const Options& o) { return o.adFaults.random && o.adFaults.seed == 9u; },
+         "random ad faults"},
         {{"--quality", "0"}, [](const Options& o) { return o.quality == 0; }, "lightest quality"},
         {{"--quality", "5"}, [](const Options& o) { return o.quality == 5; }, "richest quality"},
         {{"--seed", "7"}, [](const Options& o) { return o.quality == -1; }, "quality left to the device"},
@@ -89,6 +98,9 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
         {{"--quality", "high"}, "--quality needs a level from 0"},
         {{"--pref", "NoValue"}, "--pref needs KEY=VALUE"},
         {{"--pref", "=5"}, "--pref needs KEY=VALUE"},
+        {{"--ads"}, "--ads needs a value"},
+        {{"--ads", "sometimes"}, "--ads: unknown fault 'sometimes'"},
+        {{"--ads", "late=0"}, "--ads: late needs seconds from 0.1 to 600"},
         {{"--autopilot"}, "unknown option '--autopilot'"},
     };
     for (const auto& [args, reason] : cases) {

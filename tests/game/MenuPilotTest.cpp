@@ -47,10 +47,11 @@ TEST_F(MenuPilotTest, FromAFirstStartItPlaysRunAfterRunRevivingWhileItHasKeys) {
     EXPECT_EQ(pilot.revivesByKey, 2);
     EXPECT_EQ(driver.profile()->GetInt(keys::kTotalKeys), 0);
     EXPECT_EQ(pilot.revivesDeclined, 3);
-    EXPECT_EQ(pilot.runsStarted, 4);  // play on the menu once, then play again from each death panel
-    // The third play again is under way: through the reload and into the intro without the menu.
+    // Play on the menu once, then play again from the first two death panels; the third goes home.
+    EXPECT_EQ(pilot.runsStarted, 3);
+    ASSERT_TRUE(RunUntil([&] { return UIManager::ins && IsShown(ui().mainMenuPanel); }, 10.0));
     ASSERT_TRUE(RunUntil([&] { return GameController::manager && GameController::manager->isInGame; }, 10.0));
-    EXPECT_FALSE(IsShown(ui().mainMenuPanel));
+    EXPECT_EQ(pilot.runsStarted, 4);
 }
 
 // With coins to spend the pilot shops: on a first start it types its name, then buys the cheapest character it

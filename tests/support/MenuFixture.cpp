@@ -32,8 +32,9 @@ GameObject* FindOnCanvases(std::string_view name) {
 
 }  // namespace
 
-MenuFixture::MenuFixture(MenuOptions menu)
-    : RunFixture(RunOptions{.tutorialPlayed = menu.tutorialPlayed}), menuOptions(menu) {
+MenuFixture::MenuFixture(MenuOptions menu) : MenuFixture(menu, RunOptions{.tutorialPlayed = menu.tutorialPlayed}) {}
+
+MenuFixture::MenuFixture(MenuOptions menu, RunOptions run) : RunFixture(run), menuOptions(menu) {
     if (menu.privacyAccepted) driver.profile()->SetInt(keys::kPrivacyPanel, 1);
     driver.profile()->SetInt(keys::kTotalKeys, menu.keys);
 }

@@ -20,6 +20,7 @@ struct MenuOptions {
 class MenuFixture : public RunFixture {
 public:
     explicit MenuFixture(MenuOptions options = {});
+    MenuFixture(MenuOptions options, RunOptions run);
 
     // Loads the game scene and runs its first frames, until the menu controller's opening step has run.
     void LoadMenus();

@@ -13,6 +13,9 @@ HeadlessConfig ConfigFor(const RunOptions& options) {
     config.seed = options.seed;
     config.services = true;
     config.systemMemoryMB = options.systemMemoryMB;
+    config.adsService = options.adsService;
+    config.adNetwork = options.adNetwork;
+    config.adFaults = options.adFaults;
     config.screenSize = {720.0f, 1280.0f};  // the screen the fixture's taps and swipes are laid out for
     return config;
 }

@@ -18,6 +18,10 @@ struct RunOptions {
     uint32_t seed = 1;
     int systemMemoryMB = 4096;
     bool tutorialPlayed = true;  // "TutorialPlayed" = 1 before the scene loads, so swipes drive the runner
+    // The advertising service and its simulated network.
+    bool adsService = true;
+    SimulatedAdSettings adNetwork{};
+    AdFaultPlan adFaults{};
 };
 
 class RunFixture : public ::testing::Test {

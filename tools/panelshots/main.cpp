@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdScreens.h"
+#include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/PlayerOptions.h"
 #include "game/ProfileKeys.h"
@@ -39,6 +41,10 @@ struct Shot {
     int coins = 320;
     int keys = 5;
     std::function<void(ProfileStore&)> prefs = nullptr;  // more of the profile, before the scene loads
+    // The adverts' screens: the game started from its first scene, with the ad manager, and the simulated
+    // network's faults.
+    bool fromFirstScene = false;
+    const char* adFaults = "none";
 };
 
 UIManager& Ui() { return *UIManager::ins; }
@@ -103,6 +109,26 @@ void Ended(HeadlessDriver& driver, bool keys, bool box) {
     driver.Step();
     Run().CloseRevivePanel();
     driver.Step(2);
+}
+
+// The game from its first scene, until the menus are up and every advert has loaded.
+void AdvertsReady(HeadlessDriver& driver) {
+    driver.RunUntil(
+        [] {
+            const _ads_manager* ads = _ads_manager::Instance();
+            return UIManager::ins && ads && ads->isAdsInilized && ads->rewardBasedVideo &&
+                   ads->rewardBasedVideo->IsLoaded() && AdScreens::ins && AdScreens::ins->State().hasBanner;
+        },
+        20.0);
+}
+
+bool FullScreenUp() { return AdScreens::ins && AdScreens::ins->FullScreenShown(); }
+
+void RewardedAdvert(HeadlessDriver& driver, double into) {
+    AdvertsReady(driver);
+    Ui().Add1000Coins();
+    driver.RunUntil(FullScreenUp, 3.0);
+    driver.RunFor(into);
 }
 
 const std::vector<Shot>& Shots() {
@@ -340,6 +366,65 @@ const std::vector<Shot>& Shots() {
              ClickNamed(d, "DeathHome");
              d.RunFor(0.5);
          }},
+        {"advert-banner", true, AdvertsReady, 25000.0f, 320, 5, nullptr, true},
+        {"advert-banner-run", true,
+         [](HeadlessDriver& d) {
+             AdvertsReady(d);
+             Run().StartGame();
+             d.RunUntil([] { return GameController::manager->isInGame; }, 8.0);
+             d.RunFor(3.0);
+         },
+         25000.0f, 320, 5, nullptr, true},
+        {"advert-interstitial", true,
+         [](HeadlessDriver& d) {
+             AdvertsReady(d);
+             Run().StartGame();
+             d.RunUntil([] { return GameController::manager->isInGame; }, 8.0);
+             d.RunFor(3.0);
+             Press(d, Key::P);
+             d.RunUntil(FullScreenUp, 3.0);
+             d.RunFor(2.0);  // three seconds before it can be closed
+         },
+         25000.0f, 320, 5, nullptr, true},
+        {"advert-rewarded", true, [](HeadlessDriver& d) { RewardedAdvert(d, 4.0); }, 25000.0f, 320, 5, nullptr, true},
+        {"advert-rewarded-earned", true, [](HeadlessDriver& d) { RewardedAdvert(d, 15.5); }, 25000.0f, 320, 5, nullptr,
+         true},
+        {"advert-loading", true,
+         [](HeadlessDriver& d) {
+             AdvertsReady(d);
+             ClickNamed(d, "FreeCoinsButton");
+             ClickNamed(d, "FreeCoinsWatch");
+         },
+         25000.0f, 320, 5, nullptr, true},
+        {"advert-not-available", true,
+         [](HeadlessDriver& d) {
+             d.RunUntil([] { return _ads_manager::Instance() && _ads_manager::Instance()->isAdsInilized; }, 10.0);
+             d.RunFor(8.0);
+             ClickNamed(d, "FreeCoinsButton");
+             ClickNamed(d, "FreeCoinsWatch");
+             d.RunFor(0.3);
+         },
+         25000.0f, 320, 5, nullptr, true, "nofill:rewarded"},
+        {"advert-app-open", true,
+         [](HeadlessDriver& d) {
+             AdvertsReady(d);
+             for (int i = 0; i < 2 && !FullScreenUp(); ++i) {
+                 d.engine().SetFocus(false);
+                 d.engine().SetPaused(true);
+                 d.Step();
+                 d.engine().SetPaused(false);
+                 d.engine().SetFocus(true);
+                 d.RunFor(0.5);
+             }
+         },
+         25000.0f, 320, 5, nullptr, true},
+        {"advert-page", true,
+         [](HeadlessDriver& d) {
+             AdvertsReady(d);
+             if (AdScreens::ins && AdScreens::ins->bannerButton) Click(d, AdScreens::ins->bannerButton.Get());
+             d.RunFor(1.0);
+         },
+         25000.0f, 320, 5, nullptr, true},
     };
     return shots;
 }
@@ -378,6 +463,10 @@ int Main(int argc, char** argv) {
         GameController::isPlayAgain = false;
         HeadlessConfig config;
         config.services = true;
+        if (!ParseAdFaults(shot.adFaults, config.adFaults, error)) {
+            std::fprintf(stderr, "lr_panelshots: %s\n", error.c_str());
+            return 1;
+        }
         HeadlessDriver driver(config);
         if (!driver.profile()) return 1;
         driver.profile()->SetInt(keys::kTutorialPlayed, 1);
@@ -398,7 +487,7 @@ int Main(int argc, char** argv) {
         render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
         driver.engine().AddService(&render);
         RegisterScenes(driver.engine(), content);
-        driver.engine().LoadScene(kGameSceneIndex);
+        driver.engine().LoadScene(shot.fromFirstScene ? kBootScene : kGameSceneIndex);
         driver.Step();
         shot.reach(driver);
         render.DrawFrame();
