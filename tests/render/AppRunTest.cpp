@@ -94,8 +94,8 @@ TEST_F(AppRun, BadRenderOptionsAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"--size 10x10", "--size needs WIDTHxHEIGHT"},     {"--size 540", "--size needs WIDTHxHEIGHT"},
-        {"--size 540x960x2", "--size needs WIDTHxHEIGHT"}, {"--at soon", "--at needs a number of seconds"},
-        {"--at -1", "--at needs a number of seconds"},     {"--screenshot", "--screenshot needs a value"},
+        {"--size 540x960x2", "--size needs WIDTHxHEIGHT"}, {"--at soon", "--at needs seconds of game time"},
+        {"--at -1", "--at needs seconds of game time"},    {"--screenshot", "--screenshot needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
