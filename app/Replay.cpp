@@ -34,21 +34,34 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+// The latest time a script may name, seconds: a day, the longest run the command line allows.
+constexpr double kLatestTime = 86400.0;
+// The largest position, pixels: twice the largest window (8192 points) for a high-density screen.
+constexpr double kLargestPosition = 16384.0;
+
+// A plain decimal number, as the command line takes them: no spaces, hex, NaN or infinity, nothing after it.
 bool Number(std::string_view text, double& out) {
-    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos) return false;
-    try {
-        size_t used = 0;
-        out = std::stod(std::string(text), &used);
-        return used == text.size() && std::isfinite(out);
-    } catch (...) {
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos || text[0] == '+') {
         return false;
     }
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+// A word of the script as a message quotes it: at most 40 bytes, so that a huge word gives a short line.
+std::string Quote(std::string_view word) {
+    constexpr size_t kShown = 40;
+    return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
 }
 
 // Parses one non-empty line into `action`; returns the reason it cannot, or an empty string.
 std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& action) {
-    if (!Number(words[0], action.at)) return "'" + std::string(words[0]) + "' is not a time in seconds";
-    if (action.at < 0.0) return "the time " + std::string(words[0]) + " is negative";
+    if (!Number(words[0], action.at)) return Quote(words[0]) + " is not a time in seconds";
+    if (action.at < 0.0) return "the time " + Quote(words[0]) + " is negative";
+    if (action.at > kLatestTime) return "the time " + Quote(words[0]) + " is later than a day (86400 s)";
     if (words.size() < 2) return "an action must follow the time";
     const std::string_view verb = words[1];
     const size_t arguments = words.size() - 2;
@@ -60,10 +73,11 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
     auto position = [&](size_t first) -> std::string {
         double x = 0.0, y = 0.0;
         if (!Number(words[first], x) || !Number(words[first + 1], y)) {
-            return "'" + std::string(words[first]) + " " + std::string(words[first + 1]) +
-                   "' is not a position in pixels";
+            return Quote(std::string(words[first]) + " " + std::string(words[first + 1])) +
+                   " is not a position in pixels";
         }
         if (x < 0.0 || y < 0.0) return "a position in pixels cannot be negative";
+        if (x > kLargestPosition || y > kLargestPosition) return "a position in pixels cannot be beyond 16384";
         action.position = {static_cast<float>(x), static_cast<float>(y)};
         return {};
     };
@@ -71,7 +85,7 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
         if (word == "down") action.phase = ReplayAction::Phase::Down;
         else if (word == "move") action.phase = ReplayAction::Phase::Move;
         else if (word == "up") action.phase = ReplayAction::Phase::Up;
-        else return std::string(verb) + " takes down, move or up, not '" + std::string(word) + "'";
+        else return std::string(verb) + " takes down, move or up, not " + Quote(word);
         return {};
     };
     std::string problem;
@@ -83,8 +97,7 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
         const auto found =
             std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyName& k) { return k.name == words[2]; });
         if (found == std::end(kKeys)) {
-            return "unknown key '" + std::string(words[2]) +
-                   "' (keys: Return Space Escape Left Right Up Down A D W S P F11)";
+            return "unknown key " + Quote(words[2]) + " (keys: Return Space Escape Left Right Up Down A D W S P F11)";
         }
         action.key = found->key;
     } else if (verb == "swipe") {
@@ -95,7 +108,7 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
         else if (d == "right") action.direction = ReplayAction::Direction::Right;
         else if (d == "up") action.direction = ReplayAction::Direction::Up;
         else if (d == "down") action.direction = ReplayAction::Direction::Down;
-        else return "swipe takes left, right, up or down, not '" + std::string(d) + "'";
+        else return "swipe takes left, right, up or down, not " + Quote(d);
     } else if (verb == "tap") {
         action.kind = ReplayAction::Kind::Tap;
         if (!(problem = count(2, "X Y")).empty()) return problem;
@@ -110,12 +123,12 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
         if (!(problem = count(1, "lost or gained")).empty()) return problem;
         if (words[2] == "lost") action.gained = false;
         else if (words[2] == "gained") action.gained = true;
-        else return "focus takes lost or gained, not '" + std::string(words[2]) + "'";
+        else return "focus takes lost or gained, not " + Quote(words[2]);
     } else if (verb == "quit") {
         action.kind = ReplayAction::Kind::Quit;
         return count(0, "no arguments");
     } else {
-        return "unknown action '" + std::string(verb) + "'";
+        return "unknown action " + Quote(verb);
     }
     return {};
 }
