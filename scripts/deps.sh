@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, if any are missing.
-# Usage: scripts/deps.sh play|test
+# Usage: scripts/deps.sh play|test|fuzz
 # As root it runs apt-get itself; otherwise it prints the one apt-get line to run and exits with 1.
 set -euo pipefail
 
@@ -9,11 +9,13 @@ build_pkgs=(g++ cmake ninja-build pkg-config
     nlohmann-json3-dev libglm-dev libsqlite3-dev libpng-dev fonts-dejavu-core
     libegl-mesa0 libgl1-mesa-dri)  # Mesa's EGL and its software renderer: offscreen drawing with no GPU or display
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format python3)
+fuzz_pkgs=(clang libclang-rt-14-dev)  # libFuzzer and clang's sanitizer runtimes (scripts/fuzz.sh)
 
 case "${1:-play}" in
     play) wanted=("${build_pkgs[@]}") ;;
     test) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
-    *) echo "usage: $0 play|test" >&2; exit 2 ;;
+    fuzz) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+    *) echo "usage: $0 play|test|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

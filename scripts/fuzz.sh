@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (the fuzz preset: clang, libFuzzer, ASan and UBSan over the whole game) and runs each for a
+# bounded time on its seed corpus. docs/testing.md ("Fuzzing") explains the targets, longer runs and keeping a
+# finding as a case of the corpus.
+#
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (default: 60 seconds each, every target; `list` lists them)
+#
+# A finding (a crash, a sanitizer report, a leak, an input that takes more than 10 s or 2 GB) stops the script with
+# status 1, names the target and leaves the input in build/fuzz/findings/<target>/. What each target learns stays in
+# build/fuzz/corpus/<target>/ for the next run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+
+# target: seed folders (the corpus of its own, then shipped content) and dictionary, if any.
+declare -A seeds=(
+    [replay]="fuzz/corpus/replay"
+    [command_line]="fuzz/corpus/command_line"
+    [profile]="fuzz/corpus/profile"
+)
+declare -A dictionaries=(
+    [replay]="fuzz/replay.dict"
+    [command_line]="fuzz/command_line.dict"
+)
+all=(replay command_line profile)
+
+seconds="${1:-60}"
+[ $# -gt 0 ] && shift
+if [ "$seconds" = list ]; then
+    printf '%s\n' "${all[@]}"
+    exit 0
+fi
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
+for target in "${targets[@]}"; do
+    [ -n "${seeds[$target]+x}" ] || { echo "fuzz.sh: no target '$target' (scripts/fuzz.sh list)" >&2; exit 2; }
+done
+
+scripts/deps.sh fuzz
+. scripts/sanitizers.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+status=0
+for target in "${targets[@]}"; do
+    corpus="build/fuzz/corpus/$target"
+    findings="build/fuzz/findings/$target"
+    log="build/fuzz/logs/$target.log"
+    mkdir -p "$corpus" "$findings" "$(dirname "$log")"
+    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+             -artifact_prefix="$root/$findings/")
+    [ -n "${dictionaries[$target]+x}" ] && options+=(-dict="${dictionaries[$target]}")
+    # shellcheck disable=SC2086  # the seed folders are a list
+    if build/fuzz/fuzz/lr_fuzz_"$target" "${options[@]}" "$corpus" ${seeds[$target]} >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        echo "fuzz $target: ${seconds} s, ${runs:-?} inputs, no finding"
+    else
+        status=1
+        echo "fuzz $target: FINDING (input in $findings/, whole log in $log):" >&2
+        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written|    #[0-9] )' "$log" |
+            head -n 30 >&2 || tail -n 30 "$log" >&2
+    fi
+done
+exit $status
