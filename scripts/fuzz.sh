@@ -17,12 +17,20 @@ declare -A seeds=(
     [replay]="fuzz/corpus/replay"
     [command_line]="fuzz/corpus/command_line"
     [profile]="fuzz/corpus/profile"
+    [patch]="fuzz/corpus/patch assets/patches"
+    [animator]="fuzz/corpus/animator assets/animation"
+    [menu_layout]="fuzz/corpus/menu_layout assets/ui"
+    [scene_settings]="fuzz/corpus/scene_settings build/fuzz/seeds/scene_settings"
 )
 declare -A dictionaries=(
     [replay]="fuzz/replay.dict"
     [command_line]="fuzz/command_line.dict"
+    [patch]="fuzz/content.dict"
+    [animator]="fuzz/content.dict"
+    [menu_layout]="fuzz/content.dict"
+    [scene_settings]="fuzz/content.dict"
 )
-all=(replay command_line profile)
+all=(replay command_line profile patch animator menu_layout scene_settings)
 
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
@@ -41,12 +49,19 @@ scripts/deps.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
+# The scene settings target reads its file's name from a first byte (fuzz/SceneSettingsFuzz.cpp): its seeds are the
+# shipped files behind that byte.
+mkdir -p build/fuzz/seeds/scene_settings
+{ printf '\0'; cat assets/scenes/game.json; } >build/fuzz/seeds/scene_settings/game.json
+{ printf '\1'; cat assets/scenes/loading.json; } >build/fuzz/seeds/scene_settings/loading.json
+
 status=0
 for target in "${targets[@]}"; do
     corpus="build/fuzz/corpus/$target"
     findings="build/fuzz/findings/$target"
     log="build/fuzz/logs/$target.log"
     mkdir -p "$corpus" "$findings" "$(dirname "$log")"
+    for folder in ${seeds[$target]}; do mkdir -p "$folder"; done
     options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
              -artifact_prefix="$root/$findings/")
     [ -n "${dictionaries[$target]+x}" ] && options+=(-dict="${dictionaries[$target]}")

@@ -243,7 +243,8 @@ def main():
 
         if not failures and not args.keep:
             for path in (replay, events, stderr_path):
-                os.remove(path)
+                if os.path.exists(path):  # a session killed early may not have opened its log yet
+                    os.remove(path)
         print(f"session {session}: {seconds:g} s, run length {run_length}, {'killed' if kill else 'ended'}; "
               f"{figures['game_seconds']:.0f} s of game time so far", flush=True)
 
