@@ -9,6 +9,7 @@
 #include "game/GameController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/gui/UiPointer.h"
 #include "platform/headless/HeadlessDriver.h"
@@ -26,11 +27,20 @@
 namespace lr {
 namespace {
 
-void PrintRenderStats(glm::ivec2 size) {
+// The renderer's figures: on standard output after an offscreen run, whose tester asked for them; in the debug log
+// after a game in the window, whose player did not.
+void PrintRenderStats(glm::ivec2 size, bool toLog = false) {
     const RenderStats& stats = RenderStats::Last();
-    std::printf("rendered %llu frames at %dx%d: %.0f us a frame on average (worst %.0f), %d draw calls (worst %d)\n",
-                static_cast<unsigned long long>(stats.frames), size.x, size.y, stats.AverageRenderMicros(),
-                stats.worstRenderMicros, stats.drawCalls, stats.worstDrawCalls);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "rendered %llu frames at %dx%d: %.0f us a frame on average (worst %.0f), %d draw calls (worst %d)",
+                  static_cast<unsigned long long>(stats.frames), size.x, size.y, stats.AverageRenderMicros(),
+                  stats.worstRenderMicros, stats.drawCalls, stats.worstDrawCalls);
+    if (toLog) {
+        LogDebug("%s", line);
+    } else {
+        std::printf("%s\n", line);
+    }
 }
 
 int RunOffscreen(const Options& options, SceneContent content, const std::filesystem::path& folder,
@@ -164,7 +174,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
     }
     Application::SetUrlOpener(previousOpener);
     Haptics::SetDevice(previousRumble);
-    PrintRenderStats(window->DrawableSize());
+    PrintRenderStats(window->DrawableSize(), true);
     return 0;
 }
 

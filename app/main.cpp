@@ -22,18 +22,24 @@ namespace {
 // The picture size replays address in the headless game (the window's default portrait size).
 constexpr glm::vec2 kHeadlessScreen{540.0f, 960.0f};
 
-// One line about the run, printed at the end of a headless run.
+// At the end of a headless run: one line about it for whoever ran it, and the details for developers in the log.
 void Summary(lr::HeadlessDriver& driver) {
     const lr::GameController* controller = lr::GameController::manager;
     const lr::Character* runner = lr::Character::main;
-    std::printf("ran %llu frames, %llu physics steps, %.1f s of game time\n",
-                static_cast<unsigned long long>(lr::Time::FrameCount()),
-                static_cast<unsigned long long>(driver.engine().PhysicsStepCount()), lr::Time::Now());
+    std::printf("ran %llu frames, %.1f s of game time", static_cast<unsigned long long>(lr::Time::FrameCount()),
+                lr::Time::Now());
+    if (controller && runner) {
+        std::printf("; score %.0f, high score %.0f%s", controller->Score, controller->highScore,
+                    runner->Dead ? ", the runner is down" : "");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    lr::LogDebug("%llu physics steps", static_cast<unsigned long long>(driver.engine().PhysicsStepCount()));
     if (controller && runner) {
         const glm::vec3 at = runner->transform().Position();
-        std::printf("scene %d: score %.0f, high score %.0f, game speed %.1f, runner at (%.2f, %.2f, %.1f)%s\n",
-                    driver.engine().ActiveSceneIndex(), controller->Score, controller->highScore,
-                    lr::GameController::GameSpeed, at.x, at.y, at.z, runner->Dead ? ", dead" : "");
+        lr::LogDebug("scene %d: score %.0f, high score %.0f, game speed %.1f, runner at (%.2f, %.2f, %.1f)%s",
+                     driver.engine().ActiveSceneIndex(), controller->Score, controller->highScore,
+                     lr::GameController::GameSpeed, at.x, at.y, at.z, runner->Dead ? ", dead" : "");
     }
 }
 

@@ -21,7 +21,18 @@ class CameraFollow;
 class FollowGuard;
 class UIManager;
 
-class GameController : public Component {
+// What the scene gives the run controller (assets/scenes/game.json, section "controller").
+struct GameControllerSettings {
+    int32_t multiple = 2;  // score multiplier
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("multiple", multiple, 0, 1000);
+    }
+};
+
+class GameController : public Component, public GameControllerSettings {
 public:
     // Shared by all instances; they outlive scene reloads.
     static inline GameController* manager = nullptr;
@@ -33,7 +44,6 @@ public:
 
     Ref<UIManager> _UIManager;  // owner of every panel switched here
     float speedUPTime = 5.0f;   // time left until the next speed step
-    int32_t multiple = 2;       // score multiplier
     int32_t Coin = 0;
     int32_t availableKeys = 0;
     std::vector<Ref<Text>> CoinText;

@@ -16,7 +16,18 @@ namespace lr {
 
 class Character;
 
-class SwipeControl : public Component {
+// What the scene gives the swipe recogniser (assets/scenes/game.json, section "runner").
+struct SwipeControlSettings {
+    float DOUBLE_CLICK_TIME = 0.25f;  // time left in the double-tap window
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("DOUBLE_CLICK_TIME", DOUBLE_CLICK_TIME, 0.0f, 10.0f);
+    }
+};
+
+class SwipeControl : public Component, public SwipeControlSettings {
 public:
     // The direction of a drag long enough to be a swipe: horizontal only when |dx| > |dy|.
     enum class Direction { Left, Right, Up, Down };
@@ -25,7 +36,6 @@ public:
     bool tap = false;        // a touch or press began in this frame
     bool doubletap = false;  // a double tap is being turned into a hoverboard request
     bool swipeLeft = false, swipeRight = false, swipeUp = false, swipeDown = false;
-    float DOUBLE_CLICK_TIME = 0.25f;      // time left in the double-tap window
     bool isCanPlayNextAnimation = false;  // written by the runner: it can take the next buffered move
     std::vector<int32_t> inputBuffer;     // buffered moves: 0 jump, 1 roll
     Ref<Character> _char;

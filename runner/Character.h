@@ -15,6 +15,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/physics/Physics.h"
+#include "runner/CharacterSettings.h"
 
 namespace lr {
 
@@ -22,7 +23,9 @@ class CameraFollow;
 class FollowGuard;
 class SwipeControl;
 
-class Character : public Component {
+// The scene's settings (JetY_value, SpeedDodge, JumpPower, SuperJumpPower, HaveGuard, FwdSpeed, JetSpeedMultiple,
+// gravityMultiplayer) are public fields from CharacterSettings.
+class Character : public Component, public CharacterSettings {
 public:
     enum class State : int32_t { Idle = 0, Run = 1, Jump = 2, InAir = 3, Roll = 4 };
     enum class SIDE : int32_t { Left = -3, Mid = 0, Right = 3 };
@@ -34,22 +37,15 @@ public:
     static inline Character* main = nullptr;  // the live runner
 
     // Scene settings and state, in the order the design lists them.
-    SIDE m_Side = SIDE::Mid;   // lane the runner is heading for
-    float JetY_value = 10.0f;  // height the jet pack climbs toward
+    SIDE m_Side = SIDE::Mid;  // lane the runner is heading for
     State m_state = State::Idle;
-    float SpeedDodge = 10.0f;      // lane-change rate, per second
-    float JumpPower = 7.0f;        // upward speed of a jump, units per second
-    float SuperJumpPower = 14.0f;  // upward speed with power shoes
-    float gravity = 10.0f;         // extra downward force; recomputed every physics step
+    float gravity = 10.0f;  // extra downward force; recomputed every physics step
     bool InJump = false;
     bool InRoll = false;
-    bool _isgrounded = false;       // backing field of IsGrounded
-    bool HaveGuard = false;         // a chasing guard is in play
-    float FwdSpeed = 7.0f;          // forward speed, units per second
-    float JetSpeedMultiple = 3.0f;  // forward-speed factor on the jet pack
-    bool CanInput = true;           // obeys input and moves; false once dead
-    Ref<FollowGuard> guard;         // the chasing guard
-    float curDistance = 0.6f;       // how far the guard is behind; < 1.25 makes a stumble fatal
+    bool _isgrounded = false;  // backing field of IsGrounded
+    bool CanInput = true;      // obeys input and moves; false once dead
+    Ref<FollowGuard> guard;    // the chasing guard
+    float curDistance = 0.6f;  // how far the guard is behind; < 1.25 makes a stumble fatal
     bool Dead = false;
     bool hitmovingtrain = false;  // the death was a hit by a moving train
     Ref<Animator> anim;           // the runner's animation controller
@@ -68,7 +64,6 @@ public:
     bool canGiveInput = false;
     bool isStopController = false;               // the tutorial holds the physics step
     bool stopInputForTutorial = false;           // the tutorial holds the runner in place, animation frozen
-    float gravityMultiplayer = 5.0f;             // factor on gravity for the downward push of a roll
     std::vector<Ref<Collider>> hitColliderTemp;  // obstacles hidden by a blast
 
     // Watched properties: a write of a new value stores it, then invokes the event.

@@ -3,11 +3,16 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/content/ContentReader.h"
 #include "platform/core/Random.h"
 
 namespace lr {
+namespace {
+
+constexpr size_t kItems = 5;
+constexpr int32_t kMaxVariant = 100;
+
+}  // namespace
 
 void StateEnter::OnStateEnter(Animator& animator, int /*layer*/) {
     IsEnter = false;
@@ -26,16 +31,18 @@ void StateEnter::OnStateExit(Animator& /*animator*/, int /*layer*/) { IsEnter = 
 
 void RegisterStateEnterBehaviour() {
     AnimatorController::RegisterBehaviour("StateEnter", [](const nlohmann::json& settings) {
+        // Read as content: the message names the entry inside the behaviour ("length[2]"); the controller's
+        // reader puts the file and the behaviour's own entry before it.
+        ContentReader reader = ContentReader::FromJson(settings, "");
+        const ContentEntry entry = reader.Root();
+        entry.Object({"type", "length"});
         auto behaviour = std::make_unique<StateEnter>();
-        auto it = settings.find("length");
-        if (it == settings.end()) return behaviour;
-        if (!it->is_array()) throw std::runtime_error("\"length\" must be a list of whole numbers, one per item");
-        for (const auto& value : *it) {
-            if (!value.is_number_integer() || value.get<int>() < 0) {
-                throw std::runtime_error("\"length\" entries must be whole numbers of 0 or more");
-            }
-            behaviour->length.push_back(value.get<int32_t>());
-        }
+        const ContentEntry list = entry["length"];
+        if (list.Exists() && !list.IsList()) list.Fail("must be a list of whole numbers, one per item");
+        // One value per item of the runner ("item" 0 to 4), each the highest variant number of that item.
+        const size_t count = list.List(0, kItems);
+        for (size_t i = 0; i < count; ++i) behaviour->length.push_back(list[i].Whole({0, kMaxVariant}, 0));
+        if (!reader.Ok()) throw std::runtime_error(reader.Error());
         return behaviour;
     });
 }

@@ -19,7 +19,7 @@
 #include "platform/render/WorldBending.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
-#include "scenes/ContentReader.h"
+#include "scenes/Assets.h"
 #include "scenes/PatchBuilder.h"
 #include "scenes/UiBuilder.h"
 #include "world/CurveBehaviour.h"
@@ -30,97 +30,106 @@
 namespace lr {
 namespace {
 
-CapsuleSettings ReadCapsule(const ContentReader::Section& section, CapsuleSettings fallback) {
-    return {section.Float("radius", fallback.radius), section.Float("height", fallback.height),
-            section.Float("centerY", fallback.centerY)};
-}
+constexpr Range kPosition{-1000.0, 1000.0};  // world units
+constexpr Range kDegrees{-360.0, 360.0};
 
-PoseSettings ReadPose(const ContentReader::Section& section, PoseSettings fallback) {
-    return {section.Vec3("position", fallback.position), section.Vec3("rotation", fallback.rotation)};
-}
-
-std::shared_ptr<const AnimatorController> ReadController(ContentReader& reader, const ContentReader::Section& section,
-                                                         const std::string& entry, std::string fallback) {
-    const std::string path = section.String(entry, std::move(fallback));
-    if (!reader.Ok()) return nullptr;
-    std::string error;
-    auto controller = AnimatorController::Load((AssetFolder() / path).string(), error);
-    if (!controller) reader.Fail(entry, error);
-    return controller;
-}
-
-bool ReadGameScene(GameSceneSettings& game, std::string& error) {
-    ContentReader reader("scenes/game.json");
-    ContentReader::Section root = reader.Root();
-
-    const ContentReader::Section runner = root.Child("runner");
-    GameSceneSettings::Runner& r = game.runner;
-    r.position = runner.Vec3("position", r.position);
-    r.FwdSpeed = runner.Float("FwdSpeed", r.FwdSpeed);
-    r.SpeedDodge = runner.Float("SpeedDodge", r.SpeedDodge);
-    r.JumpPower = runner.Float("JumpPower", r.JumpPower);
-    r.SuperJumpPower = runner.Float("SuperJumpPower", r.SuperJumpPower);
-    r.JetY_value = runner.Float("JetY_value", r.JetY_value);
-    r.JetSpeedMultiple = runner.Float("JetSpeedMultiple", r.JetSpeedMultiple);
-    r.gravityMultiplayer = runner.Float("gravityMultiplayer", r.gravityMultiplayer);
-    r.HaveGuard = runner.Bool("HaveGuard", r.HaveGuard);
-    r.mass = runner.Float("mass", r.mass);
-    r.body = ReadCapsule(runner.Child("body"), r.body);
-    r.hitVolume = ReadCapsule(runner.Child("hitVolume"), r.hitVolume);
-    r.DOUBLE_CLICK_TIME = runner.Float("DOUBLE_CLICK_TIME", r.DOUBLE_CLICK_TIME);
-    if (reader.Ok() && (r.body.height < 2 * r.body.radius || r.hitVolume.height < 2 * r.hitVolume.radius)) {
-        reader.Fail("runner", "a capsule's height must be at least twice its radius");
+std::optional<CapsuleSettings> ReadCapsule(const ContentEntry& entry) {
+    if (!entry.Exists() || !entry.Object({"radius", "height", "centerY"})) return std::nullopt;
+    CapsuleSettings capsule;
+    capsule.radius = entry.Need("radius").Number(Above(0.0, 10.0));
+    capsule.height = entry.Need("height").Number(Above(0.0, 20.0));
+    capsule.centerY = entry.Need("centerY").Number({-10.0, 10.0});
+    if (entry.Reader().Ok() && capsule.height < 2 * capsule.radius) {
+        entry.Fail("a capsule's height must be at least twice its radius");
     }
-    game.runnerAnimation = ReadController(reader, runner, "animation", "animation/runner.json");
-    game.guardAnimation = ReadController(reader, root.Child("guard"), "animation", "animation/guard.json");
+    return capsule;
+}
 
-    const ContentReader::Section camera = root.Child("camera");
-    GameSceneSettings::Camera& c = game.camera;
-    c.NormalZ = camera.Float("NormalZ", c.NormalZ);
-    c.NormalY = camera.Float("NormalY", c.NormalY);
-    c.Rotation = camera.Vec3("Rotation", c.Rotation);
-    c.Speedfollow = camera.Float("Speedfollow", c.Speedfollow);
-    c.childLerpSpeed = camera.Float("childLerpSpeed", c.childLerpSpeed);
-    c.topPoint = ReadPose(camera.Child("topPoint"), c.topPoint);
-    c.startPoint = ReadPose(camera.Child("startPoint"), c.startPoint);
-    c.fieldOfView = camera.Float("fieldOfView", c.fieldOfView);
-    c.farClip = camera.Float("farClip", c.farClip);
-    game.introAnimation = ReadController(reader, camera, "introAnimation", "animation/introCamera.json");
-    const ContentReader::Section trackAnimations = root.Child("track");
-    game.gateAnimation = ReadController(reader, trackAnimations, "gateAnimation", "animation/gate.json");
-    game.propAnimation = ReadController(reader, trackAnimations, "propAnimation", "animation/prop.json");
+PoseSettings ReadPose(const ContentEntry& entry) {
+    PoseSettings pose;
+    if (!entry.Object({"position", "rotation"})) return pose;
+    pose.position = entry["position"].Vec3(kPosition, pose.position);
+    pose.rotation = entry["rotation"].Vec3(kDegrees, pose.rotation);
+    return pose;
+}
 
-    game.controller.multiple = root.Child("controller").Int("multiple", game.controller.multiple);
-
-    const ContentReader::Section bending = root.Child("bending");
-    game.bending.curveManipulationSpeed = bending.Float("curveManipulationSpeed", game.bending.curveManipulationSpeed);
-    game.bending.upDownTargets = bending.Floats("upDownTargets", game.bending.upDownTargets);
-    game.bending.leftRightTargets = bending.Floats("leftRightTargets", game.bending.leftRightTargets);
-
-    const ContentReader::Section track = root.Child("track");
-    game.track.width = track.Float("width", game.track.width);
-    game.track.startZ = track.Float("startZ", game.track.startZ);
-    game.track.thershold = track.Float("thershold", game.track.thershold);
-    game.track.farLimit = track.Float("farLimit", game.track.farLimit);
-    game.track.backMoveThings = track.Float("backMoveThings", game.track.backMoveThings);
-    if (reader.Ok() && game.track.startZ >= 0.0f) reader.Fail("track.startZ", "must be behind the first patch (< 0)");
-
+bool Finish(ContentReader& reader, std::string& error) {
     if (!reader.Ok()) error = reader.Error();
     return reader.Ok();
 }
 
-bool ReadLoaders(SceneContent& content, std::string& error) {
-    ContentReader reader("scenes/loading.json");
-    for (auto [entry, settings] : {std::pair{"boot", &content.boot}, std::pair{"loading", &content.loading}}) {
-        const ContentReader::Section section = reader.Root().Child(entry);
-        settings->sceneNumber = section.Int("sceneNumber", settings->sceneNumber);
-        settings->timeNeeded = section.Float("timeNeeded", settings->timeNeeded);
-        if (reader.Ok() && (settings->sceneNumber < 0 || settings->sceneNumber > kGameSceneIndex)) {
-            reader.Fail(std::string(entry) + ".sceneNumber", "no scene has that build index");
+// Every section and key may be left out: a missing one keeps the component's own setting (and the section's
+// default controller file).
+bool ReadGameScene(ContentReader& reader, GameSceneSettings& game, std::string& error) {
+    const ContentEntry root = reader.Root();
+
+    const ContentEntry runner = root["runner"];
+    GameSceneSettings::Runner& r = game.runner;
+    runner.Object();
+    ReadSettings(runner, r.character);
+    ReadSettings(runner, r.swipe);
+    r.position = runner["position"].Vec3(kPosition, r.position);
+    if (const ContentEntry mass = runner["mass"]; mass.Exists()) r.mass = mass.Number({0.01, 1000.0}, 1.0f);
+    r.body = ReadCapsule(runner["body"]);
+    r.hitVolume = ReadCapsule(runner["hitVolume"]);
+    game.runnerAnimation = LoadController(runner["animation"], "animation/runner.json");
+    runner.NoOtherKeys();
+
+    const ContentEntry guard = root["guard"];
+    guard.Object({"animation"});
+    game.guardAnimation = LoadController(guard["animation"], "animation/guard.json");
+
+    const ContentEntry camera = root["camera"];
+    camera.Object();
+    ReadSettings(camera, game.camera.follow);
+    ReadSettings(camera, game.camera.view);
+    game.camera.topPoint = ReadPose(camera["topPoint"]);
+    game.camera.startPoint = ReadPose(camera["startPoint"]);
+    game.introAnimation = LoadController(camera["introAnimation"], "animation/introCamera.json");
+    camera.NoOtherKeys();
+
+    const ContentEntry controller = root["controller"];
+    controller.Object();
+    ReadSettings(controller, game.controller);
+    controller.NoOtherKeys();
+
+    const ContentEntry bending = root["bending"];
+    bending.Object();
+    ReadSettings(bending, game.bending);
+    bending.NoOtherKeys();
+
+    const ContentEntry track = root["track"];
+    track.Object();
+    ReadSettings(track, game.track.start);
+    ReadSettings(track, game.track.generator);
+    if (reader.Ok() && game.track.start.startZ >= 0.0f) track["startZ"].Fail("must be behind the first patch (< 0)");
+    game.gateAnimation = LoadController(track["gateAnimation"], "animation/gate.json");
+    game.propAnimation = LoadController(track["propAnimation"], "animation/prop.json");
+    track.NoOtherKeys();
+
+    root.NoOtherKeys();
+    return Finish(reader, error);
+}
+
+bool ReadLoaders(ContentReader& reader, SceneContent& content, std::string& error) {
+    const ContentEntry root = reader.Root();
+    root.Object({"boot", "loading"});
+    const std::pair<const char*, SceneLoadingScriptSettings*> loaders[] = {{"boot", &content.boot},
+                                                                           {"loading", &content.loading}};
+    for (int own = kBootScene; own <= kLoadingScene; ++own) {
+        const auto& [key, settings] = loaders[own];
+        const ContentEntry section = root[key];
+        if (!section.Object()) continue;
+        ReadSettings(section, *settings);
+        section.NoOtherKeys();
+        // A loader that names itself or a scene before it would go round the boot and loading scenes for ever.
+        if (reader.Ok() && settings->sceneNumber <= own) {
+            section["sceneNumber"].Fail("names build index " + std::to_string(settings->sceneNumber) +
+                                        ", which is not after this scene's own (" + std::to_string(own) +
+                                        "): the game would never leave the loading screen");
         }
     }
-    if (!reader.Ok()) error = reader.Error();
-    return reader.Ok();
+    return Finish(reader, error);
 }
 
 GameObject* MakePoint(Engine& engine, const char* name, const PoseSettings& pose) {
@@ -130,11 +139,13 @@ GameObject* MakePoint(Engine& engine, const char* name, const PoseSettings& pose
     return point;
 }
 
-CapsuleCollider* AddCapsule(GameObject* object, const CapsuleSettings& settings, bool trigger) {
+CapsuleCollider* AddCapsule(GameObject* object, const std::optional<CapsuleSettings>& settings, bool trigger) {
     auto* capsule = object->AddComponent<CapsuleCollider>();
-    capsule->SetRadius(settings.radius);
-    capsule->SetHeight(settings.height);
-    capsule->SetCenter({0.0f, settings.centerY, 0.0f});
+    if (settings) {
+        capsule->SetRadius(settings->radius);
+        capsule->SetHeight(settings->height);
+        capsule->SetCenter({0.0f, settings->centerY, 0.0f});
+    }
     capsule->SetTrigger(trigger);
     return capsule;
 }
@@ -171,10 +182,9 @@ GameObject* AddCanvas(Engine& engine, const char* name, int order) {
     return object;
 }
 
-void BuildLoader(Engine& engine, const char* name, const LoaderSettings& settings) {
+void BuildLoader(Engine& engine, const char* name, const SceneLoadingScriptSettings& settings) {
     auto* loader = engine.CreateObject(name)->AddComponent<SceneLoadingScript>();
-    loader->sceneNumber = settings.sceneNumber;
-    loader->timeNeeded = settings.timeNeeded;
+    static_cast<SceneLoadingScriptSettings&>(*loader) = settings;
     // What the player sees while the next scene comes: the game's name on a plain backdrop.
     GameObject* canvas = AddCanvas(engine, "LoadingCanvas", 0);
     GameObject* backdrop = engine.CreateObject("Backdrop", canvas);
@@ -191,9 +201,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     GameObject* startFloor = engine.CreateObject("StartFloor");
     startFloor->tag = "Floor";
     startFloor->layer = kGroundLayer;
-    startFloor->transform.SetLocalPosition({0.0f, -0.5f, game.track.startZ * 0.5f});
-    startFloor->AddComponent<BoxCollider>()->SetSize({game.track.width, 1.0f, -game.track.startZ});
-    AddLook(startFloor, VisualKind::Track, {0.55f, 0.5f, 0.46f}, {game.track.width, 1.0f, -game.track.startZ});
+    const StartAreaSettings& start = game.track.start;
+    startFloor->transform.SetLocalPosition({0.0f, -0.5f, start.startZ * 0.5f});
+    startFloor->AddComponent<BoxCollider>()->SetSize({start.width, 1.0f, -start.startZ});
+    AddLook(startFloor, VisualKind::Track, {0.55f, 0.5f, 0.46f}, {start.width, 1.0f, -start.startZ});
 
     // The start area: colliders that wall the intro, and a prop removed when the run begins.
     GameObject* startColliders = engine.CreateObject("StartColliders");
@@ -208,22 +219,15 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     runnerObject->layer = kPlayerLayer;
     runnerObject->transform.SetLocalPosition(r.position);
     auto* body = runnerObject->AddComponent<RigidBody>();
-    body->SetMass(r.mass);
+    if (r.mass) body->SetMass(*r.mass);
     CapsuleCollider* solid = AddCapsule(runnerObject, r.body, false);
     CapsuleCollider* hitVolume = AddCapsule(runnerObject, r.hitVolume, true);
     auto* animator = runnerObject->AddComponent<Animator>();
     animator->SetController(game.runnerAnimation);
     auto* swipe = runnerObject->AddComponent<SwipeControl>();
-    swipe->DOUBLE_CLICK_TIME = r.DOUBLE_CLICK_TIME;
+    static_cast<SwipeControlSettings&>(*swipe) = r.swipe;
     auto* runner = runnerObject->AddComponent<Character>();
-    runner->FwdSpeed = r.FwdSpeed;
-    runner->SpeedDodge = r.SpeedDodge;
-    runner->JumpPower = r.JumpPower;
-    runner->SuperJumpPower = r.SuperJumpPower;
-    runner->JetY_value = r.JetY_value;
-    runner->JetSpeedMultiple = r.JetSpeedMultiple;
-    runner->gravityMultiplayer = r.gravityMultiplayer;
-    runner->HaveGuard = r.HaveGuard;
+    static_cast<CharacterSettings&>(*runner) = r.character;
     runner->anim = animator;
     runner->_col = solid;
     // The three characters' figures share the runner; the first is shown until the roster picks another.
@@ -287,19 +291,14 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     GameObject* rig = engine.CreateObject("CameraRig");
     GameObject* cameraObject = engine.CreateObject("MainCamera", rig);
     auto* camera = cameraObject->AddComponent<Camera>();
-    camera->fieldOfView = c.fieldOfView;
-    camera->farClip = c.farClip;
+    static_cast<CameraSettings&>(*camera) = c.view;
     auto* shake = cameraObject->AddComponent<CameraShake>();
     auto* follow = rig->AddComponent<CameraFollow>();
     follow->childCameraObject = camera;
     follow->Player = runnerObject;
     follow->TopPoint = topPoint;
     follow->StartPoint = startPoint;
-    follow->Rotation = c.Rotation;
-    follow->NormalZ = c.NormalZ;
-    follow->NormalY = c.NormalY;
-    follow->Speedfollow = c.Speedfollow;
-    follow->childLerpSpeed = c.childLerpSpeed;
+    static_cast<CameraFollowSettings&>(*follow) = c.follow;
     // A distant skyline that travels with the rig, beyond the patches' own scenery; low-end phones drop it and
     // draw less far.
     GameObject* skyline = engine.CreateObject("Skyline", rig);
@@ -324,7 +323,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
 
     // The run controller.
     auto* controller = engine.CreateObject("GameController")->AddComponent<GameController>();
-    controller->multiple = game.controller.multiple;
+    static_cast<GameControllerSettings&>(*controller) = game.controller;
     controller->_char = runner;
     controller->_charAnimator = animator;
     controller->mainCameraFollow = follow;
@@ -348,18 +347,14 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     }
     // The tutorial run has no pause control.
     if (menus.pauseControl) generator->pauseObject = &menus.pauseControl->gameObject();
-    generator->thershold = game.track.thershold;
-    generator->farLimit = game.track.farLimit;
-    generator->backMoveThings = game.track.backMoveThings;
+    static_cast<EnvironmentGeneratorSettings&>(*generator) = game.track.generator;
     // The bend of the drawn world, measured from the main camera so it looks the same all along the run.
     GameObject* bending = engine.CreateObject("WorldBending");
     auto* bend = bending->AddComponent<WorldBendingController>();
     bend->pivotObject = cameraObject;
     auto* curve = bending->AddComponent<CurveBehaviour>();
     curve->curveWorldController = bend;
-    curve->curveManipulationSpeed = game.bending.curveManipulationSpeed;
-    curve->curveTargetsUpDown = game.bending.upDownTargets;
-    curve->curveTargetsLeftRight = game.bending.leftRightTargets;
+    static_cast<CurveBehaviourSettings&>(*curve) = game.bending;
     // The runner's follower: a marker under the runner (its shadow), lifted clear while it flies.
     GameObject* follower = engine.CreateObject("RunnerFollower");
     auto* followerComponent = follower->AddComponent<shader>();
@@ -379,10 +374,24 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
 
 }  // namespace
 
+bool ParseLoadingSettings(std::string_view text, const std::string& source, SceneContent& content, std::string& error) {
+    ContentReader reader = ContentReader::FromText(text, source);
+    return ReadLoaders(reader, content, error);
+}
+
+bool ParseGameSettings(std::string_view text, const std::string& source, GameSceneSettings& game, std::string& error) {
+    RegisterStateEnterBehaviour();
+    ContentReader reader = ContentReader::FromText(text, source);
+    return ReadGameScene(reader, game, error);
+}
+
 std::optional<SceneContent> LoadSceneContent(std::string& error) {
     RegisterStateEnterBehaviour();
     SceneContent content;
-    if (!ReadLoaders(content, error) || !ReadGameScene(content.game, error)) return std::nullopt;
+    ContentReader loaders = ContentReader::FromFile(AssetFolder() / "scenes/loading.json", "scenes/loading.json");
+    if (!ReadLoaders(loaders, content, error)) return std::nullopt;
+    ContentReader game = ContentReader::FromFile(AssetFolder() / "scenes/game.json", "scenes/game.json");
+    if (!ReadGameScene(game, content.game, error)) return std::nullopt;
     if (!(content.game.menus = LoadMenuLayout(error))) return std::nullopt;
     std::optional<PatchCatalogue> patches = LoadPatchCatalogue((AssetFolder() / "patches").string(), error);
     if (!patches) return std::nullopt;

@@ -4,11 +4,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "chase/CameraFollow.h"
+#include "game/GameController.h"
+#include "game/SceneLoadingScript.h"
+#include "input/SwipeControl.h"
 #include "platform/animation/Animator.h"
+#include "platform/render/Camera.h"
+#include "runner/CharacterSettings.h"
+#include "world/CurveBehaviour.h"
+#include "world/EnvironmentGenerator.h"
 #include "world/PatchContent.h"
 
 namespace lr {
@@ -20,59 +29,56 @@ inline constexpr int kBootScene = 0;
 inline constexpr int kLoadingScene = 1;
 inline constexpr int kGameSceneIndex = 2;
 
+// A capsule collider of the runner, given whole: radius, height (with both caps) and the centre's height above the
+// object. A capsule the file leaves out keeps the collider's own shape.
 struct CapsuleSettings {
-    float radius = 0.4f;
-    float height = 2.0f;
-    float centerY = 1.0f;
+    float radius = 0.0f;
+    float height = 0.0f;
+    float centerY = 0.0f;
 };
 
+// Where a scene object stands: position and Euler angles in degrees; the origin when left out.
 struct PoseSettings {
     glm::vec3 position{0.0f};
-    glm::vec3 rotation{0.0f};  // Euler degrees
+    glm::vec3 rotation{0.0f};
 };
 
-// Everything the game scene takes from assets/scenes/game.json; defaults are the components' own.
+// The start area behind the first patch: the width of its floor and where it begins (z < 0).
+struct StartAreaSettings {
+    float width = 9.0f;
+    float startZ = -50.0f;
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("width", width, 0.1f, 100.0f);
+        field("startZ", startZ, -1000.0f, 0.0f);
+    }
+};
+
+// Everything the game scene takes from assets/scenes/game.json. Each component's settings are that component's own
+// struct, with its own defaults, copied whole into the component when the scene is built; the rest places the
+// scene's objects.
 struct GameSceneSettings {
     struct Runner {
-        glm::vec3 position{0.0f};
-        float FwdSpeed = 7.0f;
-        float SpeedDodge = 10.0f;
-        float JumpPower = 7.0f;
-        float SuperJumpPower = 14.0f;
-        float JetY_value = 10.0f;
-        float JetSpeedMultiple = 3.0f;
-        float gravityMultiplayer = 5.0f;
-        bool HaveGuard = true;
-        float mass = 1.0f;
-        CapsuleSettings body;
-        CapsuleSettings hitVolume{0.45f, 1.9f, 0.95f};
-        float DOUBLE_CLICK_TIME = 0.25f;
+        glm::vec3 position{0.0f};                  // where the runner stands at the start
+        std::optional<float> mass;                 // the rigid body's; its own when left out
+        std::optional<CapsuleSettings> body;       // the solid capsule
+        std::optional<CapsuleSettings> hitVolume;  // the trigger the runner meets things with
+        CharacterSettings character;
+        SwipeControlSettings swipe;
     } runner;
     struct Camera {
-        float NormalZ = 6.0f;
-        float NormalY = 4.0f;
-        glm::vec3 Rotation{15.0f, 0.0f, 0.0f};
-        float Speedfollow = 5.0f;
-        float childLerpSpeed = 3.0f;
+        CameraFollowSettings follow;
+        CameraSettings view;  // the main camera's
         PoseSettings topPoint;
         PoseSettings startPoint;
-        float fieldOfView = 60.0f;
-        float farClip = 300.0f;
     } camera;
-    struct Controller {
-        int multiple = 2;
-    } controller;
-    struct Bending {
-        float curveManipulationSpeed = 0.002f;  // bend size stepped per frame
-        std::vector<float> upDownTargets{-2.5f, -1.5f, -0.5f, 0.0f};
-        std::vector<float> leftRightTargets{-2.5f, -1.0f, 0.0f, 1.0f, 2.5f};
-    } bending;
+    GameControllerSettings controller;
+    CurveBehaviourSettings bending;
     struct Track {
-        float width = 9.0f;
-        float startZ = -50.0f;          // the start area's floor runs from here to the first patch
-        float thershold = 0.0f;         // score of the first world shift
-        float farLimit = 2000.0f;       // score between world shifts
-        float backMoveThings = 100.0f;  // distance of one shift
+        StartAreaSettings start;
+        EnvironmentGeneratorSettings generator;
     } track;
     PatchCatalogue patches;
     std::shared_ptr<const AnimatorController> gateAnimation;
@@ -83,20 +89,21 @@ struct GameSceneSettings {
     std::shared_ptr<const MenuLayout> menus;  // assets/ui/menus.json
 };
 
-struct LoaderSettings {
-    int sceneNumber = 0;
-    float timeNeeded = 1.0f;
-};
-
 struct SceneContent {
-    LoaderSettings boot{kLoadingScene, 0.1f};
-    LoaderSettings loading{kGameSceneIndex, 1.0f};
+    SceneLoadingScriptSettings boot;     // the boot scene's loader
+    SceneLoadingScriptSettings loading;  // the loading scene's
     GameSceneSettings game;
 };
 
 // Reads and checks all scene content. On a problem returns nothing and sets `error` to one line naming the file,
 // the entry and what is wrong.
 std::optional<SceneContent> LoadSceneContent(std::string& error);
+
+// The two settings files on their own, from their text (`source` names them in messages), for tests and fuzzing:
+// each fills what it reads into `content` and returns false with `error` set on a problem. The game scene's
+// settings load the animation controllers they name from the asset folder.
+bool ParseLoadingSettings(std::string_view text, const std::string& source, SceneContent& content, std::string& error);
+bool ParseGameSettings(std::string_view text, const std::string& source, GameSceneSettings& game, std::string& error);
 
 // Registers the three scenes with the engine; they keep a share of the content.
 void RegisterScenes(Engine& engine, std::shared_ptr<const SceneContent> content);

@@ -1,11 +1,7 @@
 #include "scenes/UiBuilder.h"
 
 #include <charconv>
-#include <fstream>
-#include <initializer_list>
 #include <set>
-#include <sstream>
-#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,7 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
-#include "scenes/ContentReader.h"
+#include "scenes/Assets.h"
 #include "ui/ResumeCountdown.h"
 #include "ui/TextCopy.h"
 #include "ui/UIManager.h"
@@ -278,60 +274,27 @@ int FindBind(std::string_view name) {
 
 // --- Reading ------------------------------------------------------------------------------------------------------
 
-// A problem at an entry; the reader turns it into the one message of the file.
-struct LayoutError : std::runtime_error {
-    std::string entry;
-    LayoutError(std::string at, const std::string& problem) : std::runtime_error(problem), entry(std::move(at)) {}
-};
-
-std::string Join(const std::string& path, std::string_view key) {
-    return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
-
-void OnlyKeys(const json& object, const std::string& path, std::initializer_list<std::string_view> allowed) {
-    if (!object.is_object()) throw LayoutError(path, "expected an object");
-    for (const auto& [key, value] : object.items()) {
-        bool known = false;
-        for (std::string_view name : allowed) known = known || key == name;
-        if (!known) throw LayoutError(path, "unknown key \"" + key + "\"");
-    }
-}
-
-float Number(const json& value, const std::string& path) {
-    if (!value.is_number()) throw LayoutError(path, "expected a number");
-    return value.get<float>();
-}
-
-int Whole(const json& value, const std::string& path) {
-    if (!value.is_number_integer()) throw LayoutError(path, "expected a whole number");
-    return value.get<int>();
-}
-
-bool Flag(const json& value, const std::string& path) {
-    if (!value.is_boolean()) throw LayoutError(path, "expected true or false");
-    return value.get<bool>();
-}
-
-std::string String(const json& value, const std::string& path) {
-    if (!value.is_string()) throw LayoutError(path, "expected a string");
-    return value.get<std::string>();
-}
-
-glm::vec2 Vec2(const json& value, const std::string& path) {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
-        throw LayoutError(path, "expected two numbers [x, y]");
-    }
-    return {value[0].get<float>(), value[1].get<float>()};
-}
+constexpr size_t kMaxNameBytes = 128;
+constexpr size_t kMaxObjects = 4096;         // objects of the whole layout; the shipped one has about 300
+constexpr size_t kMaxChildren = 512;         // of one object
+constexpr int kMaxStyleChain = 8;            // styles that take their keys from other styles
+constexpr Range kAnchor{-1.0, 2.0};          // fractions of the parent (0 to 1 inside it)
+constexpr Range kPixels{-10000.0, 10000.0};  // reference pixels: positions, sizes, insets
+constexpr Range kFontSize = Above(0.0, 1000.0, "must be above 0 and at most 1000");
+constexpr Range kRadius{0.0, 1000.0};
+constexpr WholeRange kAmount{0, 1000000};  // coins, keys and hoverboards of a prize, the mystery box's price
 
 // "#RRGGBB" or "#RRGGBBAA".
-glm::vec4 Color(const json& value, const std::string& path) {
-    const std::string text = String(value, path);
+glm::vec4 Color(const ContentEntry& entry, glm::vec4 fallback) {
+    if (!entry.Exists()) return fallback;
+    const std::string text = entry.String({}, 16);
+    if (!entry.Reader().Ok()) return fallback;
     const std::string_view hex = text.size() > 1 && text[0] == '#' ? std::string_view(text).substr(1) : "";
     unsigned bits = 0;
     const auto [end, err] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
     if ((hex.size() != 6 && hex.size() != 8) || err != std::errc() || end != hex.data() + hex.size()) {
-        throw LayoutError(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", not \"" + text + "\"");
+        entry.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", not " + Quoted(text));
+        return fallback;
     }
     if (hex.size() == 6) bits = (bits << 8) | 0xFFu;
     return glm::vec4(static_cast<float>((bits >> 24) & 0xFF), static_cast<float>((bits >> 16) & 0xFF),
@@ -341,54 +304,64 @@ glm::vec4 Color(const json& value, const std::string& path) {
 
 class LayoutReader {
 public:
-    explicit LayoutReader(const json& stylesJson) {
-        if (stylesJson.is_null()) return;
-        OnlyObjects(stylesJson, "styles");
-        styles = stylesJson;
+    LayoutReader(ContentReader& contentReader, const ContentEntry& stylesEntry)
+        : reader(contentReader), styles(stylesEntry) {
+        for (const std::string& name : styles.Keys()) {
+            if (!styles[name].IsObject()) styles[name].Fail("a style is an object");
+        }
     }
 
-    UiNodeDef Node(const json& raw, const std::string& path, std::set<std::string>& names) {
-        const json node = Resolve(raw, path, 0);
-        OnlyKeys(node, path,
-                 {"name", "active", "rect", "image", "text", "button", "input", "animator", "countdown", "copies",
-                  "bind", "children"});
+    UiNodeDef Node(const ContentEntry& raw, std::set<std::string>& names) {
         UiNodeDef def;
-        if (!node.contains("name")) throw LayoutError(path, "every object needs a \"name\"");
-        def.name = String(node["name"], Join(path, "name"));
-        if (def.name.empty()) throw LayoutError(Join(path, "name"), "must not be empty");
-        def.entry = path + " (" + def.name + ")";
-        if (!names.insert(def.name).second) throw LayoutError(def.entry, "another object has this name");
-        if (node.contains("active")) def.active = Flag(node["active"], Join(def.entry, "active"));
-        if (node.contains("rect")) def.rect = Rect(node["rect"], Join(def.entry, "rect"));
-        if (node.contains("image")) def.image = ImageDef(node["image"], Join(def.entry, "image"));
-        if (node.contains("text")) def.text = TextDef(node["text"], Join(def.entry, "text"));
-        if (node.contains("button")) def.button = ButtonDef(node["button"], Join(def.entry, "button"));
-        if (node.contains("input")) def.input = InputDef(node["input"], Join(def.entry, "input"));
-        if (node.contains("animator")) {
-            const std::string at = Join(def.entry, "animator");
-            std::string error;
-            def.animator = AnimatorController::Load((AssetFolder() / String(node["animator"], at)).string(), error);
-            if (!def.animator) throw LayoutError(at, error);
+        if (!raw.IsObject()) {
+            raw.Fail("expected an object");
+            return def;
         }
-        if (node.contains("countdown")) {
-            def.countdown = Flag(node["countdown"], Join(def.entry, "countdown"));
-            if (def.countdown && !def.text) throw LayoutError(Join(def.entry, "countdown"), "needs a \"text\"");
+        // Only a node with a style is copied (merged with it); others are read where they stand.
+        json merged;
+        const bool styled = raw["style"].Exists();
+        if (styled) merged = Resolve(raw, 0);
+        if (!reader.Ok()) return def;
+        const ContentEntry object = styled ? reader.EntryOf(merged, raw.Path()) : raw;
+        const ContentEntry name = object["name"];
+        if (!name.Exists()) object.Fail("every object needs a \"name\"");
+        def.name = name.Name({}, kMaxNameBytes);
+        if (!reader.Ok()) return def;
+        def.entry = raw.Path() + " (" + ShortText(def.name) + ")";
+        const ContentEntry e = object.Renamed(def.entry);
+        if (!e.Object({"name", "active", "rect", "image", "text", "button", "input", "animator", "countdown", "copies",
+                       "bind", "children"})) {
+            return def;
         }
-        if (node.contains("copies")) {
-            const std::string at = Join(def.entry, "copies");
-            def.copies = String(node["copies"], at);
-            if (!def.text) throw LayoutError(at, "needs a \"text\"");
-            labelSources.emplace_back(at, def.copies);
+        if (names.size() >= kMaxObjects) {
+            e.Fail("more objects than a layout may have (" + std::to_string(kMaxObjects) + ")");
+            return def;
         }
-        if (node.contains("bind")) Binding(node["bind"], Join(def.entry, "bind"), def);
-        if (node.contains("children")) {
-            const json& children = node["children"];
-            const std::string at = Join(def.entry, "children");
-            if (!children.is_array()) throw LayoutError(at, "expected a list of objects");
-            for (size_t i = 0; i < children.size(); ++i) {
-                def.children.push_back(Node(children[i], at + "[" + std::to_string(i) + "]", names));
-            }
+        if (!names.insert(def.name).second) {
+            e.Fail("another object has this name");
+            return def;
         }
+        def.active = e["active"].Flag(def.active);
+        def.rect = Rect(e["rect"]);
+        if (e["image"].Exists()) def.image = ImageDef(e["image"]);
+        if (e["text"].Exists()) def.text = TextDef(e["text"]);
+        if (e["button"].Exists()) def.button = ButtonDef(e["button"]);
+        if (e["input"].Exists()) def.input = InputDef(e["input"]);
+        if (e["animator"].Exists()) def.animator = LoadController(e["animator"], {});
+        const ContentEntry countdown = e["countdown"];
+        def.countdown = countdown.Flag(false);
+        if (def.countdown && !def.text) countdown.Fail("needs a \"text\"");
+        if (const ContentEntry copies = e["copies"]; copies.Exists()) {
+            def.copies = copies.Name({}, kMaxNameBytes);
+            if (!def.text) copies.Fail("needs a \"text\"");
+            labelSources.emplace_back(copies.Path(), def.copies);
+        }
+        if (e["bind"].Exists()) Binding(e["bind"], def);
+        if (!reader.Ok()) return def;
+        const ContentEntry children = e["children"];
+        if (children.Exists() && !children.IsList()) children.Fail("expected a list of objects");
+        const size_t count = children.List(0, kMaxChildren);
+        for (size_t i = 0; i < count && reader.Ok(); ++i) def.children.push_back(Node(children[i], names));
         return def;
     }
 
@@ -398,172 +371,167 @@ public:
     std::vector<std::pair<std::string, std::string>> labelSources;  // entry, name
 
 private:
-    static void OnlyObjects(const json& value, const std::string& path) {
-        if (!value.is_object()) throw LayoutError(path, "expected an object of named styles");
-        for (const auto& [key, style] : value.items()) {
-            if (!style.is_object()) throw LayoutError(Join(path, key), "a style is an object");
-        }
-    }
-
     // A node with its style applied: the style's entries, with the node's own over them (objects merge key by key).
-    json Resolve(const json& raw, const std::string& path, int depth) {
-        if (!raw.is_object()) throw LayoutError(path, "expected an object");
-        if (!raw.contains("style")) return raw;
-        const std::string at = Join(path, "style");
-        const std::string name = String(raw["style"], at);
-        if (!styles.contains(name)) throw LayoutError(at, "no style is called \"" + name + "\"");
-        if (depth > 8) throw LayoutError(at, "styles refer to each other in a loop");
-        json merged = Resolve(styles[name], "styles." + name, depth + 1);
-        json own = raw;
+    // The file's nesting is checked before anything is copied here, and a chain of styles is at most
+    // kMaxStyleChain long, so the copies stay as small as the file.
+    json Resolve(const ContentEntry& raw, int depth) {
+        if (!raw.IsObject()) {
+            raw.Fail("expected an object");
+            return json::object();
+        }
+        const ContentEntry style = raw["style"];
+        if (!style.Exists()) return *raw.Json();
+        const std::string name = style.Name({}, kMaxNameBytes);
+        if (!reader.Ok()) return json::object();
+        if (!styles[name].IsObject()) {
+            style.Fail("no style is called " + Quoted(name));
+            return json::object();
+        }
+        if (depth >= kMaxStyleChain) {
+            style.Fail("styles refer to each other in a loop");
+            return json::object();
+        }
+        json merged = Resolve(styles[name].Renamed("styles." + ShortText(name)), depth + 1);
+        json own = *raw.Json();
         own.erase("style");
         merged.merge_patch(own);
         merged.erase("style");
         return merged;
     }
 
-    static UiRectDef Rect(const json& rect, const std::string& path) {
-        OnlyKeys(rect, path, {"stretch", "anchor", "anchorMin", "anchorMax", "pivot", "pos", "size"});
+    static UiRectDef Rect(const ContentEntry& rect) {
         UiRectDef def;
-        if (rect.contains("stretch")) {
-            if (rect.contains("anchor")) throw LayoutError(path, "\"stretch\" and \"anchor\" do not go together");
-            const float inset = Number(rect["stretch"], Join(path, "stretch"));
+        if (!rect.Object({"stretch", "anchor", "anchorMin", "anchorMax", "pivot", "pos", "size"})) return def;
+        if (rect["stretch"].Exists()) {
+            if (rect["anchor"].Exists()) rect.Fail("\"stretch\" and \"anchor\" do not go together");
+            const float inset = rect["stretch"].Number(kPixels, 0.0f);
             def.size = glm::vec2(-2.0f * inset);
         }
-        if (rect.contains("anchor")) {
-            // A point anchor: the rectangle sits at that point of its parent, pivoting there too unless told.
-            def.anchorMin = def.anchorMax = def.pivot = Vec2(rect["anchor"], Join(path, "anchor"));
-        }
-        if (rect.contains("anchorMin")) def.anchorMin = Vec2(rect["anchorMin"], Join(path, "anchorMin"));
-        if (rect.contains("anchorMax")) def.anchorMax = Vec2(rect["anchorMax"], Join(path, "anchorMax"));
-        if (rect.contains("pivot")) def.pivot = Vec2(rect["pivot"], Join(path, "pivot"));
-        if (rect.contains("pos")) def.position = Vec2(rect["pos"], Join(path, "pos"));
-        if (rect.contains("size")) def.size = Vec2(rect["size"], Join(path, "size"));
+        // A point anchor: the rectangle sits at that point of its parent, pivoting there too unless told.
+        if (rect["anchor"].Exists())
+            def.anchorMin = def.anchorMax = def.pivot = rect["anchor"].Vec2(kAnchor, def.pivot);
+        def.anchorMin = rect["anchorMin"].Vec2(kAnchor, def.anchorMin);
+        def.anchorMax = rect["anchorMax"].Vec2(kAnchor, def.anchorMax);
+        def.pivot = rect["pivot"].Vec2(kAnchor, def.pivot);
+        def.position = rect["pos"].Vec2(kPixels, def.position);
+        def.size = rect["size"].Vec2(kPixels, def.size);
         return def;
     }
 
-    static UiImageDef ImageDef(const json& image, const std::string& path) {
-        OnlyKeys(image, path, {"color", "icon", "radius", "fill", "amount", "blocksClicks"});
+    static UiImageDef ImageDef(const ContentEntry& image) {
         UiImageDef def;
-        if (image.contains("color")) def.color = Color(image["color"], Join(path, "color"));
-        if (image.contains("icon")) def.icon = String(image["icon"], Join(path, "icon"));
-        if (image.contains("radius")) def.cornerRadius = Number(image["radius"], Join(path, "radius"));
-        if (image.contains("fill")) {
-            const std::string method = String(image["fill"], Join(path, "fill"));
+        if (!image.Object({"color", "icon", "radius", "fill", "amount", "blocksClicks"})) return def;
+        def.color = Color(image["color"], def.color);
+        def.icon = image["icon"].String(def.icon, kMaxNameBytes);
+        def.cornerRadius = image["radius"].Number(kRadius, def.cornerRadius);
+        if (const ContentEntry fill = image["fill"]; fill.Exists()) {
+            const std::string method = fill.String({}, kMaxNameBytes);
             if (method == "horizontal") {
                 def.fillMethod = FillMethod::Horizontal;
             } else if (method == "radial") {
                 def.fillMethod = FillMethod::Radial;
             } else {
-                throw LayoutError(Join(path, "fill"), "expected \"horizontal\" or \"radial\"");
+                fill.Fail("expected \"horizontal\" or \"radial\"");
             }
         }
-        if (image.contains("amount")) {
-            def.fillAmount = Number(image["amount"], Join(path, "amount"));
-            if (def.fillAmount < 0.0f || def.fillAmount > 1.0f) throw LayoutError(Join(path, "amount"), "must be 0..1");
-        }
-        if (image.contains("blocksClicks")) def.blocksClicks = Flag(image["blocksClicks"], Join(path, "blocksClicks"));
+        def.fillAmount = image["amount"].Number({0.0, 1.0, false, "must be 0..1"}, def.fillAmount);
+        def.blocksClicks = image["blocksClicks"].Flag(def.blocksClicks);
         return def;
     }
 
-    static UiTextDef TextDef(const json& text, const std::string& path) {
-        OnlyKeys(text, path, {"value", "size", "color", "align", "rich"});
+    static UiTextDef TextDef(const ContentEntry& text) {
         UiTextDef def;
-        if (text.contains("value")) def.text = String(text["value"], Join(path, "value"));
-        if (text.contains("size")) {
-            def.size = Number(text["size"], Join(path, "size"));
-            if (def.size <= 0.0f) throw LayoutError(Join(path, "size"), "must be above 0");
-        }
-        if (text.contains("color")) def.color = glm::vec3(Color(text["color"], Join(path, "color")));
-        if (text.contains("align")) {
-            const std::string align = String(text["align"], Join(path, "align"));
-            if (align == "left") {
+        if (!text.Object({"value", "size", "color", "align", "rich"})) return def;
+        def.text = text["value"].String(def.text);
+        def.size = text["size"].Number(kFontSize, def.size);
+        def.color = glm::vec3(Color(text["color"], glm::vec4(def.color, 1.0f)));
+        if (const ContentEntry align = text["align"]; align.Exists()) {
+            const std::string value = align.String({}, kMaxNameBytes);
+            if (value == "left") {
                 def.align = TextAlign::Left;
-            } else if (align == "center") {
+            } else if (value == "center") {
                 def.align = TextAlign::Center;
-            } else if (align == "right") {
+            } else if (value == "right") {
                 def.align = TextAlign::Right;
             } else {
-                throw LayoutError(Join(path, "align"), "expected \"left\", \"center\" or \"right\"");
+                align.Fail("expected \"left\", \"center\" or \"right\"");
             }
         }
-        if (text.contains("rich")) def.richText = Flag(text["rich"], Join(path, "rich"));
+        def.richText = text["rich"].Flag(def.richText);
         return def;
     }
 
-    UiButtonDef ButtonDef(const json& button, const std::string& path) {
-        OnlyKeys(button, path, {"onClick", "interactable"});
+    UiButtonDef ButtonDef(const ContentEntry& button) {
         UiButtonDef def;
-        if (button.contains("interactable"))
-            def.interactable = Flag(button["interactable"], Join(path, "interactable"));
-        if (button.contains("onClick")) {
-            const json& list = button["onClick"];
-            const std::string at = Join(path, "onClick");
-            if (!list.is_array()) throw LayoutError(at, "expected a list of operations");
-            for (size_t i = 0; i < list.size(); ++i) {
-                def.onClick.push_back(Action(list[i], at + "[" + std::to_string(i) + "]"));
-            }
-        }
+        if (!button.Object({"onClick", "interactable"})) return def;
+        def.interactable = button["interactable"].Flag(def.interactable);
+        const ContentEntry list = button["onClick"];
+        if (list.Exists() && !list.IsList()) list.Fail("expected a list of operations");
+        const size_t count = list.List(0, 64);
+        for (size_t i = 0; i < count && reader.Ok(); ++i) def.onClick.push_back(Action(list[i]));
         return def;
     }
 
-    UiActionDef Action(const json& action, const std::string& path) {
+    UiActionDef Action(const ContentEntry& action) {
         UiActionDef def;
         std::string name;
-        const json* arg = nullptr;
-        if (action.is_string()) {
-            name = action.get<std::string>();
+        ContentEntry arg = action["arg"];
+        if (action.IsString()) {
+            name = action.String({}, kMaxNameBytes);
         } else {
-            OnlyKeys(action, path, {"call", "arg"});
-            if (!action.contains("call")) throw LayoutError(path, "needs \"call\", the operation's name");
-            name = String(action["call"], Join(path, "call"));
-            if (action.contains("arg")) arg = &action["arg"];
+            if (!action.Object({"call", "arg"})) return def;
+            if (!action["call"].Exists()) action.Fail("needs \"call\", the operation's name");
+            name = action["call"].String({}, kMaxNameBytes);
         }
+        if (!reader.Ok()) return def;
         def.operation = FindOperation(name);
-        if (def.operation < 0) throw LayoutError(path, "no operation is called \"" + name + "\"");
+        if (def.operation < 0) {
+            action.Fail("no operation is called " + Quoted(name));
+            return def;
+        }
         const Operation& op = Operations()[static_cast<size_t>(def.operation)];
-        const std::string argPath = Join(path, "arg");
         switch (op.arg) {
             case ArgKind::None:
-                if (arg) throw LayoutError(argPath, name + " takes no argument");
+                if (arg.Exists()) arg.Fail(name + " takes no argument");
                 break;
             case ArgKind::Flag:
-                if (!arg) throw LayoutError(path, name + " needs \"arg\": true or false");
-                def.flag = Flag(*arg, argPath);
+                if (!arg.Exists()) action.Fail(name + " needs \"arg\": true or false");
+                def.flag = arg.Flag(false);
                 break;
             case ArgKind::Text:
             case ArgKind::Object:
-                if (!arg) throw LayoutError(path, name + " needs \"arg\": a string");
-                def.text = String(*arg, argPath);
-                if (op.arg == ArgKind::Object) objectArguments.emplace_back(argPath, def.text);
+                if (!arg.Exists()) action.Fail(name + " needs \"arg\": a string");
+                def.text = arg.String({}, op.arg == ArgKind::Object ? kMaxNameBytes : ContentLimits::kMaxStringBytes);
+                if (op.arg == ArgKind::Object) objectArguments.emplace_back(arg.Path(), def.text);
                 break;
         }
         return def;
     }
 
-    static UiInputDef InputDef(const json& input, const std::string& path) {
-        OnlyKeys(input, path, {"placeholder", "limit"});
+    static UiInputDef InputDef(const ContentEntry& input) {
         UiInputDef def;
-        if (input.contains("placeholder")) def.placeholder = String(input["placeholder"], Join(path, "placeholder"));
-        if (input.contains("limit")) {
-            def.characterLimit = Whole(input["limit"], Join(path, "limit"));
-            if (def.characterLimit < 0) throw LayoutError(Join(path, "limit"), "must not be negative");
-        }
+        if (!input.Object({"placeholder", "limit"})) return def;
+        def.placeholder = input["placeholder"].String(def.placeholder);
+        def.characterLimit = input["limit"].Whole({0, 1000}, def.characterLimit);
         return def;
     }
 
-    static void Binding(const json& value, const std::string& path, UiNodeDef& def) {
-        std::vector<std::pair<std::string, std::string>> names;  // entry, name
-        if (value.is_array()) {
-            for (size_t i = 0; i < value.size(); ++i) {
-                const std::string at = path + "[" + std::to_string(i) + "]";
-                names.emplace_back(at, String(value[i], at));
-            }
+    static void Binding(const ContentEntry& value, UiNodeDef& def) {
+        std::vector<ContentEntry> names;
+        if (value.IsList()) {
+            const size_t count = value.List(1, 64);
+            for (size_t i = 0; i < count; ++i) names.push_back(value[i]);
         } else {
-            names.emplace_back(path, String(value, path));
+            names.push_back(value);
         }
-        for (const auto& [at, name] : names) {
+        for (const ContentEntry& at : names) {
+            const std::string name = at.String({}, kMaxNameBytes);
+            if (!at.Reader().Ok()) return;
             const int index = FindBind(name);
-            if (index < 0) throw LayoutError(at, "no field is called \"" + name + "\"");
+            if (index < 0) {
+                at.Fail("no field is called " + Quoted(name));
+                return;
+            }
             const Bind& bind = Binds()[static_cast<size_t>(index)];
             const bool has =
                 bind.kind == BindKind::Object || (bind.kind == BindKind::Text && def.text) ||
@@ -572,94 +540,86 @@ private:
             if (!has) {
                 static constexpr const char* kNeeds[] = {"",          "\"text\"",  "\"button\"",
                                                          "\"image\"", "\"input\"", "\"animator\""};
-                throw LayoutError(at, name + " needs a " + kNeeds[static_cast<int>(bind.kind)] + " on its object");
+                at.Fail(name + " needs a " + kNeeds[static_cast<int>(bind.kind)] + " on its object");
+                return;
             }
             def.binds.push_back(index);
         }
     }
 
-    json styles = json::object();
+    ContentReader& reader;
+    ContentEntry styles;
 };
 
-MysteryBoxPrize Prize(const json& value, const std::string& path) {
-    OnlyKeys(value, path, {"coins", "keys", "hoverboards", "weight"});
+MysteryBoxPrize Prize(const ContentEntry& value) {
     MysteryBoxPrize prize;
-    if (value.contains("coins")) prize.coins = Whole(value["coins"], Join(path, "coins"));
-    if (value.contains("keys")) prize.keys = Whole(value["keys"], Join(path, "keys"));
-    if (value.contains("hoverboards")) prize.hoverboards = Whole(value["hoverboards"], Join(path, "hoverboards"));
-    if (value.contains("weight")) prize.weight = Whole(value["weight"], Join(path, "weight"));
-    if (prize.coins < 0 || prize.keys < 0 || prize.hoverboards < 0)
-        throw LayoutError(path, "amounts must not be negative");
-    if (prize.coins + prize.keys + prize.hoverboards == 0) throw LayoutError(path, "a prize must give something");
-    if (prize.weight <= 0) throw LayoutError(Join(path, "weight"), "must be above 0");
+    if (!value.Object({"coins", "keys", "hoverboards", "weight"})) return prize;
+    prize.coins = value["coins"].Whole(kAmount, prize.coins);
+    prize.keys = value["keys"].Whole(kAmount, prize.keys);
+    prize.hoverboards = value["hoverboards"].Whole(kAmount, prize.hoverboards);
+    prize.weight = value["weight"].Whole({1, 1000000, "must be above 0 and at most 1000000"}, prize.weight);
+    if (value.Reader().Ok() && prize.coins + prize.keys + prize.hoverboards == 0) {
+        value.Fail("a prize must give something");
+    }
     return prize;
 }
 
-std::shared_ptr<MenuLayout> ReadLayout(const json& root) {
-    OnlyKeys(root, "", {"referenceSize", "scale", "styles", "mysteryBox", "canvases"});
+std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
+    const ContentEntry root = reader.Root();
+    root.Object({"referenceSize", "scale", "styles", "mysteryBox", "canvases"});
     auto layout = std::make_shared<MenuLayout>();
-    if (root.contains("referenceSize")) {
-        layout->referenceSize = Vec2(root["referenceSize"], "referenceSize");
-        if (layout->referenceSize.x <= 0.0f || layout->referenceSize.y <= 0.0f) {
-            throw LayoutError("referenceSize", "must be above 0");
-        }
-    }
-    if (root.contains("scale")) {
-        const std::string mode = String(root["scale"], "scale");
+    layout->referenceSize =
+        root["referenceSize"].Vec2(Above(0.0, 10000.0, "must be above 0 and at most 10000"), layout->referenceSize);
+    if (const ContentEntry scale = root["scale"]; scale.Exists()) {
+        const std::string mode = scale.String({}, kMaxNameBytes);
         if (mode == "fit") {
             layout->scaleMode = CanvasScale::Fit;
         } else if (mode == "blend") {
             layout->scaleMode = CanvasScale::Blend;
         } else {
-            throw LayoutError("scale", "expected \"fit\" or \"blend\"");
+            scale.Fail("expected \"fit\" or \"blend\"");
         }
     }
-    if (root.contains("mysteryBox")) {
-        const json& box = root["mysteryBox"];
-        OnlyKeys(box, "mysteryBox", {"price", "prizes"});
-        if (box.contains("price")) {
-            layout->mysteryBoxPrice = Whole(box["price"], "mysteryBox.price");
-            if (layout->mysteryBoxPrice < 0) throw LayoutError("mysteryBox.price", "must not be negative");
-        }
-        if (box.contains("prizes")) {
-            if (!box["prizes"].is_array()) throw LayoutError("mysteryBox.prizes", "expected a list of prizes");
-            for (size_t i = 0; i < box["prizes"].size(); ++i) {
-                layout->mysteryBoxPrizes.push_back(
-                    Prize(box["prizes"][i], "mysteryBox.prizes[" + std::to_string(i) + "]"));
-            }
-        }
+    const ContentEntry box = root["mysteryBox"];
+    if (box.Object({"price", "prizes"})) {
+        layout->mysteryBoxPrice = box["price"].Whole(kAmount, layout->mysteryBoxPrice);
+        const ContentEntry prizes = box["prizes"];
+        if (prizes.Exists() && !prizes.IsList()) prizes.Fail("expected a list of prizes");
+        const size_t count = prizes.List(0, 64);
+        for (size_t i = 0; i < count; ++i) layout->mysteryBoxPrizes.push_back(Prize(prizes[i]));
     }
-    LayoutReader reader(root.contains("styles") ? root["styles"] : json());
+    const ContentEntry styles = root["styles"];
+    if (styles.Exists() && !styles.IsObject()) styles.Fail("expected an object of named styles");
+    LayoutReader layoutReader(reader, styles);
     std::set<std::string> names;
-    if (!root.contains("canvases") || !root["canvases"].is_array() || root["canvases"].empty()) {
-        throw LayoutError("canvases", "expected a list of at least one canvas");
+    const ContentEntry canvases = root["canvases"];
+    if (reader.Ok() && (!canvases.IsList() || canvases.List() == 0)) {
+        canvases.Fail("expected a list of at least one canvas");
     }
-    const json& canvases = root["canvases"];
-    for (size_t c = 0; c < canvases.size(); ++c) {
-        const std::string path = "canvases[" + std::to_string(c) + "]";
-        const json& canvas = canvases[c];
-        OnlyKeys(canvas, path, {"name", "order", "children"});
+    const size_t canvasCount = canvases.List(1, 64);
+    for (size_t c = 0; c < canvasCount && reader.Ok(); ++c) {
+        const ContentEntry canvas = canvases[c];
+        if (!canvas.Object({"name", "order", "children"})) break;
         UiCanvasDef def;
-        if (!canvas.contains("name")) throw LayoutError(path, "every canvas needs a \"name\"");
-        def.name = String(canvas["name"], Join(path, "name"));
-        if (!names.insert(def.name).second) throw LayoutError(path, "another object has the name \"" + def.name + "\"");
-        if (canvas.contains("order")) def.order = Whole(canvas["order"], Join(path, "order"));
-        if (canvas.contains("children")) {
-            const json& children = canvas["children"];
-            if (!children.is_array()) throw LayoutError(Join(path, "children"), "expected a list of objects");
-            for (size_t i = 0; i < children.size(); ++i) {
-                def.children.push_back(reader.Node(children[i], path + ".children[" + std::to_string(i) + "]", names));
-            }
+        if (!canvas["name"].Exists()) canvas.Fail("every canvas needs a \"name\"");
+        def.name = canvas["name"].Name({}, kMaxNameBytes);
+        if (reader.Ok() && !names.insert(def.name).second) {
+            canvas.Fail("another object has the name " + Quoted(def.name));
         }
+        def.order = canvas["order"].Whole({-1000, 1000}, def.order);
+        const ContentEntry children = canvas["children"];
+        if (children.Exists() && !children.IsList()) children.Fail("expected a list of objects");
+        const size_t count = children.List(0, kMaxChildren);
+        for (size_t i = 0; i < count && reader.Ok(); ++i) def.children.push_back(layoutReader.Node(children[i], names));
         layout->canvases.push_back(std::move(def));
     }
-    for (const auto& [entry, name] : reader.objectArguments) {
-        if (!names.count(name)) throw LayoutError(entry, "no object is called \"" + name + "\"");
+    for (const auto& [entry, name] : layoutReader.objectArguments) {
+        if (!names.count(name)) reader.Fail(entry, "no object is called " + Quoted(name));
     }
-    for (const auto& [entry, name] : reader.labelSources) {
-        if (!names.count(name)) throw LayoutError(entry, "no object is called \"" + name + "\"");
+    for (const auto& [entry, name] : layoutReader.labelSources) {
+        if (!names.count(name)) reader.Fail(entry, "no object is called " + Quoted(name));
     }
-    return layout;
+    return reader.Ok() ? layout : nullptr;
 }
 
 // --- Building -----------------------------------------------------------------------------------------------------
@@ -769,29 +729,17 @@ struct Builder {
 
 std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const std::string& source,
                                                   std::string& error) {
-    const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        error = source + ": not valid JSON";
-        return nullptr;
-    }
-    try {
-        return ReadLayout(root);
-    } catch (const LayoutError& problem) {
-        error = source + ": " + (problem.entry.empty() ? "" : problem.entry + ": ") + problem.what();
-        return nullptr;
-    }
+    ContentReader reader = ContentReader::FromText(text, source);
+    std::shared_ptr<const MenuLayout> layout = ReadLayout(reader);
+    if (!layout) error = reader.Error();
+    return layout;
 }
 
 std::shared_ptr<const MenuLayout> LoadMenuLayout(std::string& error) {
-    const std::filesystem::path file = AssetFolder() / kLayoutFile;
-    std::ifstream in(file);
-    if (!in) {
-        error = std::string(kLayoutFile) + ": cannot open " + file.string();
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseMenuLayout(text.str(), kLayoutFile, error);
+    ContentReader reader = ContentReader::FromFile(AssetFolder() / kLayoutFile, kLayoutFile);
+    std::shared_ptr<const MenuLayout> layout = ReadLayout(reader);
+    if (!layout) error = reader.Error();
+    return layout;
 }
 
 UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera) {

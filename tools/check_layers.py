@@ -16,7 +16,7 @@ import os
 import re
 import sys
 
-ENGINE = ["core", "animation", "physics", "render", "gui", "services"]
+ENGINE = ["content", "core", "animation", "physics", "render", "gui", "services"]
 GAME = ["game", "runner", "input", "chase", "world", "pickups", "ui", "device", "ads", "art", "audio"]
 
 # The layer of every source folder (the first one or two parts of a path).
@@ -27,8 +27,9 @@ LAYER_OF_FOLDER.update({"scenes": "scenes", "app": "app"})
 
 # Which layers each layer may include. Tools, tests and benchmarks stand outside and are not checked.
 MAY_INCLUDE = {
+    "content": {"content"},
     "core": {"core"},
-    "animation": {"core", "animation"},
+    "animation": {"core", "content", "animation"},
     "physics": {"core", "physics"},
     "render": {"core", "render"},
     "gui": {"core", "gui"},
@@ -57,6 +58,7 @@ LIBRARIES = {
 # The CMake targets of each layer. A new library of the engine or the game must be added here, so its layer is a
 # decision and not an accident.
 LAYER_OF_TARGET = {
+    "lr_content": "content",
     "lr_core": "core",
     "lr_animation": "animation",
     "lr_physics": "physics",

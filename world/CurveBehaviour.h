@@ -17,16 +17,29 @@ namespace lr {
 
 class WorldBendingController;
 
-class CurveBehaviour : public Component {
+// What the scene gives the bend changer (assets/scenes/game.json, section "bending").
+struct CurveBehaviourSettings {
+    float curveManipulationSpeed = 0.002f;     // bend size stepped toward a target per frame
+    std::vector<float> curveTargetsUpDown;     // the up-down targets to draw from
+    std::vector<float> curveTargetsLeftRight;  // the left-right targets to draw from
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("curveManipulationSpeed", curveManipulationSpeed, 0.0f, 1.0f);
+        field("upDownTargets", curveTargetsUpDown, -100.0f, 100.0f, 64);
+        field("leftRightTargets", curveTargetsLeftRight, -100.0f, 100.0f, 64);
+    }
+};
+
+class CurveBehaviour : public Component, public CurveBehaviourSettings {
 public:
     Ref<WorldBendingController> curveWorldController;  // the bend whose up-down and left-right sizes are set
     float leftRight = 0.0f;                            // current left-right target, bend size
     float upDown = 0.0f;                               // current up-down target, bend size
-    float curveManipulationSpeed = 0.002f;             // bend size stepped toward a target per frame
-    std::vector<float> curveTargetsUpDown;             // the up-down targets to draw from
-    std::vector<float> curveTargetsLeftRight;          // the left-right targets to draw from
-    float curveChangeTimeFloat = 10.0f;                // current interval of the timed routine, seconds
-    WaitSeconds curveChangeTime{10.0f};                // the routine's wait, game time: curveChangeTimeFloat
+    // curveManipulationSpeed, curveTargetsUpDown, curveTargetsLeftRight: CurveBehaviourSettings.
+    float curveChangeTimeFloat = 10.0f;  // current interval of the timed routine, seconds
+    WaitSeconds curveChangeTime{10.0f};  // the routine's wait, game time: curveChangeTimeFloat
 
     // Draw a new target uniformly from its list (an empty list keeps the old one).
     void switchUpDownTarget();

@@ -13,7 +13,22 @@ namespace lr {
 
 class ObstacleManager;
 
-class EnvironmentGenerator : public Component {
+// What the scene gives the generator (assets/scenes/game.json, section "track").
+struct EnvironmentGeneratorSettings {
+    float thershold = 0.0f;         // score of the next world shift
+    float farLimit = 2000.0f;       // score between two shifts
+    float backMoveThings = 100.0f;  // distance of one shift along -z
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("thershold", thershold, 0.0f, 1.0e9f);
+        field("farLimit", farLimit, 1.0f, 1.0e9f);
+        field("backMoveThings", backMoveThings, 0.0f, 10000.0f);
+    }
+};
+
+class EnvironmentGenerator : public Component, public EnvironmentGeneratorSettings {
 public:
     static inline EnvironmentGenerator* ins = nullptr;
 
@@ -31,9 +46,7 @@ public:
     std::vector<Ref<ObstacleManager>> obstacleManagerOnPatch;
     std::vector<Ref<GameObject>> resetObjectList;  // other objects that move back with the patches
     Ref<GameObject> tutorialObject;
-    float thershold = 0.0f;                     // score of the next world shift
-    float farLimit = 2000.0f;                   // score between two shifts
-    float backMoveThings = 100.0f;              // distance of one shift along -z
+    // thershold, farLimit, backMoveThings: EnvironmentGeneratorSettings.
     bool environmentTriggeredOnlyOnce = false;  // recycle latch, held for 0.2 s
 
     void DestoryPreviousEnvironment();

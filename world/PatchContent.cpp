@@ -1,18 +1,15 @@
 #include "world/PatchContent.h"
 
 #include <cmath>
-#include <fstream>
-#include <initializer_list>
-#include <set>
+#include <filesystem>
 #include <utility>
 
 #include <glm/gtc/constants.hpp>
-#include <nlohmann/json.hpp>
+
+#include "platform/content/ContentReader.h"
 
 namespace lr {
 namespace {
-
-using nlohmann::json;
 
 struct KindEntry {
     const char* name;
@@ -28,77 +25,50 @@ constexpr KindEntry kKinds[] = {
     {"ramp", ObstacleKind::Ramp},
 };
 
-// Reads one JSON object, refusing keys it does not know and values of the wrong kind; the first problem wins.
-class Reader {
-public:
-    Reader(const json& object, std::string entryPath, std::string& firstError)
-        : node(object), path(std::move(entryPath)), error(firstError) {}
+// The largest patch a format allows; every z and length of a patch lies within it.
+constexpr double kMaxPatchLength = 1000.0;
+constexpr size_t kMaxEntries = 256;  // obstacles of a group, coin rows, scenery pieces, gates, props, lessons
+constexpr size_t kMaxNameBytes = 64;
+constexpr Range kSpeed{0.0, 100.0};       // units per second
+constexpr Range kSeconds{0.0, 600.0};     // a vehicle's time limit
+constexpr Range kHeightAbove{0.0, 20.0};  // a coin row or a power-up point above the track
+constexpr Range kOwnLength{0.0, kMaxPatchLength};
+constexpr Range kLength = Above(0.0, kMaxPatchLength, "must be positive and at most 1000");
+constexpr Range kSceneryHeight = Above(0.0, 200.0);
+constexpr Range kSpacing = Above(0.0, 20.0, "must be positive and at most 20");
 
-    bool Object(std::initializer_list<const char*> known) {
-        if (!node.is_object()) return Fail("", "expected an object");
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            bool ok = false;
-            for (const char* key : known) ok = ok || it.key() == key;
-            if (!ok) return Fail(it.key(), "unknown key");
-        }
-        return true;
-    }
-    bool Number(const char* key, float& out, bool required = false) {
-        auto it = node.find(key);
-        if (it == node.end()) return !required || Fail(key, "missing");
-        if (!it->is_number()) return Fail(key, "expected a number");
-        out = it->get<float>();
-        if (!std::isfinite(out)) return Fail(key, "expected a finite number");
-        return true;
-    }
-    bool Int(const char* key, int& out) {
-        auto it = node.find(key);
-        if (it == node.end()) return true;
-        if (!it->is_number_integer()) return Fail(key, "expected a whole number");
-        out = it->get<int>();
-        return true;
-    }
-    bool Bool(const char* key, bool& out) {
-        auto it = node.find(key);
-        if (it == node.end()) return true;
-        if (!it->is_boolean()) return Fail(key, "expected true or false");
-        out = it->get<bool>();
-        return true;
-    }
-    bool String(const char* key, std::string& out, bool required = false) {
-        auto it = node.find(key);
-        if (it == node.end()) return !required || Fail(key, "missing");
-        if (!it->is_string()) return Fail(key, "expected a string");
-        out = it->get<std::string>();
-        return true;
-    }
-    bool Lane(const char* key, float& out) {
-        auto it = node.find(key);
-        if (it == node.end()) return Fail(key, "missing");
-        if (!it->is_number_integer() || (it->get<int>() != -3 && it->get<int>() != 0 && it->get<int>() != 3)) {
-            return Fail(key, "a lane is -3, 0 or 3");
-        }
-        out = static_cast<float>(it->get<int>());
-        return true;
-    }
-    bool Fail(const std::string& key, const std::string& problem) {
-        if (error.empty()) error = (key.empty() ? path : path.empty() ? key : path + "." + key) + ": " + problem;
-        return false;
-    }
-    std::string Entry(const std::string& key) const { return path.empty() ? key : path + "." + key; }
+// A z inside the patch.
+Range InsidePatch(float patchLength, const char* words = "outside the patch (0 to its length)") {
+    return {0.0, patchLength, false, words};
+}
 
-private:
-    const json& node;
-    std::string path;
-    std::string& error;
-};
+// A lane: -3, 0 or 3, given as a whole number.
+float Lane(const ContentEntry& entry) {
+    if (!entry.Exists()) return 0.0f;
+    constexpr const char* kLanes = "a lane is -3, 0 or 3";
+    if (!entry.IsWhole()) {
+        entry.Fail(kLanes);
+        return 0.0f;
+    }
+    const int32_t lane = entry.Whole({-3, 3, kLanes}, 0);
+    if (lane != -3 && lane != 0 && lane != 3) {
+        entry.Fail(kLanes);
+        return 0.0f;
+    }
+    return static_cast<float>(lane);
+}
 
-bool ParseObstacle(const json& node, const std::string& entry, float patchLength, ObstacleDef& out,
-                   std::string& error) {
-    Reader r(node, entry, error);
-    if (!r.Object({"kind", "lane", "z", "length", "speed", "trigger", "timeLimit", "stopOnHit"})) return false;
-    std::string kind;
-    if (!r.String("kind", kind, true)) return false;
+// "left" or "right", as -1 or 1.
+float Side(const ContentEntry& entry) {
+    const std::string side = entry.String("left", kMaxNameBytes);
+    if (side != "left" && side != "right") entry.Fail("left or right");
+    return side == "right" ? 1.0f : -1.0f;
+}
+
+void ReadObstacle(const ContentEntry& e, float patchLength, ObstacleDef& out) {
+    if (!e.Object({"kind", "lane", "z", "length", "speed", "trigger", "timeLimit", "stopOnHit"})) return;
+    const ContentEntry kindEntry = e.Need("kind");
+    const std::string kind = kindEntry.String({}, kMaxNameBytes);
     bool known = false;
     for (const KindEntry& k : kKinds) {
         if (kind == k.name) {
@@ -106,34 +76,26 @@ bool ParseObstacle(const json& node, const std::string& entry, float patchLength
             known = true;
         }
     }
-    if (!known) return r.Fail("kind", "unknown obstacle kind \"" + kind + "\"");
-    if (!r.Lane("lane", out.lane) || !r.Number("z", out.z, true) || !r.Number("length", out.length)) return false;
-    if (out.length < 0.0f) return r.Fail("length", "must not be negative");
+    if (kindEntry.IsString() && !known) kindEntry.Fail("unknown obstacle kind " + Quoted(kind));
+    out.lane = Lane(e.Need("lane"));
+    out.z = e.Need("z").Number(InsidePatch(patchLength), 0.0f);
+    out.length = e["length"].Number(kOwnLength, 0.0f);
     if (out.length == 0.0f) out.length = ShapeOf(out.kind).length;
-    if (out.z < 0.0f || out.z > patchLength) return r.Fail("z", "outside the patch (0 to its length)");
     const bool vehicle = IsVehicle(out.kind);
     for (const char* key : {"speed", "trigger", "timeLimit", "stopOnHit"}) {
-        if (!vehicle && node.contains(key)) return r.Fail(key, "only moving vehicles have it");
+        if (!vehicle && e[key].Exists()) e.FailAt(key, "only moving vehicles have it");
     }
     if (vehicle) {
-        out.triggerZ = out.z;
-        if (!r.Number("speed", out.speed) || !r.Number("trigger", out.triggerZ) ||
-            !r.Number("timeLimit", out.timeLimit) || !r.Bool("stopOnHit", out.stopOnHit)) {
-            return false;
-        }
-        if (out.speed < 0.0f) return r.Fail("speed", "must not be negative");
-        if (out.timeLimit < 0.0f) return r.Fail("timeLimit", "must not be negative");
-        if (out.triggerZ < 0.0f || out.triggerZ > patchLength) return r.Fail("trigger", "outside the patch");
+        out.speed = e["speed"].Number(kSpeed, out.speed);
+        out.triggerZ = e["trigger"].Number(InsidePatch(patchLength, "outside the patch"), out.z);
+        out.timeLimit = e["timeLimit"].Number(kSeconds, out.timeLimit);
+        out.stopOnHit = e["stopOnHit"].Flag(out.stopOnHit);
     }
-    out.entry = entry;
-    return true;
 }
 
-bool ParseCoins(const json& node, const std::string& entry, CoinRowDef& out, std::string& error) {
-    Reader r(node, entry, error);
-    if (!r.Object({"group", "lane", "z", "spacing", "y", "count", "arc"})) return false;
-    std::string group = "always";
-    if (!r.String("group", group)) return false;
+void ReadCoins(const ContentEntry& e, float patchLength, CoinRowDef& out) {
+    if (!e.Object({"group", "lane", "z", "spacing", "y", "count", "arc"})) return;
+    const std::string group = e["group"].String("always", kMaxNameBytes);
     bool known = false;
     for (size_t i = 0; i < kPatchGroupNames.size(); ++i) {
         if (group == kPatchGroupNames[i]) {
@@ -141,61 +103,49 @@ bool ParseCoins(const json& node, const std::string& entry, CoinRowDef& out, std
             known = true;
         }
     }
-    if (!known) return r.Fail("group", "unknown group \"" + group + "\"");
-    if (!r.Lane("lane", out.lane) || !r.Number("z", out.z, true) || !r.Number("spacing", out.spacing) ||
-        !r.Number("y", out.y) || !r.Int("count", out.count) || !r.Bool("arc", out.arc)) {
-        return false;
-    }
-    if (out.spacing <= 0.0f) return r.Fail("spacing", "must be positive");
-    out.entry = entry;
-    return true;
+    if (!known) e["group"].Fail("unknown group " + Quoted(group));
+    out.lane = Lane(e.Need("lane"));
+    out.z = e.Need("z").Number(InsidePatch(patchLength), 0.0f);
+    out.spacing = e["spacing"].Number(kSpacing, out.spacing);
+    out.y = e["y"].Number(kHeightAbove, out.y);
+    // The checker asks for exactly ten; the reader only keeps a row's coins to what a patch can hold.
+    out.count = e["count"].Whole({1, 100}, out.count);
+    out.arc = e["arc"].Flag(out.arc);
 }
 
-bool ParseScenery(const json& node, const std::string& entry, SceneryDef& out, std::string& error) {
-    Reader r(node, entry, error);
-    if (!r.Object({"kind", "side", "z", "length", "height", "hideInJet", "lowEnd"})) return false;
-    std::string kind;
-    if (!r.String("kind", kind, true)) return false;
+void ReadScenery(const ContentEntry& e, float patchLength, SceneryDef& out) {
+    if (!e.Object({"kind", "side", "z", "length", "height", "hideInJet", "lowEnd"})) return;
+    const ContentEntry kindEntry = e.Need("kind");
+    const std::string kind = kindEntry.String({}, kMaxNameBytes);
     if (kind == "building") {
         out.kind = SceneryDef::Kind::Building;
     } else if (kind == "bridge") {
         out.kind = SceneryDef::Kind::Bridge;
     } else if (kind == "pole") {
         out.kind = SceneryDef::Kind::Pole;
-    } else {
-        return r.Fail("kind", "unknown scenery kind \"" + kind + "\"");
+    } else if (kindEntry.IsString()) {
+        kindEntry.Fail("unknown scenery kind " + Quoted(kind));
     }
-    std::string side = "left";
-    if (!r.String("side", side)) return false;
-    if (side != "left" && side != "right") return r.Fail("side", "left or right");
-    out.side = side == "left" ? -1.0f : 1.0f;
-    if (!r.Number("z", out.z, true) || !r.Number("length", out.length) || !r.Number("height", out.height) ||
-        !r.Bool("hideInJet", out.hideInJet) || !r.Bool("lowEnd", out.lowEnd)) {
-        return false;
-    }
-    if (out.length <= 0.0f || out.height <= 0.0f) return r.Fail("", "length and height must be positive");
-    out.entry = entry;
-    return true;
+    out.side = Side(e["side"]);
+    out.z = e.Need("z").Number(InsidePatch(patchLength), 0.0f);
+    out.length = e["length"].Number(kLength, out.length);
+    out.height = e["height"].Number(kSceneryHeight, out.height);
+    out.hideInJet = e["hideInJet"].Flag(out.hideInJet);
+    out.lowEnd = e["lowEnd"].Flag(out.lowEnd);
 }
 
-bool ParseGate(const json& node, const std::string& entry, GateDef& out, std::string& error) {
-    Reader r(node, entry, error);
-    if (!r.Object({"lane", "z", "open"})) return false;
-    if (!r.Lane("lane", out.lane) || !r.Number("z", out.z, true) || !r.Bool("open", out.open)) return false;
-    out.entry = entry;
-    return true;
+void ReadGate(const ContentEntry& e, float patchLength, GateDef& out) {
+    if (!e.Object({"lane", "z", "open"})) return;
+    out.lane = Lane(e.Need("lane"));
+    out.z = e.Need("z").Number(InsidePatch(patchLength), 0.0f);
+    out.open = e["open"].Flag(out.open);
 }
 
-bool ParseProp(const json& node, const std::string& entry, PropDef& out, std::string& error) {
-    Reader r(node, entry, error);
-    if (!r.Object({"side", "z", "staysOn"})) return false;
-    std::string side = "left";
-    if (!r.String("side", side)) return false;
-    if (side != "left" && side != "right") return r.Fail("side", "left or right");
-    out.side = side == "left" ? -1.0f : 1.0f;
-    if (!r.Number("z", out.z, true) || !r.Bool("staysOn", out.staysOn)) return false;
-    out.entry = entry;
-    return true;
+void ReadProp(const ContentEntry& e, float patchLength, PropDef& out) {
+    if (!e.Object({"side", "z", "staysOn"})) return;
+    out.side = Side(e["side"]);
+    out.z = e.Need("z").Number(InsidePatch(patchLength), 0.0f);
+    out.staysOn = e["staysOn"].Flag(out.staysOn);
 }
 
 constexpr std::pair<const char*, LessonDef::Kind> kLessonKinds[] = {
@@ -204,11 +154,10 @@ constexpr std::pair<const char*, LessonDef::Kind> kLessonKinds[] = {
     {"finish", LessonDef::Kind::Finish},
 };
 
-bool ParseLesson(const json& node, const std::string& entry, LessonDef& out, std::string& error) {
-    Reader r(node, entry, error);
-    if (!r.Object({"kind", "z", "length", "canGiveInput"})) return false;
-    std::string kind;
-    if (!r.String("kind", kind, true)) return false;
+void ReadLesson(const ContentEntry& e, float patchLength, LessonDef& out) {
+    if (!e.Object({"kind", "z", "length", "canGiveInput"})) return;
+    const ContentEntry kindEntry = e.Need("kind");
+    const std::string kind = kindEntry.String({}, kMaxNameBytes);
     bool known = false;
     for (const auto& [name, value] : kLessonKinds) {
         if (kind == name) {
@@ -216,43 +165,24 @@ bool ParseLesson(const json& node, const std::string& entry, LessonDef& out, std
             known = true;
         }
     }
-    if (!known) return r.Fail("kind", "unknown lesson \"" + kind + "\"");
-    if (!r.Number("z", out.z, true) || !r.Number("length", out.length) || !r.Bool("canGiveInput", out.canGiveInput)) {
-        return false;
-    }
-    if (out.length <= 0.0f) return r.Fail("length", "must be positive");
-    out.entry = entry;
-    return true;
+    if (kindEntry.IsString() && !known) kindEntry.Fail("unknown lesson " + Quoted(kind));
+    out.z = e.Need("z").Number(InsidePatch(patchLength), 0.0f);
+    out.length = e["length"].Number(kLength, out.length);
+    out.canGiveInput = e["canGiveInput"].Flag(out.canGiveInput);
+    if (e.Reader().Ok() && out.z + out.length > patchLength) e.Fail("outside the patch");
 }
 
-template <class T, class Parse>
-bool ParseList(const json& root, const char* key, std::vector<T>& out, std::string& error, Parse parse) {
-    auto it = root.find(key);
-    if (it == root.end()) return true;
-    if (!it->is_array()) {
-        error = std::string(key) + ": expected a list";
-        return false;
+template <class T, class Read>
+void ReadList(const ContentEntry& list, float patchLength, std::vector<T>& out, Read read) {
+    const size_t count = list.List(0, kMaxEntries);
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const ContentEntry item = list[i];
+        T def;
+        read(item, patchLength, def);
+        def.entry = item.Path();
+        out.push_back(std::move(def));
     }
-    for (size_t i = 0; i < it->size(); ++i) {
-        T item;
-        if (!parse((*it)[i], std::string(key) + "[" + std::to_string(i) + "]", item, error)) return false;
-        out.push_back(std::move(item));
-    }
-    return true;
-}
-
-std::optional<json> ReadJson(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot open";
-        return std::nullopt;
-    }
-    json content = json::parse(in, nullptr, false);
-    if (content.is_discarded()) {
-        error = path + ": not valid JSON";
-        return std::nullopt;
-    }
-    return content;
 }
 
 std::string Stem(const std::string& path) {
@@ -260,6 +190,51 @@ std::string Stem(const std::string& path) {
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// A patch is named by its file's stem in the patches folder; a name is never a path.
+bool IsPatchName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxNameBytes) return false;
+    for (char c : name) {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::optional<PatchDef> ReadPatch(ContentReader& reader, std::string& error) {
+    PatchDef patch;
+    patch.source = reader.Source();
+    patch.name = Stem(reader.Source());
+    const ContentEntry root = reader.Root();
+    root.Object({"length", "recycleTriggerZ", "groups", "coins", "powerup", "scenery", "gates", "props", "lessons"});
+    patch.length = root.Need("length").Number(kLength, patch.length);
+    patch.recycleTriggerZ =
+        root.Need("recycleTriggerZ").Number(InsidePatch(patch.length, "outside the patch"), patch.recycleTriggerZ);
+    const ContentEntry groups = root["groups"];
+    if (groups.Object({"starting", "easy", "medium", "hard", "always"})) {
+        for (size_t i = 0; i < kPatchGroupNames.size(); ++i) {
+            ReadList(groups[kPatchGroupNames[i]], patch.length, patch.groups[i], ReadObstacle);
+        }
+    }
+    ReadList(root["coins"], patch.length, patch.coins, ReadCoins);
+    ReadList(root["scenery"], patch.length, patch.scenery, ReadScenery);
+    ReadList(root["gates"], patch.length, patch.gates, ReadGate);
+    ReadList(root["props"], patch.length, patch.props, ReadProp);
+    ReadList(root["lessons"], patch.length, patch.lessons, ReadLesson);
+    const ContentEntry point = root["powerup"];
+    if (point.Exists() && point.Object({"lane", "z", "y"})) {
+        const float lane = Lane(point.Need("lane"));
+        const float z = point.Need("z").Number(InsidePatch(patch.length), 0.0f);
+        const float y = point["y"].Number(kHeightAbove, 1.0f);
+        patch.powerup = glm::vec3(lane, y, z);
+    }
+    if (!reader.Ok()) {
+        error = reader.Error();
+        return std::nullopt;
+    }
+    return patch;
 }
 
 }  // namespace
@@ -330,125 +305,76 @@ const char* LessonKindName(LessonDef::Kind kind) {
     return "?";
 }
 
-std::optional<PatchDef> ParsePatch(const json& content, const std::string& source, std::string& error) {
-    PatchDef patch;
-    patch.source = source;
-    patch.name = Stem(source);
-    std::string problem;
-    auto fail = [&]() -> std::optional<PatchDef> {
-        error = source + ": " + problem;
-        return std::nullopt;
-    };
-    Reader root(content, "", problem);
-    if (!root.Object(
-            {"length", "recycleTriggerZ", "groups", "coins", "powerup", "scenery", "gates", "props", "lessons"})) {
-        return fail();
-    }
-    if (!root.Number("length", patch.length, true) || !root.Number("recycleTriggerZ", patch.recycleTriggerZ, true)) {
-        return fail();
-    }
-    if (patch.length <= 0.0f) {
-        root.Fail("length", "must be positive");
-        return fail();
-    }
-    if (patch.recycleTriggerZ < 0.0f || patch.recycleTriggerZ > patch.length) {
-        root.Fail("recycleTriggerZ", "outside the patch");
-        return fail();
-    }
-    if (auto groups = content.find("groups"); groups != content.end()) {
-        Reader g(*groups, "groups", problem);
-        if (!g.Object({"starting", "easy", "medium", "hard", "always"})) return fail();
-        for (size_t i = 0; i < kPatchGroupNames.size(); ++i) {
-            const std::string key = std::string("groups.") + kPatchGroupNames[i];
-            auto list = groups->find(kPatchGroupNames[i]);
-            if (list == groups->end()) continue;
-            if (!list->is_array()) {
-                problem = key + ": expected a list";
-                return fail();
-            }
-            for (size_t j = 0; j < list->size(); ++j) {
-                ObstacleDef obstacle;
-                if (!ParseObstacle((*list)[j], key + "[" + std::to_string(j) + "]", patch.length, obstacle, problem)) {
-                    return fail();
-                }
-                patch.groups[i].push_back(obstacle);
-            }
-        }
-    }
-    if (!ParseList(content, "coins", patch.coins, problem, ParseCoins) ||
-        !ParseList(content, "scenery", patch.scenery, problem, ParseScenery) ||
-        !ParseList(content, "gates", patch.gates, problem, ParseGate) ||
-        !ParseList(content, "props", patch.props, problem, ParseProp) ||
-        !ParseList(content, "lessons", patch.lessons, problem, ParseLesson)) {
-        return fail();
-    }
-    for (const LessonDef& lesson : patch.lessons) {
-        if (lesson.z < 0.0f || lesson.z + lesson.length > patch.length) {
-            problem = lesson.entry + ": outside the patch";
-            return fail();
-        }
-    }
-    if (auto point = content.find("powerup"); point != content.end()) {
-        Reader p(*point, "powerup", problem);
-        float lane = 0.0f, z = 0.0f, y = 1.0f;
-        if (!p.Object({"lane", "z", "y"}) || !p.Lane("lane", lane) || !p.Number("z", z, true) || !p.Number("y", y)) {
-            return fail();
-        }
-        patch.powerup = glm::vec3(lane, y, z);
-    }
-    return patch;
+std::optional<PatchDef> ParsePatch(std::string_view text, const std::string& source, std::string& error) {
+    ContentReader reader = ContentReader::FromText(text, source);
+    return ReadPatch(reader, error);
+}
+
+std::optional<PatchDef> LoadPatch(const std::string& path, const std::string& source, std::string& error) {
+    ContentReader reader = ContentReader::FromFile(path, source);
+    return ReadPatch(reader, error);
 }
 
 std::optional<PatchCatalogue> LoadPatchCatalogue(const std::string& folder, std::string& error) {
     const std::string cataloguePath = folder + "/catalogue.json";
-    std::optional<json> catalogue = ReadJson(cataloguePath, error);
-    if (!catalogue) return std::nullopt;
-    std::string problem;
-    Reader root(*catalogue, "", problem);
-    if (!root.Object({"opening", "pool", "tutorial"})) {
-        error = cataloguePath + ": " + problem;
-        return std::nullopt;
-    }
+    ContentReader reader = ContentReader::FromFile(cataloguePath);
+    const ContentEntry root = reader.Root();
+    root.Object({"opening", "pool", "tutorial"});
     PatchCatalogue result;
-    auto load = [&](const std::string& name, const std::string& entry) -> std::optional<PatchDef> {
-        const std::string path = folder + "/" + name + ".json";
-        std::string readError;
-        std::optional<json> content = ReadJson(path, readError);
-        if (!content) {
-            error = cataloguePath + ": " + entry + ": no patch \"" + name + "\" (" + readError + ")";
+    // A patch the catalogue names: its file must be there; its own mistakes are reported as its own.
+    auto load = [&](const ContentEntry& entry) -> std::optional<PatchDef> {
+        const std::string name = entry.String({}, kMaxNameBytes);
+        if (!reader.Ok()) return std::nullopt;
+        if (!IsPatchName(name)) {
+            entry.Fail("expected a patch name (letters, digits, _ and -), not " + Quoted(name));
             return std::nullopt;
         }
-        return ParsePatch(*content, "patches/" + name + ".json", error);
+        const std::string source = "patches/" + name + ".json";
+        const std::string path = folder + "/" + name + ".json";
+        std::error_code failed;
+        if (!std::filesystem::is_regular_file(path, failed)) {
+            entry.Fail("no patch " + Quoted(name) + " (" + source + ": cannot be read)");
+            return std::nullopt;
+        }
+        return LoadPatch(path, source, error);
     };
     for (const char* key : {"opening", "pool"}) {
-        auto list = catalogue->find(key);
-        if (list == catalogue->end() || !list->is_array()) {
-            error = cataloguePath + ": " + key + ": expected a list of patch names";
-            return std::nullopt;
+        const ContentEntry list = root[key];
+        if (!list.IsList()) {
+            list.Fail("expected a list of patch names");
+            break;
         }
-        for (size_t i = 0; i < list->size(); ++i) {
-            const std::string entry = std::string(key) + "[" + std::to_string(i) + "]";
-            if (!(*list)[i].is_string()) {
-                error = cataloguePath + ": " + entry + ": expected a patch name";
+        const size_t count = list.List(0, kMaxEntries);
+        for (size_t i = 0; i < count && reader.Ok(); ++i) {
+            if (!list[i].IsString()) {
+                list[i].Fail("expected a patch name");
+                break;
+            }
+            std::optional<PatchDef> patch = load(list[i]);
+            if (!patch) {
+                if (!reader.Ok()) error = reader.Error();
                 return std::nullopt;
             }
-            std::optional<PatchDef> patch = load((*list)[i].get<std::string>(), entry);
-            if (!patch) return std::nullopt;
             (std::string(key) == "opening" ? result.opening : result.pool).push_back(std::move(*patch));
         }
     }
-    if (result.opening.size() != 4) {
-        error = cataloguePath + ": opening: needs exactly four patches (it has " +
-                std::to_string(result.opening.size()) + ")";
-        return std::nullopt;
+    if (reader.Ok() && result.opening.size() != 4) {
+        root["opening"].Fail("needs exactly four patches (it has " + std::to_string(result.opening.size()) + ")");
     }
-    if (auto tutorial = catalogue->find("tutorial"); tutorial != catalogue->end()) {
-        if (!tutorial->is_string()) {
-            error = cataloguePath + ": tutorial: expected a patch name";
-            return std::nullopt;
+    if (const ContentEntry tutorial = root["tutorial"]; reader.Ok() && tutorial.Exists()) {
+        if (!tutorial.IsString()) {
+            tutorial.Fail("expected a patch name");
+        } else {
+            result.tutorial = load(tutorial);
+            if (!result.tutorial) {
+                if (!reader.Ok()) error = reader.Error();
+                return std::nullopt;
+            }
         }
-        result.tutorial = load(tutorial->get<std::string>(), "tutorial");
-        if (!result.tutorial) return std::nullopt;
+    }
+    if (!reader.Ok()) {
+        error = reader.Error();
+        return std::nullopt;
     }
     return result;
 }

@@ -9,10 +9,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <nlohmann/json_fwd.hpp>
 
 namespace lr {
 
@@ -126,8 +126,11 @@ struct PatchCatalogue {
     std::optional<PatchDef> tutorial;
 };
 
-// Parses one patch. On a problem returns nothing and sets `error` to "<source>: <entry>: <problem>".
-std::optional<PatchDef> ParsePatch(const nlohmann::json& content, const std::string& source, std::string& error);
+// Parses one patch from its text (the file's stem in `source` is the patch's name). On a problem returns nothing
+// and sets `error` to "<source>: <entry>: <problem>".
+std::optional<PatchDef> ParsePatch(std::string_view text, const std::string& source, std::string& error);
+// Reads and parses the patch file `path`, named `source` in messages.
+std::optional<PatchDef> LoadPatch(const std::string& path, const std::string& source, std::string& error);
 // Reads assets/patches/catalogue.json and every patch it names from `folder` (the patches folder).
 std::optional<PatchCatalogue> LoadPatchCatalogue(const std::string& folder, std::string& error);
 

@@ -2,20 +2,15 @@
 
 #include <cmath>
 #include <exception>
-#include <fstream>
-#include <initializer_list>
 #include <map>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/content/ContentReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace lr {
 namespace {
-
-using nlohmann::json;
 
 // A behaviour that plays another state from its enter hook could ping-pong for ever; past this many chained entries
 // in one Play the chain is cut.
@@ -28,287 +23,242 @@ std::map<std::string, StateBehaviourFactory, std::less<>>& BehaviourTypes() {
     return types;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string Index(const std::string& entry, const char* member, size_t index) {
-    std::string out = entry;
-    if (!out.empty()) out += '.';
-    return out + member + "[" + std::to_string(index) + "]";
-}
+constexpr size_t kMaxNameBytes = 128;  // names of controllers, parameters, layers, states and poses
+constexpr size_t kMaxParameters = 64;
+constexpr size_t kMaxLayers = 16;
+constexpr size_t kMaxStates = 256;  // of one layer
+constexpr size_t kMaxTransitions = 64;
+constexpr size_t kMaxConditions = 16;
+constexpr size_t kMaxBehaviours = 16;
+// Lengths in seconds at speed 1; the longest shipped state lasts 2 s.
+constexpr Range kLength = Above(0.0, 3600.0, "length must be above 0 seconds and at most 3600");
+// Values of float parameters in defaults and conditions.
+constexpr Range kParameterValue{-1.0e6, 1.0e6};
 
 // Reads one controller, stopping at the first mistake with a message naming the source, the entry and the fault.
+// Every later step leans on what the earlier ones found (state and parameter indices), so each returns false at
+// once when anything is wrong.
 class Parser {
 public:
-    Parser(std::string_view sourceName, std::string& errorOut) : source(sourceName), error(errorOut) {}
+    explicit Parser(ContentReader& contentReader) : reader(contentReader) {}
 
-    std::shared_ptr<AnimatorController> Controller(const json& content) {
+    std::shared_ptr<AnimatorController> Controller() {
         auto controller = std::make_shared<AnimatorController>();
-        controller->source = std::string(source);
-        controller->name = std::string(source);
-        if (!Read(content, *controller)) return nullptr;
+        controller->source = reader.Source();
+        controller->name = reader.Source();
+        if (!Read(*controller) || !reader.Ok()) return nullptr;
         return controller;
     }
 
 private:
-    bool Fail(const std::string& entry, const std::string& what) {
-        error = std::string(source) + ": " + (entry.empty() ? std::string() : entry + ": ") + what;
-        return false;
-    }
+    bool Read(AnimatorController& controller) {
+        const ContentEntry root = reader.Top();
+        if (!reader.Ok()) return false;
+        if (!root.IsObject()) return root.Fail("a controller is a JSON object");
+        if (!root.Object({"name", "parameters", "layers"})) return false;
+        controller.name = root["name"].Name(controller.name, kMaxNameBytes);
 
-    bool Read(const json& content, AnimatorController& controller) {
-        if (!content.is_object()) return Fail("", "a controller is a JSON object");
-        if (!Keys(content, "", {"name", "parameters", "layers"})) return false;
-        if (content.contains("name") && !String(content["name"], "name", controller.name)) return false;
-
-        if (content.contains("parameters")) {
-            const json& list = content["parameters"];
-            if (!list.is_array()) return Fail("parameters", "must be an array");
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (!Parameter(list[i], Index("", "parameters", i), controller)) return false;
-            }
+        const ContentEntry parameters = root["parameters"];
+        const size_t parameterCount = parameters.List(0, kMaxParameters);
+        for (size_t i = 0; i < parameterCount; ++i) {
+            if (!Parameter(parameters[i], controller)) return false;
         }
 
-        if (!content.contains("layers")) return Fail("", "missing \"layers\"");
-        const json& layers = content["layers"];
-        if (!layers.is_array() || layers.empty()) return Fail("layers", "must be a non-empty array");
-        for (size_t i = 0; i < layers.size(); ++i) {
-            if (!Layer(layers[i], Index("", "layers", i), controller)) return false;
+        const ContentEntry layers = root.Need("layers");
+        const size_t layerCount = layers.List(1, kMaxLayers);
+        if (!reader.Ok()) return false;
+        for (size_t i = 0; i < layerCount; ++i) {
+            if (!Layer(layers[i], controller)) return false;
         }
-        return true;
+        return reader.Ok();
     }
 
-    // A misspelt key would otherwise be silently ignored and its default used.
-    bool Keys(const json& object, const std::string& entry, std::initializer_list<std::string_view> allowed) {
-        for (const auto& item : object.items()) {
-            bool known = false;
-            for (std::string_view key : allowed) known = known || item.key() == key;
-            if (!known) return Fail(entry, "unknown key " + Quoted(item.key()));
-        }
-        return true;
-    }
-
-    bool String(const json& value, const std::string& entry, std::string& out) {
-        if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
-            return Fail(entry, "must be a non-empty string");
-        }
-        out = value.get<std::string>();
-        return true;
-    }
-
-    bool Number(const json& value, const std::string& entry, float& out) {
-        if (!value.is_number()) return Fail(entry, "must be a number");
-        out = value.get<float>();
-        if (!std::isfinite(out)) return Fail(entry, "must be a finite number");
-        return true;
-    }
-
-    bool Length(const json& value, const std::string& entry, float& out) {
-        if (!Number(value, entry, out)) return false;
-        if (out <= 0.0f) return Fail(entry, "length must be above 0 seconds (got " + value.dump() + ")");
-        return true;
-    }
-
-    bool Parameter(const json& entry, const std::string& path, AnimatorController& controller) {
-        if (!entry.is_object()) return Fail(path, "a parameter is an object");
-        if (!Keys(entry, path, {"name", "type", "default"})) return false;
+    bool Parameter(const ContentEntry& entry, AnimatorController& controller) {
+        if (!entry.IsObject()) return entry.Fail("a parameter is an object");
+        if (!entry.Object({"name", "type", "default"})) return false;
         AnimatorParameter parameter;
-        if (!entry.contains("name")) return Fail(path, "missing \"name\"");
-        if (!String(entry["name"], path + ".name", parameter.name)) return false;
+        parameter.name = entry.Need("name").Name({}, kMaxNameBytes);
+        if (!reader.Ok()) return false;
         if (controller.FindParameter(parameter.name) >= 0) {
-            return Fail(path, "duplicate parameter name " + Quoted(parameter.name));
+            return entry.Fail("duplicate parameter name " + Quoted(parameter.name));
         }
-        if (!entry.contains("type")) return Fail(path, "missing \"type\"");
-        const json& type = entry["type"];
-        if (type == "float") {
+        const ContentEntry type = entry.Need("type");
+        const std::string typeName = type.String({}, kMaxNameBytes);
+        if (!reader.Ok()) return false;
+        if (typeName == "float") {
             parameter.type = AnimatorParameter::Type::Float;
-        } else if (type == "bool") {
+        } else if (typeName == "bool") {
             parameter.type = AnimatorParameter::Type::Bool;
         } else {
-            return Fail(path + ".type", "unknown parameter type " + type.dump() + " (float or bool)");
+            return type.Fail("unknown parameter type " + Quoted(typeName) + " (float or bool)");
         }
-        if (entry.contains("default")) {
-            const json& value = entry["default"];
-            if (parameter.type == AnimatorParameter::Type::Bool) {
-                if (!value.is_boolean()) return Fail(path + ".default", "a bool parameter's default is true or false");
-                parameter.defaultValue = value.get<bool>() ? 1.0f : 0.0f;
-            } else if (!Number(value, path + ".default", parameter.defaultValue)) {
-                return false;
-            }
+        const ContentEntry value = entry["default"];
+        if (parameter.type == AnimatorParameter::Type::Bool) {
+            if (value.Exists() && !value.IsFlag()) return value.Fail("a bool parameter's default is true or false");
+            parameter.defaultValue = value.Flag(false) ? 1.0f : 0.0f;
+        } else {
+            parameter.defaultValue = value.Number(kParameterValue, 0.0f);
         }
+        if (!reader.Ok()) return false;
         controller.parameters.push_back(std::move(parameter));
         return true;
     }
 
-    bool Layer(const json& entry, const std::string& path, AnimatorController& controller) {
-        if (!entry.is_object()) return Fail(path, "a layer is an object");
-        if (!Keys(entry, path, {"name", "weight", "default", "states"})) return false;
+    bool Layer(const ContentEntry& entry, AnimatorController& controller) {
+        if (!entry.IsObject()) return entry.Fail("a layer is an object");
+        if (!entry.Object({"name", "weight", "default", "states"})) return false;
         AnimatorLayerDef layer;
-        if (!entry.contains("name")) return Fail(path, "missing \"name\"");
-        if (!String(entry["name"], path + ".name", layer.name)) return false;
+        layer.name = entry.Need("name").Name({}, kMaxNameBytes);
+        if (!reader.Ok()) return false;
         for (const AnimatorLayerDef& other : controller.layers) {
-            if (other.name == layer.name) return Fail(path, "duplicate layer name " + Quoted(layer.name));
+            if (other.name == layer.name) return entry.Fail("duplicate layer name " + Quoted(layer.name));
         }
-        if (entry.contains("weight")) {
-            if (!Number(entry["weight"], path + ".weight", layer.defaultWeight)) return false;
-            if (layer.defaultWeight < 0.0f || layer.defaultWeight > 1.0f) {
-                return Fail(path + ".weight", "a layer weight is between 0 and 1");
-            }
-        }
-        if (!entry.contains("states")) return Fail(path, "missing \"states\"");
-        const json& states = entry["states"];
-        if (!states.is_array() || states.empty()) return Fail(path + ".states", "must be a non-empty array");
+        layer.defaultWeight = entry["weight"].Number({0.0, 1.0}, layer.defaultWeight);
+        const ContentEntry states = entry.Need("states");
+        const size_t stateCount = states.List(1, kMaxStates);
+        if (!reader.Ok()) return false;
 
         // Names first, so transitions can name states further down the list.
-        for (size_t i = 0; i < states.size(); ++i) {
-            const std::string statePath = Index(path, "states", i);
-            if (!states[i].is_object()) return Fail(statePath, "a state is an object");
+        for (size_t i = 0; i < stateCount; ++i) {
+            const ContentEntry stateEntry = states[i];
+            if (!stateEntry.IsObject()) return stateEntry.Fail("a state is an object");
             AnimatorStateDef state;
-            if (!states[i].contains("name")) return Fail(statePath, "missing \"name\"");
-            if (!String(states[i]["name"], statePath + ".name", state.name)) return false;
-            if (layer.FindState(state.name) >= 0) return Fail(statePath, "duplicate state name " + Quoted(state.name));
+            state.name = stateEntry.Need("name").Name({}, kMaxNameBytes);
+            if (!reader.Ok()) return false;
+            if (layer.FindState(state.name) >= 0) return stateEntry.Fail("duplicate state name " + Quoted(state.name));
             layer.states.push_back(std::move(state));
         }
-        for (size_t i = 0; i < states.size(); ++i) {
-            if (!State(states[i], Index(path, "states", i), controller, layer, layer.states[i])) return false;
+        for (size_t i = 0; i < stateCount; ++i) {
+            if (!State(states[i], controller, layer, layer.states[i])) return false;
         }
 
-        if (entry.contains("default")) {
-            std::string name;
-            if (!String(entry["default"], path + ".default", name)) return false;
+        if (const ContentEntry defaultState = entry["default"]; defaultState.Exists()) {
+            const std::string name = defaultState.Name({}, kMaxNameBytes);
+            if (!reader.Ok()) return false;
             layer.defaultState = layer.FindState(name);
-            if (layer.defaultState < 0) return Fail(path + ".default", "unknown default state " + Quoted(name));
+            if (layer.defaultState < 0) return defaultState.Fail("unknown default state " + Quoted(name));
         }
         controller.layers.push_back(std::move(layer));
         return true;
     }
 
-    bool State(const json& entry, const std::string& path, const AnimatorController& controller,
-               const AnimatorLayerDef& layer, AnimatorStateDef& state) {
-        if (!Keys(entry, path, {"name", "length", "loop", "transitions", "variants", "behaviours"})) return false;
-        if (!entry.contains("length")) return Fail(path, "missing \"length\"");
-        if (!Length(entry["length"], path + ".length", state.length)) return false;
+    bool State(const ContentEntry& entry, const AnimatorController& controller, const AnimatorLayerDef& layer,
+               AnimatorStateDef& state) {
+        if (!entry.Object({"name", "length", "loop", "transitions", "variants", "behaviours"})) return false;
+        state.length = entry.Need("length").Number(kLength, state.length);
         // Required: a death pose that silently loops, or a dodge that never ends, is worse than a refused file.
-        if (!entry.contains("loop")) return Fail(path, "missing \"loop\"");
-        if (!entry["loop"].is_boolean()) return Fail(path + ".loop", "must be true or false");
-        state.loop = entry["loop"].get<bool>();
+        state.loop = entry.Need("loop").Flag(state.loop);
+        if (!reader.Ok()) return false;
 
-        if (entry.contains("transitions")) {
-            const json& list = entry["transitions"];
-            if (!list.is_array()) return Fail(path + ".transitions", "must be an array");
-            for (size_t i = 0; i < list.size(); ++i) {
-                AnimatorTransition transition;
-                if (!Transition(list[i], Index(path, "transitions", i), controller, layer, transition)) return false;
-                state.transitions.push_back(std::move(transition));
-            }
+        const ContentEntry transitions = entry["transitions"];
+        const size_t transitionCount = transitions.List(0, kMaxTransitions);
+        for (size_t i = 0; i < transitionCount; ++i) {
+            AnimatorTransition transition;
+            if (!Transition(transitions[i], controller, layer, transition)) return false;
+            state.transitions.push_back(std::move(transition));
         }
-        if (entry.contains("variants")) {
-            const json& list = entry["variants"];
-            if (!list.is_array()) return Fail(path + ".variants", "must be an array");
-            for (size_t i = 0; i < list.size(); ++i) {
-                AnimatorVariant variant;
-                variant.length = state.length;
-                if (!Variant(list[i], Index(path, "variants", i), controller, variant)) return false;
-                state.variants.push_back(std::move(variant));
-            }
+        const ContentEntry variants = entry["variants"];
+        const size_t variantCount = variants.List(0, kMaxStates);
+        for (size_t i = 0; i < variantCount; ++i) {
+            AnimatorVariant variant;
+            variant.length = state.length;
+            if (!Variant(variants[i], controller, variant)) return false;
+            state.variants.push_back(std::move(variant));
         }
-        if (entry.contains("behaviours")) {
-            const json& list = entry["behaviours"];
-            if (!list.is_array()) return Fail(path + ".behaviours", "must be an array");
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (!Behaviour(list[i], Index(path, "behaviours", i), state)) return false;
-            }
+        const ContentEntry behaviours = entry["behaviours"];
+        const size_t behaviourCount = behaviours.List(0, kMaxBehaviours);
+        for (size_t i = 0; i < behaviourCount; ++i) {
+            if (!Behaviour(behaviours[i], state)) return false;
         }
-        return true;
+        return reader.Ok();
     }
 
-    bool Transition(const json& entry, const std::string& path, const AnimatorController& controller,
-                    const AnimatorLayerDef& layer, AnimatorTransition& transition) {
-        if (!entry.is_object()) return Fail(path, "a transition is an object");
-        if (!Keys(entry, path, {"to", "when"})) return false;
-        std::string target;
-        if (!entry.contains("to")) return Fail(path, "missing \"to\"");
-        if (!String(entry["to"], path + ".to", target)) return false;
+    bool Transition(const ContentEntry& entry, const AnimatorController& controller, const AnimatorLayerDef& layer,
+                    AnimatorTransition& transition) {
+        if (!entry.IsObject()) return entry.Fail("a transition is an object");
+        if (!entry.Object({"to", "when"})) return false;
+        const std::string target = entry.Need("to").Name({}, kMaxNameBytes);
+        if (!reader.Ok()) return false;
         transition.target = layer.FindState(target);
-        if (transition.target < 0) return Fail(path, "unknown target state " + Quoted(target));
-        return Conditions(entry, path, controller, true, transition.conditions);
+        if (transition.target < 0) return entry.Fail("unknown target state " + Quoted(target));
+        return Conditions(entry, controller, true, transition.conditions);
     }
 
-    bool Variant(const json& entry, const std::string& path, const AnimatorController& controller,
-                 AnimatorVariant& variant) {
-        if (!entry.is_object()) return Fail(path, "a variant is an object");
-        if (!Keys(entry, path, {"pose", "length", "when"})) return false;
-        if (!entry.contains("pose")) return Fail(path, "missing \"pose\"");
-        if (!String(entry["pose"], path + ".pose", variant.pose)) return false;
-        if (entry.contains("length") && !Length(entry["length"], path + ".length", variant.length)) return false;
-        return Conditions(entry, path, controller, false, variant.conditions);
+    bool Variant(const ContentEntry& entry, const AnimatorController& controller, AnimatorVariant& variant) {
+        if (!entry.IsObject()) return entry.Fail("a variant is an object");
+        if (!entry.Object({"pose", "length", "when"})) return false;
+        variant.pose = entry.Need("pose").Name({}, kMaxNameBytes);
+        variant.length = entry["length"].Number(kLength, variant.length);
+        if (!reader.Ok()) return false;
+        return Conditions(entry, controller, false, variant.conditions);
     }
 
-    bool Conditions(const json& owner, const std::string& path, const AnimatorController& controller, bool exitAllowed,
+    bool Conditions(const ContentEntry& owner, const AnimatorController& controller, bool exitAllowed,
                     std::vector<AnimatorCondition>& out) {
         // Without a condition a transition would fire on every update and a variant would hide the state's pose.
-        if (!owner.contains("when")) return Fail(path, "missing \"when\"");
-        const json& list = owner["when"];
-        if (!list.is_array() || list.empty()) return Fail(path + ".when", "must be a non-empty array of conditions");
-        for (size_t i = 0; i < list.size(); ++i) {
+        const ContentEntry list = owner.Need("when");
+        if (!reader.Ok()) return false;
+        if (!list.IsList() || list.List() == 0) return list.Fail("must be a non-empty array of conditions");
+        const size_t count = list.List(1, kMaxConditions);
+        for (size_t i = 0; i < count; ++i) {
             AnimatorCondition condition;
-            if (!Condition(list[i], Index(path, "when", i), controller, exitAllowed, condition)) return false;
+            if (!Condition(list[i], controller, exitAllowed, condition)) return false;
             out.push_back(condition);
         }
-        return true;
+        return reader.Ok();
     }
 
-    bool Condition(const json& entry, const std::string& path, const AnimatorController& controller, bool exitAllowed,
+    bool Condition(const ContentEntry& entry, const AnimatorController& controller, bool exitAllowed,
                    AnimatorCondition& condition) {
-        if (entry.is_string() && entry == "exit") {
-            if (!exitAllowed) return Fail(path, "\"exit\" only makes sense in a transition");
+        if (entry.IsString() && entry.String() == "exit") {
+            if (!exitAllowed) return entry.Fail("\"exit\" only makes sense in a transition");
             condition.kind = AnimatorCondition::Kind::Exit;
             return true;
         }
-        if (!entry.is_object()) return Fail(path, "a condition is \"exit\" or an object naming a parameter");
-        if (!Keys(entry, path, {"parameter", "equals", "above", "below"})) return false;
-        std::string name;
-        if (!entry.contains("parameter")) return Fail(path, "missing \"parameter\"");
-        if (!String(entry["parameter"], path + ".parameter", name)) return false;
+        if (!entry.IsObject()) return entry.Fail("a condition is \"exit\" or an object naming a parameter");
+        if (!entry.Object({"parameter", "equals", "above", "below"})) return false;
+        const std::string name = entry.Need("parameter").Name({}, kMaxNameBytes);
+        if (!reader.Ok()) return false;
         condition.parameter = controller.FindParameter(name);
-        if (condition.parameter < 0) return Fail(path, "unknown parameter " + Quoted(name));
-        const int tests = int(entry.contains("equals")) + int(entry.contains("above")) + int(entry.contains("below"));
-        if (tests != 1) return Fail(path, "a condition has exactly one of \"equals\", \"above\", \"below\"");
+        if (condition.parameter < 0) return entry.Fail("unknown parameter " + Quoted(name));
+        const ContentEntry equals = entry["equals"], above = entry["above"], below = entry["below"];
+        if (int(equals.Exists()) + int(above.Exists()) + int(below.Exists()) != 1) {
+            return entry.Fail("a condition has exactly one of \"equals\", \"above\", \"below\"");
+        }
 
         const bool isBool = controller.parameters[condition.parameter].type == AnimatorParameter::Type::Bool;
-        if (entry.contains("equals")) {
-            if (!isBool) return Fail(path, "parameter " + Quoted(name) + " is a float: compare it with above or below");
-            if (!entry["equals"].is_boolean()) return Fail(path + ".equals", "must be true or false");
+        if (equals.Exists()) {
+            if (!isBool) return entry.Fail("parameter " + Quoted(name) + " is a float: compare it with above or below");
+            if (!equals.IsFlag()) return equals.Fail("must be true or false");
             condition.kind = AnimatorCondition::Kind::BoolIs;
-            condition.value = entry["equals"].get<bool>() ? 1.0f : 0.0f;
+            condition.value = equals.Flag() ? 1.0f : 0.0f;
             return true;
         }
-        if (isBool) return Fail(path, "parameter " + Quoted(name) + " is a bool: compare it with equals");
-        const bool above = entry.contains("above");
-        condition.kind = above ? AnimatorCondition::Kind::FloatAbove : AnimatorCondition::Kind::FloatBelow;
-        return Number(entry[above ? "above" : "below"], path + (above ? ".above" : ".below"), condition.value);
+        if (isBool) return entry.Fail("parameter " + Quoted(name) + " is a bool: compare it with equals");
+        condition.kind = above.Exists() ? AnimatorCondition::Kind::FloatAbove : AnimatorCondition::Kind::FloatBelow;
+        condition.value = (above.Exists() ? above : below).Number(kParameterValue, 0.0f);
+        return reader.Ok();
     }
 
-    bool Behaviour(const json& entry, const std::string& path, AnimatorStateDef& state) {
-        if (!entry.is_object()) return Fail(path, "a behaviour is an object with a \"type\"");
-        std::string type;
-        if (!entry.contains("type")) return Fail(path, "missing \"type\"");
-        if (!String(entry["type"], path + ".type", type)) return false;
+    bool Behaviour(const ContentEntry& entry, AnimatorStateDef& state) {
+        if (!entry.IsObject()) return entry.Fail("a behaviour is an object with a \"type\"");
+        const std::string type = entry.Need("type").Name({}, kMaxNameBytes);
+        if (!reader.Ok()) return false;
         auto& types = BehaviourTypes();
         auto found = types.find(type);
-        if (found == types.end()) return Fail(path, "unknown behaviour type " + Quoted(type));
+        if (found == types.end()) return entry.Fail("unknown behaviour type " + Quoted(type));
         std::unique_ptr<StateBehaviour> made;
         try {
-            made = found->second(entry);
+            made = found->second(*entry.Json());
         } catch (const std::exception& e) {
-            return Fail(path, "behaviour " + Quoted(type) + ": " + e.what());
+            return entry.Fail("behaviour " + Quoted(type) + ": " + e.what());
         }
-        if (!made) return Fail(path, "behaviour " + Quoted(type) + " refused its settings " + entry.dump());
+        if (!made) return entry.Fail("behaviour " + Quoted(type) + " refused its settings");
         state.behaviours.push_back(std::shared_ptr<const StateBehaviour>(std::move(made)));
         return true;
     }
 
-    std::string_view source;
-    std::string& error;
+    ContentReader& reader;
 };
 
 }  // namespace
@@ -338,27 +288,33 @@ bool AnimatorController::HasBehaviour(std::string_view typeName) {
     return types.find(typeName) != types.end();
 }
 
+namespace {
+
+std::shared_ptr<const AnimatorController> ParseController(ContentReader& reader, std::string& error) {
+    auto controller = Parser(reader).Controller();
+    error = controller ? std::string() : reader.Error();
+    return controller;
+}
+
+}  // namespace
+
 std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlohmann::json& content,
                                                                        std::string_view sourceName,
                                                                        std::string& error) {
-    error.clear();
-    return Parser(sourceName, error).Controller(content);
+    ContentReader reader = ContentReader::FromJson(content, std::string(sourceName));
+    return ParseController(reader, error);
+}
+
+std::shared_ptr<const AnimatorController> AnimatorController::FromText(std::string_view text,
+                                                                       std::string_view sourceName,
+                                                                       std::string& error) {
+    ContentReader reader = ContentReader::FromText(text, std::string(sourceName));
+    return ParseController(reader, error);
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = path + ": cannot be read";
-        return nullptr;
-    }
-    nlohmann::json content;
-    try {
-        content = nlohmann::json::parse(file);
-    } catch (const nlohmann::json::exception& e) {
-        error = path + ": not valid JSON (" + e.what() + ")";
-        return nullptr;
-    }
-    return FromJson(content, path, error);
+    ContentReader reader = ContentReader::FromFile(path);
+    return ParseController(reader, error);
 }
 
 bool AnimatorController::FirstReport(std::string_view kind, std::string_view subject) const {

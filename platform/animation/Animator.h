@@ -46,7 +46,8 @@ public:
 };
 
 // Makes a behaviour from its content entry (the JSON object that names its type, with its own settings). Bad
-// settings: return null or throw a std::exception whose message says what is wrong.
+// settings, a key it does not know among them: return null or throw a std::exception whose message says what is
+// wrong (reading the entry with a ContentReader, platform/content/ContentReader.h, gives such messages).
 using StateBehaviourFactory = std::function<std::unique_ptr<StateBehaviour>(const nlohmann::json& settings)>;
 
 struct AnimatorParameter {
@@ -110,6 +111,10 @@ public:
     // Parses a controller. On bad content returns null and sets `error` to one message naming `source`, the entry
     // (for example "layers[0].states[3].transitions[1]") and what is wrong.
     static std::shared_ptr<const AnimatorController> FromJson(const nlohmann::json& content, std::string_view source,
+                                                              std::string& error);
+    // Parses a controller from its text, with the checks of every content file (docs/content.md): nesting, keys
+    // named twice, the ranges of numbers.
+    static std::shared_ptr<const AnimatorController> FromText(std::string_view text, std::string_view source,
                                                               std::string& error);
     // Reads and parses a file; a missing file or bad JSON is reported the same way.
     static std::shared_ptr<const AnimatorController> Load(const std::string& path, std::string& error);

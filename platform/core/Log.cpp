@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace lr {
@@ -13,11 +15,21 @@ LogSink sink;
 
 const char* LevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug: return "debug";
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
     }
     return "?";
+}
+
+// Whether standard error shows debug lines: LANERUNNER_LOG=debug, read once.
+bool DebugShown() {
+    static const bool shown = [] {
+        const char* setting = std::getenv("LANERUNNER_LOG");
+        return setting && std::strcmp(setting, "debug") == 0;
+    }();
+    return shown;
 }
 
 void Write(LogLevel level, const char* format, va_list args) {
@@ -26,7 +38,7 @@ void Write(LogLevel level, const char* format, va_list args) {
     std::lock_guard lock(sinkMutex);
     if (sink) {
         sink(level, line);
-    } else {
+    } else if (level != LogLevel::Debug || DebugShown()) {
         std::fprintf(stderr, "lanerunner [%s] %s\n", LevelName(level), line);
     }
 }
@@ -39,6 +51,7 @@ void Write(LogLevel level, const char* format, va_list args) {
     Write(level, format, args); \
     va_end(args)
 
+void LogDebug(const char* format, ...) { LR_LOG_BODY(LogLevel::Debug); }
 void LogInfo(const char* format, ...) { LR_LOG_BODY(LogLevel::Info); }
 void LogWarning(const char* format, ...) { LR_LOG_BODY(LogLevel::Warning); }
 void LogError(const char* format, ...) { LR_LOG_BODY(LogLevel::Error); }

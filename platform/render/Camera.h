@@ -7,11 +7,22 @@
 
 namespace lr {
 
-class Camera final : public Component {
-public:
+// What a scene may set on a camera.
+struct CameraSettings {
     float fieldOfView = 60.0f;  // vertical, degrees
-    float nearClip = 0.3f;      // world units
     float farClip = 1000.0f;    // world units
+
+    // Each setting by its content key, with the range content may give it (platform/content/ContentReader.h).
+    template <class Fields>
+    void Bind(Fields& field) {
+        field("fieldOfView", fieldOfView, 1.0f, 179.0f);
+        field("farClip", farClip, 1.0f, 100000.0f);
+    }
+};
+
+class Camera final : public Component, public CameraSettings {
+public:
+    float nearClip = 0.3f;  // world units
     // Added to the camera's position when rendering; the camera-shake effect writes it.
     glm::vec3 shakeOffset{0.0f};
 

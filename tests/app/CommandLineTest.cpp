@@ -106,6 +106,23 @@ TEST_F(CommandLineTest, TheReportIsOneJsonLineWithEveryFigure) {
     EXPECT_TRUE(report["score"].is_number());
 }
 
+// Standard output speaks to whoever ran the game; the developers' details are debug lines of the log, on standard
+// error only when LANERUNNER_LOG asks for them.
+TEST_F(CommandLineTest, AHeadlessRunEndsWithALineForItsUserAndKeepsTheDetailsForTheDebugLog) {
+    for (const bool debug : {false, true}) {
+        if (debug) setenv("LANERUNNER_LOG", "debug", 1);
+        const Result run = Run("--seconds 10 --autostart --pref TutorialPlayed=1", debug ? "debug" : "plain");
+        unsetenv("LANERUNNER_LOG");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("ran 600 frames, 10.0 s of game time; score ", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.find("scene "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("physics steps"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("[debug] scene 2: score ") != std::string::npos, debug) << run.err;
+    }
+}
+
 TEST_F(CommandLineTest, PrefsAreWrittenBeforeTheGameStartsEachOfItsKind) {
     const std::filesystem::path events = folder / "events.jsonl";
     const Result run = Run("--frames 3 --events '" + events.string() +
@@ -381,6 +398,45 @@ TEST_F(CommandLineTest, AutoplayOnAFreshProfilePlaysTheTutorialThenANormalRun) {
     EXPECT_EQ(phases, expected);
     EXPECT_EQ(recyclesBeforeReload, 0);  // the tutorial patch alone
     EXPECT_GT(recyclesAfter, 0);         // the endless track
+}
+
+// A fresh player who does exactly what the tutorial's hints say, each a while after it shows (a lesson holds the
+// runner until its move comes, so the times need only be late enough), and nothing more: every obstacle of the
+// tutorial track is taught, so the run ends at the finish in a game over, with no death, and "TutorialPlayed" stored.
+TEST_F(CommandLineTest, AReplayThatFollowsTheTutorialsHintsReachesItsFinish) {
+    // The run goes live at 6.3 s; the first lesson holds the runner from about 8.5 s; each later one is reached
+    // within its distance from the one before at the start speed of 7.
+    const auto script = Write("hints.replay",
+                              "10   swipe right  # SWIPE RIGHT: past the train in the middle lane\n"
+                              "17   swipe left   # SWIPE LEFT: back past the train in the right lane\n"
+                              "24.5 swipe up     # jump the low barrier\n"
+                              "29.5 swipe down   # roll under the high barrier\n"
+                              "34   swipe right  # SWIPE RIGHT: past the last train\n"
+                              "50   quit\n");
+    const std::filesystem::path events = folder / "events.jsonl";
+    const Result run =
+        Run("--seconds 60 --autostart --events '" + events.string() + "' --replay '" + script.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> moves, phases;
+    double playedAt = -1.0;
+    for (const std::string& line : Lines(Read(events))) {
+        const nlohmann::json e = nlohmann::json::parse(line);
+        if (e["type"] == "lane") moves.push_back(e["side"]);
+        if (e["type"] == "jump" || e["type"] == "roll") moves.push_back(e["type"]);
+        if (e["type"] == "phase") phases.push_back(e["name"]);
+        if (e["type"] == "prefs" && e["key"] == "TutorialPlayed" && e["value"] == 1 && playedAt < 0.0) {
+            playedAt = e["t"];
+        }
+    }
+    // Each move came while its lesson held the runner: none was dropped.
+    EXPECT_EQ(moves, (std::vector<std::string>{"Right", "Mid", "jump", "roll", "Right"}));
+    EXPECT_EQ(phases, (std::vector<std::string>{"Menu", "Intro", "Running", "GameOver"}));
+    // The finish is 35 units after the last lesson, and the run ends 1.5 s after it.
+    EXPECT_GT(playedAt, 34.0 + 35.0 / 7.8);
+    EXPECT_LT(playedAt, 34.0 + 35.0 / 7.0 + 2.0);
+    auto store = ProfileStore::Open(folder / "profile");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("TutorialPlayed"), 1);
 }
 
 // The simulated phone's memory reaches the game: the speed ramp runs only on phones with more than 1200 MB.

@@ -18,7 +18,9 @@
 namespace lr::test {
 namespace {
 
-enum Lesson { kRight, kLeft, kUp, kDown, kOpenAll, kFinish, kLessons };
+// The shipped track's lessons in their order: the four moves, a second right lesson before the last train, then
+// open-all and the finish.
+enum Lesson { kRight, kLeft, kUp, kDown, kRightAgain, kOpenAll, kFinish, kLessons };
 
 constexpr glm::vec2 kLeftSwipe{-200.0f, 0.0f};
 constexpr glm::vec2 kRightSwipe{200.0f, 0.0f};
@@ -59,6 +61,7 @@ TEST_F(TutorialTest, TheTutorialTrackCarriesItsLessonsInTeachingOrder) {
     EXPECT_TRUE(lesson(kLeft).isLeft);
     EXPECT_TRUE(lesson(kUp).isUp);
     EXPECT_TRUE(lesson(kDown).isDown);
+    EXPECT_TRUE(lesson(kRightAgain).isRight);
     EXPECT_TRUE(lesson(kOpenAll).isDoubleTap);
     EXPECT_TRUE(lesson(kFinish).isFinish);
     for (int i = 1; i < kLessons; ++i) {
@@ -236,12 +239,22 @@ TEST_F(TutorialTest, AWholeTutorialRunEndsInAGameOverAndMarksTheTutorialPlayed) 
     EXPECT_TRUE(runner().InRoll);
     EXPECT_FALSE(runner().Dead);
 
+    // The last train has a right lesson of its own.
+    ASSERT_TRUE(RunUntilHeld()) << "second right lesson";
+    EXPECT_EQ(runner().m_Side, Character::SIDE::Mid);
+    EXPECT_TRUE(controller().tutRight);
+    EXPECT_TRUE(HintShown(ui().rightObjectsUI));
+    EXPECT_FALSE(HintShown(ui().DownObjectsUI));
+    Swipe(kRightSwipe);
+    EXPECT_EQ(runner().m_Side, Character::SIDE::Right);
+
     // The open-all lesson: every direction passes, and nothing holds the runner any more.
     ASSERT_TRUE(RunUntil([&] { return controller().tutAllInput; }, 10.0)) << "open-all lesson";
+    EXPECT_FALSE(runner().Dead);
     EXPECT_TRUE(controller().canInputSwipe);
     EXPECT_FALSE(lesson(kOpenAll).gameObject().GetComponent<BoxCollider>()->Enabled());
     Swipe(kLeftSwipe);
-    EXPECT_EQ(runner().m_Side, Character::SIDE::Left);
+    EXPECT_EQ(runner().m_Side, Character::SIDE::Mid);
     Swipe(kUpSwipe);
     EXPECT_TRUE(runner().InJump);
     EXPECT_TRUE(controller().tutAllInput);
@@ -260,6 +273,29 @@ TEST_F(TutorialTest, AWholeTutorialRunEndsInAGameOverAndMarksTheTutorialPlayed) 
     EXPECT_FALSE(controller().isInGame);
     EXPECT_NE(ShownEndPanel(), "");
     EXPECT_FALSE(runner().Dead);
+}
+
+// A player who does exactly what the hints say and nothing more, a second after each hint shows: every obstacle
+// of the track is taught, so the runner reaches the finish and the tutorial counts as played.
+TEST_F(TutorialTest, APlayerWhoDoesOnlyWhatTheHintsSayReachesTheFinish) {
+    StartRun();
+    int lessonsAnswered = 0;
+    const auto heldOrOver = [&] { return Held() || runner().Dead || HintShown(ui().FinishedObjectsUI); };
+    while (RunUntil(heldOrOver, 60.0) && Held() && lessonsAnswered < kLessons) {
+        RunFor(1.0);
+        Swipe(controller().tutRight  ? kRightSwipe
+              : controller().tutLeft ? kLeftSwipe
+              : controller().tutUp   ? kUpSwipe
+                                     : kDownSwipe);
+        ++lessonsAnswered;
+    }
+    const bool died = runner().Dead;
+    EXPECT_FALSE(died);
+    EXPECT_EQ(lessonsAnswered, 5);
+    RunFor(UIManager::kTutorialEndDelay + 0.1);
+    EXPECT_FALSE(runner().Dead);
+    EXPECT_EQ(driver.profile()->GetInt(keys::kTutorialPlayed), 1);
+    EXPECT_NE(ShownEndPanel(), "");
 }
 
 TEST_F(TutorialTest, ALaterLaunchStartsOnTheNormalTrackWithSwipesOpen) {

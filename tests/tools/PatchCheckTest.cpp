@@ -2,9 +2,12 @@
 // the file, the entry and what is wrong; a group with no way through must say where.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,27 @@ json CleanPatch() {
         "hard": [{"kind": "train", "lane": 3, "z": 20}]
       },
       "coins": [{"lane": 0, "z": 12, "count": 10, "group": "easy"}]
+    })");
+}
+
+// A tutorial that teaches every obstacle it has: the right lesson before a train in the middle lane, the up lesson
+// just before a low barrier in the right lane (where the right swipe took the runner), then open-all and the finish.
+json SoundTutorial() {
+    return json::parse(R"({
+      "length": 130,
+      "recycleTriggerZ": 120,
+      "groups": {
+        "always": [
+          {"kind": "train", "lane": 0, "z": 20},
+          {"kind": "lowBarrier", "lane": 3, "z": 52.5}
+        ]
+      },
+      "lessons": [
+        {"kind": "right", "z": 12},
+        {"kind": "up", "z": 50},
+        {"kind": "openAll", "z": 75},
+        {"kind": "finish", "z": 95}
+      ]
     })");
 }
 
@@ -80,6 +104,22 @@ TEST(PatchCheckTest, ASetOfSoundPatchesIsAccepted) {
     EXPECT_TRUE(report.faults.empty()) << Joined(report.faults);
     EXPECT_EQ(report.patches, 5);
     EXPECT_EQ(report.groups, 20);
+}
+
+TEST(PatchCheckTest, ASetWithATutorialThatTeachesEveryObstacleIsAccepted) {
+    ContentSet content;
+    content.catalogue["tutorial"] = "t";
+    content.patches["t"] = SoundTutorial();
+    const ContentReport report = content.Check("tutorial");
+    EXPECT_TRUE(report.faults.empty()) << Joined(report.faults);
+    EXPECT_EQ(report.tutorials, 1);
+}
+
+// The catalogue's tutorial, spoilt by `spoil`.
+void Tutorial(ContentSet& c, void (*spoil)(json&)) {
+    c.catalogue["tutorial"] = "t";
+    c.patches["t"] = SoundTutorial();
+    spoil(c.patches["t"]);
 }
 
 struct FaultCase {
@@ -176,6 +216,33 @@ const FaultCase kFaultCases[] = {
              json::parse(R"({"kind": "bus", "lane": 3, "z": 40, "trigger": 15})"));
      },
      "patches/e.json: groups.starting[1]: a moving vehicle here is never put back when the patch is reused"},
+    // Tutorials that ask for what they do not teach, or do not end.
+    {"UntaughtObstacleAfterTheLastLesson",
+     [](ContentSet& c) {
+         Tutorial(c, [](json& t) {
+             t["groups"]["always"].push_back(json::parse(R"({"kind": "lowBarrier", "lane": 3, "z": 80})"));
+         });
+     },
+     "patches/t.json: groups.always[2]: a runner that does what the hints say runs into the lowBarrier at speed 7.0"},
+    {"LessonTooFarBeforeItsObstacle", [](ContentSet& c) { Tutorial(c, [](json& t) { t["lessons"][1]["z"] = 40; }); },
+     "patches/t.json: groups.always[1]: a runner that does what the hints say runs into the lowBarrier at speed 7.0"},
+    {"LaneLessonMetWhereItHoldsNothing",
+     [](ContentSet& c) { Tutorial(c, [](json& t) { t["lessons"][0]["kind"] = "left"; }); },
+     "patches/t.json: lessons[0]: a runner that does what the hints say meets this left lesson in the middle lane, "
+     "where it does not hold the runner"},
+    {"TutorialWithoutAFinish", [](ContentSet& c) { Tutorial(c, [](json& t) { t["lessons"].erase(3); }); },
+     "patches/t.json: lessons: no finish lesson"},
+    {"ObstacleBeyondTheFinish",
+     [](ContentSet& c) {
+         Tutorial(c, [](json& t) {
+             t["groups"]["always"].push_back(json::parse(R"({"kind": "lowBarrier", "lane": 3, "z": 100})"));
+         });
+     },
+     "patches/t.json: groups.always[2]: the lowBarrier reaches past the finish (lessons[3], finish at z 95.0)"},
+    {"FinishTooNearThePatchEnd", [](ContentSet& c) { Tutorial(c, [](json& t) { t["lessons"][3]["z"] = 110; }); },
+     "patches/t.json: lessons[3]: the run ends 1.5 s after the finish"},
+    {"TutorialWithoutLessons", [](ContentSet& c) { Tutorial(c, [](json& t) { t.erase("lessons"); }); },
+     "patches/t.json: lessons: the tutorial patch has none"},
 };
 
 class PatchCheckFaultTest : public ::testing::TestWithParam<FaultCase> {};
@@ -275,6 +342,33 @@ TEST(WayThroughTest, EveryMoveOfTheRunnerFindsItsWayAndAWallIsLocated) {
     }
 }
 
+// The scripted runner makes only the moves it is given, where it is given them.
+TEST(WayThroughTest, AScriptedRunnerPassesByItsMovesAloneAndNamesWhatItRunsInto) {
+    using K = ObstacleKind;
+    struct Case {
+        const char* name;
+        std::vector<ObstacleDef> obstacles;
+        std::vector<MoveAt> moves;
+        int hit;  // index of the obstacle run into, -1 none
+    };
+    const std::vector<ObstacleDef> barrierThenTrain = Join({Row(K::LowBarrier, 20, {0.0f}), Row(K::Train, 40, {0.0f})});
+    const Case cases[] = {
+        {"NoMoveRunsIntoTheFirst", barrierThenTrain, {}, 0},
+        {"AJumpAtTheBarrierThenTheTrain", barrierThenTrain, {{19.5f, RunnerMove::Jump}}, 1},
+        {"AJumpThenALaneChange", barrierThenTrain, {{19.5f, RunnerMove::Jump}, {35.0f, RunnerMove::Right}}, -1},
+        {"AJumpThatComesDownBeforeTheBarrier", Row(K::LowBarrier, 40, {0.0f}), {{5.0f, RunnerMove::Jump}}, 0},
+        {"ARollUnderAHighBarrier", Row(K::HighBarrier, 20, {0.0f}), {{19.5f, RunnerMove::Roll}}, -1},
+        {"AnObstacleInAnotherLaneNeedsNoMove", Row(K::Train, 20, {3.0f}), {}, -1},
+    };
+    const RunnerModel runner;
+    for (const Case& c : cases) {
+        for (const RunSpeed& speed : RunSpeeds(runner)) {
+            const ScriptedRunResult result = RunScripted(c.obstacles, c.moves, 1, speed, runner);
+            EXPECT_EQ(result.hit, c.hit) << c.name << " at speed " << speed.forward;
+        }
+    }
+}
+
 TEST(WayThroughTest, TheRunsSpeedsGoFromTheStartSpeedPastTheTop) {
     const std::vector<RunSpeed> speeds = RunSpeeds(RunnerModel{});
     ASSERT_FALSE(speeds.empty());
@@ -291,6 +385,44 @@ TEST(WayThroughTest, TheRunnerModelIsTheGamesHitVolume) {
     EXPECT_FLOAT_EQ(model.height, 1.75f);
     EXPECT_NEAR(model.centreY - model.height * 0.5f, 0.15f, 1e-5f);  // the bottom stands clear of the feet
     EXPECT_FLOAT_EQ(model.startSpeed, 7.0f);
+}
+
+// The shipped tutorial passes; with its last lane lesson taken out, the train after the roll is one the player meets
+// with no hint, and that is refused by its entry, with the lesson before it.
+TEST(PatchCheckTest, TheShippedTutorialTeachesEveryObstacleAndOneUntaughtIsRefused) {
+    std::ifstream in(std::string(LR_ASSET_DIR) + "/patches/tutorial.json");
+    json content = json::parse(in);
+    std::string error;
+    std::optional<PatchDef> patch = ParsePatch(content.dump(), "patches/tutorial.json", error);
+    ASSERT_TRUE(patch) << error;
+    const RunnerModel runner = LoadRunnerModel(std::string(LR_ASSET_DIR) + "/scenes/game.json", error);
+    std::vector<std::string> faults;
+    CheckPatch(*patch, runner, faults);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    json::array_t& lessons = content["lessons"].get_ref<json::array_t&>();
+    const auto last =
+        std::find_if(lessons.rbegin(), lessons.rend(), [](const json& l) { return l["kind"] == "right"; });
+    ASSERT_NE(last, lessons.rend());
+    const float lessonZ = (*last)["z"].get<float>();
+    lessons.erase(std::next(last).base());
+    patch = ParsePatch(content.dump(), "patches/tutorial.json", error);
+    ASSERT_TRUE(patch) << error;
+    // The obstacle that lesson taught: the first one after it.
+    const std::vector<ObstacleDef>& always = patch->groups[static_cast<size_t>(PatchGroup::Always)];
+    const auto taught = std::find_if(always.begin(), always.end(), [&](const ObstacleDef& o) { return o.z > lessonZ; });
+    ASSERT_NE(taught, always.end());
+    faults.clear();
+    CheckPatch(*patch, runner, faults);
+    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+    EXPECT_EQ(faults[0].rfind("patches/tutorial.json: " + taught->entry +
+                                  ": a runner that does what the hints say "
+                                  "runs into the " +
+                                  KindName(taught->kind) + " at speed 7.0",
+                              0),
+              0u)
+        << faults[0];
+    EXPECT_NE(faults[0].find("; give it a lesson of its own"), std::string::npos) << faults[0];
 }
 
 TEST(PatchCheckTest, AllShippedContentIsAccepted) {

@@ -209,6 +209,7 @@ const std::vector<Shot>& Shots() {
          }},
         {"revive", true, Offer},
         {"revive-no-keys", true, Offer, 25000.0f, 320, 0},
+        {"revive-new-best", true, Offer, 0.0f},  // the run has beaten the stored best
         {"high-score", true,
          [](HeadlessDriver& d) {
              Live(d);

@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
-#include <nlohmann/json.hpp>
+#include "platform/content/ContentReader.h"
+#include "runner/CharacterSettings.h"
 
 namespace lr {
 namespace {
-
-using nlohmann::json;
 
 // Touching is fine (a ramp ending where its train begins, two trains end to end); overlapping by more is not.
 constexpr float kTouch = 1e-3f;
@@ -250,30 +248,161 @@ void CheckWaysThrough(const PatchDef& patch, const RunnerModel& runner, std::vec
     }
 }
 
+// The tutorial run ends this long after the runner enters the finish lesson (UIManager::kTutorialEndDelay).
+constexpr float kTutorialEndDelay = 1.5f;
+
+std::string LessonAt(const LessonDef& lesson) {
+    return lesson.entry + ", " + LessonKindName(lesson.kind) + Format(" at z %.1f", lesson.z);
+}
+
+const char* MoveName(RunnerMove move) {
+    switch (move) {
+        case RunnerMove::Left: return "a lane change to the left";
+        case RunnerMove::Right: return "a lane change to the right";
+        case RunnerMove::Jump: return "a jump";
+        case RunnerMove::Roll: return "a roll";
+    }
+    return "a move";
+}
+
+// The tutorial must teach everything it asks of the player before its finish: it counts as played only at the
+// finish, so a runner that dies on the way plays the whole of it again at the next start. The check plays it as a
+// player who does exactly what the hints say: each lesson that holds the runner is answered at once with its move,
+// and nothing else is done (out of a lesson's volume no move passes anyway). That runner must get past every
+// obstacle at every speed of a run (the speed ramp runs on while a lesson holds the runner), so each obstacle is
+// either passed by the move of the lesson before it or has a lesson of its own. Lane lessons hold the runner only
+// in the lane they teach from, so that player must meet each in that lane; and nothing may stand beyond the finish,
+// where the runner runs on until the run ends.
+void CheckTutorial(const PatchDef& patch, const RunnerModel& runner, std::vector<std::string>& faults) {
+    const std::string file = patch.source + ": ";
+    std::vector<const LessonDef*> lessons;
+    for (const LessonDef& lesson : patch.lessons) lessons.push_back(&lesson);
+    std::stable_sort(lessons.begin(), lessons.end(),
+                     [](const LessonDef* a, const LessonDef* b) { return a->z < b->z; });
+    const auto finishAt = std::find_if(lessons.begin(), lessons.end(),
+                                       [](const LessonDef* l) { return l->kind == LessonDef::Kind::Finish; });
+    const LessonDef* finish = finishAt == lessons.end() ? nullptr : *finishAt;
+    if (!finish) {
+        faults.push_back(file +
+                         "lessons: no finish lesson; the tutorial counts as played only at its finish, so "
+                         "without one every start plays it again");
+    }
+
+    // The moves of the player who follows the hints, from the middle lane where the runner comes onto the patch.
+    int lane = 1;
+    std::vector<MoveAt> moves;
+    std::vector<const LessonDef*> taught;  // the lesson of each move
+    static const char* laneNames[3] = {"left", "middle", "right"};
+    for (auto it = lessons.begin(); it != finishAt; ++it) {
+        const LessonDef& lesson = **it;
+        const bool right = lesson.kind == LessonDef::Kind::Right, left = lesson.kind == LessonDef::Kind::Left;
+        if (right || left) {
+            if (lane != (right ? 1 : 2)) {
+                faults.push_back(file + lesson.entry + ": a runner that does what the hints say meets this " +
+                                 LessonKindName(lesson.kind) + " lesson in the " + laneNames[lane] +
+                                 " lane, where it does not hold the runner (a right lesson holds in the middle lane, "
+                                 "a left lesson in the right lane)");
+                continue;
+            }
+            moves.push_back({lesson.z, right ? RunnerMove::Right : RunnerMove::Left});
+            lane += right ? 1 : -1;
+        } else if (lesson.kind == LessonDef::Kind::Up || lesson.kind == LessonDef::Kind::Down) {
+            moves.push_back({lesson.z, lesson.kind == LessonDef::Kind::Up ? RunnerMove::Jump : RunnerMove::Roll});
+        } else {
+            continue;
+        }
+        taught.push_back(&lesson);
+    }
+
+    // Every group shows on the tutorial track.
+    std::vector<ObstacleDef> shown;
+    for (const std::vector<ObstacleDef>& group : patch.groups) {
+        for (const ObstacleDef& def : group) {
+            if (finish && def.z + def.length > finish->z + kTouch) {
+                faults.push_back(file + def.entry + ": the " + KindName(def.kind) + " reaches past the finish (" +
+                                 LessonAt(*finish) +
+                                 "); the tutorial asks for nothing after it, and the runner runs on until the run "
+                                 "ends");
+                continue;
+            }
+            shown.push_back(def);
+        }
+    }
+    const std::vector<RunSpeed> speeds = RunSpeeds(runner);
+    if (finish) {
+        const float top = speeds.back().forward;
+        const float runOut = top * kTutorialEndDelay + runner.halfSize;
+        if (finish->z + runOut > patch.length + kTouch) {
+            faults.push_back(file + finish->entry +
+                             Format(": the run ends %.1f s after the finish, %.1f further on at speed %.1f",
+                                    kTutorialEndDelay, runOut, top) +
+                             Format("; this one leaves %.1f of track", patch.length - finish->z));
+        }
+    }
+
+    // The player who follows the hints, at every speed; each obstacle it runs into is reported once, at the first
+    // speed where it does.
+    std::vector<int> failing(shown.size(), 0);
+    std::vector<float> firstSpeed(shown.size(), 0.0f);
+    for (const RunSpeed& speed : speeds) {
+        const ScriptedRunResult result = RunScripted(shown, moves, 1, speed, runner);
+        if (result.Passed()) continue;
+        const size_t hit = static_cast<size_t>(result.hit);
+        if (failing[hit]++ == 0) firstSpeed[hit] = speed.forward;
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (failing[i] == 0) continue;
+        const ObstacleDef& def = shown[i];
+        std::string fault = file + def.entry + ": a runner that does what the hints say runs into the " +
+                            KindName(def.kind) + Format(" at speed %.1f", firstSpeed[i]);
+        if (failing[i] > 1) fault += " (and at " + std::to_string(failing[i] - 1) + " more speeds)";
+        // The last lesson before it, and what it asked for.
+        const LessonDef* before = nullptr;
+        for (auto it = lessons.begin(); it != finishAt && (*it)->z <= def.z; ++it) before = *it;
+        if (!before) {
+            fault += "; no lesson comes before it";
+        } else {
+            fault += "; the last lesson before it (" + LessonAt(*before) + ")";
+            const auto move = std::find(taught.begin(), taught.end(), before);
+            if (move == taught.end()) {
+                fault += " teaches no move";
+            } else {
+                fault += std::string(" asks for ") + MoveName(moves[static_cast<size_t>(move - taught.begin())].move) +
+                         ", which does not get the runner past it";
+            }
+        }
+        faults.push_back(fault + "; give it a lesson of its own");
+    }
+}
+
 // What the catalogue does with each patch.
 struct CatalogueUse {
     std::set<std::string> named;  // every patch it names
     std::set<std::string> laid;   // patches of the opening list and the pool: laid in runs with their groups
     std::string first;            // the first opening patch, where every run starts
+    std::string tutorial;         // the first run's only patch
 };
 
+// Read leniently: the catalogue's own mistakes are reported where the game's loader reads it.
 CatalogueUse ReadCatalogueUse(const std::string& path) {
     CatalogueUse use;
-    std::ifstream in(path);
-    const json catalogue = in ? json::parse(in, nullptr, false) : json();
-    if (!catalogue.is_object()) return use;
+    ContentReader reader = ContentReader::FromFile(path);
+    const ContentEntry catalogue = reader.Root();
+    if (!reader.Ok()) return use;
     for (const char* key : {"opening", "pool"}) {
-        auto list = catalogue.find(key);
-        if (list == catalogue.end() || !list->is_array()) continue;
-        for (const json& name : *list) {
-            if (!name.is_string()) continue;
-            if (use.laid.empty() && std::string(key) == "opening") use.first = name.get<std::string>();
-            use.laid.insert(name.get<std::string>());
-            use.named.insert(name.get<std::string>());
+        const ContentEntry list = catalogue[key];
+        const size_t count = list.List();
+        for (size_t i = 0; i < count; ++i) {
+            if (!list[i].IsString()) continue;
+            const std::string name = list[i].String();
+            if (use.laid.empty() && std::string(key) == "opening") use.first = name;
+            use.laid.insert(name);
+            use.named.insert(name);
         }
     }
-    if (auto tutorial = catalogue.find("tutorial"); tutorial != catalogue.end() && tutorial->is_string()) {
-        use.named.insert(tutorial->get<std::string>());
+    if (const ContentEntry tutorial = catalogue["tutorial"]; tutorial.IsString()) {
+        use.tutorial = tutorial.String();
+        use.named.insert(use.tutorial);
     }
     return use;
 }
@@ -296,6 +425,11 @@ void CheckUse(const PatchDef& patch, const CatalogueUse& use, const RunnerModel&
                                  "is bare");
             }
         }
+    }
+    if (patch.name == use.tutorial && patch.lessons.empty()) {
+        faults.push_back(file +
+                         "lessons: the tutorial patch has none, so nothing teaches the moves and no finish "
+                         "ends the tutorial; every start plays it again");
     }
     if (patch.name == use.first &&
         patch.recycleTriggerZ + kTriggerDepth * 0.5f > runner.spawnZ - runner.halfSize - kTouch) {
@@ -342,58 +476,33 @@ void CheckPatch(const PatchDef& patch, const RunnerModel& runner, std::vector<st
     CheckCoins(patch, faults);
     CheckScenery(patch, faults);
     CheckWaysThrough(patch, runner, faults);
+    if (!patch.lessons.empty()) CheckTutorial(patch, runner, faults);
 }
 
 RunnerModel LoadRunnerModel(const std::string& sceneFile, std::string& error) {
     RunnerModel model;
-    std::ifstream in(sceneFile);
-    if (!in) {
-        error = sceneFile + ": cannot open";
-        return model;
+    ContentReader reader = ContentReader::FromFile(sceneFile);
+    // The game refuses keys it does not know in this file; the model takes only the runner's moves from it.
+    const ContentEntry runner = reader.Root()["runner"];
+    runner.Object();
+    CharacterSettings character;
+    ReadSettings(runner, character);
+    model.startSpeed = character.FwdSpeed;
+    model.speedDodge = character.SpeedDodge;
+    model.jumpPower = character.JumpPower;
+    model.rollPull = model.airPull * character.gravityMultiplayer;
+    model.spawnZ = runner["position"].Vec3({-1000.0, 1000.0}, {0.0f, 0.0f, model.spawnZ}).z;
+    const ContentEntry hit = runner["hitVolume"];
+    if (hit.Object()) {
+        model.halfSize = hit["radius"].Number(Above(0.0, 10.0), model.halfSize);
+        model.height = hit["height"].Number(Above(0.0, 20.0), model.height);
+        model.centreY = hit["centerY"].Number({-10.0, 10.0}, model.centreY);
     }
-    const json content = json::parse(in, nullptr, false);
-    if (content.is_discarded() || !content.is_object()) {
-        error = sceneFile + ": not valid JSON";
-        return model;
+    if (!reader.Ok()) {
+        error = reader.Error();
+        return RunnerModel();
     }
-    auto runner = content.find("runner");
-    if (runner == content.end()) return model;
-    RunnerModel read = model;
-    float gravityMultiplayer = model.rollPull / model.airPull;
-    const auto number = [&](const json& node, const char* key, const std::string& entry, float& out) {
-        auto it = node.find(key);
-        if (it == node.end()) return true;
-        if (!it->is_number()) {
-            error = sceneFile + ": " + entry + key + ": expected a number";
-            return false;
-        }
-        out = it->get<float>();
-        return true;
-    };
-    bool ok = runner->is_object() && number(*runner, "FwdSpeed", "runner.", read.startSpeed) &&
-              number(*runner, "SpeedDodge", "runner.", read.speedDodge) &&
-              number(*runner, "JumpPower", "runner.", read.jumpPower) &&
-              number(*runner, "gravityMultiplayer", "runner.", gravityMultiplayer);
-    if (ok) {
-        if (auto position = runner->find("position"); position != runner->end()) {
-            if (!position->is_array() || position->size() != 3 || !(*position)[2].is_number()) {
-                error = sceneFile + ": runner.position: expected [x, y, z]";
-                return model;
-            }
-            read.spawnZ = (*position)[2].get<float>();
-        }
-        if (auto hit = runner->find("hitVolume"); hit != runner->end() && hit->is_object()) {
-            ok = number(*hit, "radius", "runner.hitVolume.", read.halfSize) &&
-                 number(*hit, "height", "runner.hitVolume.", read.height) &&
-                 number(*hit, "centerY", "runner.hitVolume.", read.centreY);
-        }
-    }
-    if (!ok) {
-        if (error.empty()) error = sceneFile + ": runner: expected an object";
-        return model;
-    }
-    read.rollPull = read.airPull * gravityMultiplayer;
-    return read;
+    return model;
 }
 
 ContentReport CheckContent(const std::string& assetsDir) {
@@ -422,19 +531,14 @@ ContentReport CheckContent(const std::string& assetsDir) {
 
     for (const fs::path& path : files) {
         const std::string source = "patches/" + path.filename().string();
-        std::ifstream in(path);
-        const json content = in ? json::parse(in, nullptr, false) : json();
-        if (!in || content.is_discarded()) {
-            report.faults.push_back(source + (in ? ": not valid JSON" : ": cannot open"));
-            continue;
-        }
         std::string parseError;
-        std::optional<PatchDef> patch = ParsePatch(content, source, parseError);
+        std::optional<PatchDef> patch = LoadPatch(path.string(), source, parseError);
         if (!patch) {
             report.faults.push_back(parseError);
             continue;
         }
         ++report.patches;
+        if (!patch->lessons.empty()) ++report.tutorials;
         CheckUse(*patch, use, runner, report.faults);
         CheckPatch(*patch, runner, report.faults);
         for (size_t g = 0; g < static_cast<size_t>(PatchGroup::Always); ++g) {

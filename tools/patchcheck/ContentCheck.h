@@ -10,7 +10,9 @@
 // coin rows have ten coins, lie inside their patch, belong to a group the patch has, and no coin sits inside an
 // obstacle; the power-up point is clear; no scenery is both hidden in jet flight and dropped on low-end phones; every
 // patch laid in runs has obstacles in each of its four groups, and the patch every run starts on has none in `always`;
-// and every obstacle group leaves the runner a way through at every speed of a run (tools/patchcheck/WayThrough.h).
+// every obstacle group leaves the runner a way through at every speed of a run (tools/patchcheck/WayThrough.h); and
+// the tutorial teaches everything it asks: a runner that does exactly what its hints say gets past every obstacle to
+// the finish.
 
 #include <string>
 #include <vector>
@@ -29,9 +31,10 @@ RunnerModel LoadRunnerModel(const std::string& sceneFile, std::string& error);
 
 struct ContentReport {
     std::vector<std::string> faults;
-    int patches = 0;  // patch files read
-    int groups = 0;   // obstacle groups searched for a way through
-    int speeds = 0;   // speeds each group was searched at
+    int patches = 0;    // patch files read
+    int groups = 0;     // obstacle groups searched for a way through
+    int speeds = 0;     // speeds each group was searched at
+    int tutorials = 0;  // patches with lessons, played as a player who does what their hints say
 };
 
 // Checks all track content under `assetsDir` (its patches folder and the runner's scene settings).

@@ -188,8 +188,46 @@ public:
         return result;
     }
 
+    // One runner from `lane` making only the scripted moves, each where its front reaches the move's z.
+    ScriptedRunResult Script(const std::vector<MoveAt>& moves, int lane) const {
+        ScriptedRunResult result;
+        State s;
+        s.x = kLanes[lane];
+        s.target = static_cast<int8_t>(lane);
+        if (const int hit = HitSolid(s, 0); hit >= 0) {
+            result.hit = hit;
+            return result;
+        }
+        size_t next = 0;
+        for (int k = 0; k < endStep; ++k) {
+            Move move = Move::None;
+            if (next < moves.size() && Z(k) + runner.halfSize >= moves[next].z) {
+                move = MoveOf(moves[next].move);
+                result.made = static_cast<int>(++next);
+            }
+            // A move that is not possible then (a jump in the air, a lane change off the track's edge) is not made.
+            if (!Begin(move, k, false, s)) move = Move::None;
+            if (const int hit = Step(k, s); hit >= 0) {
+                result.hit = hit;
+                result.hitZ = Z(k + 1) + runner.halfSize;
+                return result;
+            }
+        }
+        return result;
+    }
+
 private:
     float Z(int k) const { return static_cast<float>(k) * advance; }
+
+    static Move MoveOf(RunnerMove move) {
+        switch (move) {
+            case RunnerMove::Left: return Move::Left;
+            case RunnerMove::Right: return Move::Right;
+            case RunnerMove::Jump: return Move::Jump;
+            case RunnerMove::Roll: return Move::Roll;
+        }
+        return Move::None;
+    }
 
     static Solid SolidOf(const ObstacleDef& def) {
         Solid s;
@@ -308,7 +346,10 @@ private:
     }
 
     // Whether the hit volume of state s touches an obstacle at step k.
-    bool Hits(const State& s, int k) const {
+    bool Hits(const State& s, int k) const { return HitSolid(s, k) >= 0; }
+
+    // The obstacle the hit volume of state s touches at step k, or -1.
+    int HitSolid(const State& s, int k) const {
         const float zc = Z(k);
         // The hit volume's span above the feet; a roll halves its centre and its height, as the runner does.
         const float scale = s.roll > 0 ? 0.5f : 1.0f;
@@ -320,18 +361,24 @@ private:
             if (std::fabs(s.x - solid.lane) >= runner.halfSize + solid.halfWidth) continue;
             if (zc + runner.halfSize <= at.z0 || zc - runner.halfSize >= at.z1) continue;
             if (solid.wedge) {
-                if (s.y < RampHeight(solid, at, zc + runner.halfSize) - kStandTolerance) return true;
+                if (s.y < RampHeight(solid, at, zc + runner.halfSize) - kStandTolerance) return at.solid;
                 continue;
             }
-            if (bottom < solid.top && top > solid.bottom) return true;
+            if (bottom < solid.top && top > solid.bottom) return at.solid;
         }
-        return false;
+        return -1;
     }
 
     // One physics step from state s at step k with the player's move; false when the move is not possible then,
     // or not worth trying, or the runner meets an obstacle.
     bool Advance(const State& s, Move move, int k, State& n) const {
         n = s;
+        return Begin(move, k, true, n) && Step(k, n) < 0;
+    }
+
+    // The player's move on state n at step k; false when it is not possible then, or (with `prune`) not worth
+    // trying. A move that is not possible leaves n as it was.
+    bool Begin(Move move, int k, bool prune, State& n) const {
         switch (move) {
             case Move::None: break;
             case Move::Left:
@@ -346,7 +393,7 @@ private:
             case Move::Jump:
                 if (n.airborne || n.landed) return false;
                 // A jump whose whole flight passes over open track changes nothing: running on does better.
-                if (Free(k, k + jumpSteps + 1)) return false;
+                if (prune && Free(k, k + jumpSteps + 1)) return false;
                 n.y += n.y <= runner.liftThreshold ? runner.groundLift : runner.highLift;
                 n.vy = runner.jumpPower;
                 n.airborne = true;
@@ -355,11 +402,15 @@ private:
                 break;
             case Move::Roll:
                 if (n.roll != 0) return false;
-                if (!n.airborne && Free(k, k + rollSteps + 2)) return false;
+                if (prune && !n.airborne && Free(k, k + rollSteps + 2)) return false;
                 n.roll = static_cast<int8_t>(rollSteps);
                 break;
         }
+        return true;
+    }
 
+    // The physics step from step k to k + 1 of state n; the obstacle the runner meets in it, or -1.
+    int Step(int k, State& n) const {
         const int k1 = k + 1;
         n.x += (kLanes[n.target] - n.x) * dodge;
         const float before = n.y;
@@ -380,13 +431,13 @@ private:
             n.y = floor;  // up a ramp, or on
             n.landed = false;
         }
-        if (Hits(n, k1)) return false;
+        if (const int hit = HitSolid(n, k1); hit >= 0) return hit;
         if (n.roll > 0) {
             if (--n.roll == 0) n.roll = -1;
         } else if (n.roll < 0) {
             n.roll = 0;
         }
-        return true;
+        return -1;
     }
 
     // Where every runner state can settle in any lane, on the ground and at rest, before the next obstacle comes
@@ -469,6 +520,11 @@ std::vector<RunSpeed> RunSpeeds(const RunnerModel& runner) {
 WayThroughResult FindWayThrough(const std::vector<ObstacleDef>& obstacles, const RunSpeed& speed,
                                 const RunnerModel& runner) {
     return Search(obstacles, speed, runner).Run();
+}
+
+ScriptedRunResult RunScripted(const std::vector<ObstacleDef>& obstacles, const std::vector<MoveAt>& moves, int lane,
+                              const RunSpeed& speed, const RunnerModel& runner) {
+    return Search(obstacles, speed, runner).Script(moves, std::clamp(lane, 0, 2));
 }
 
 }  // namespace lr

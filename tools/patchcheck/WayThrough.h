@@ -68,4 +68,24 @@ struct WayThroughResult {
 WayThroughResult FindWayThrough(const std::vector<ObstacleDef>& obstacles, const RunSpeed& speed,
                                 const RunnerModel& runner = {});
 
+// A move of the player, made at a point of the track: where the runner's front (its hit volume's) reaches `z`.
+enum class RunnerMove { Left, Right, Jump, Roll };
+struct MoveAt {
+    float z = 0.0f;
+    RunnerMove move = RunnerMove::Jump;
+};
+
+struct ScriptedRunResult {
+    int hit = -1;       // index in the obstacles of the one the runner runs into; -1 when it gets past them all
+    float hitZ = 0.0f;  // patch z of the runner's front when it does
+    int made = 0;       // moves of the script made by then
+    bool Passed() const { return hit < 0; }
+};
+
+// One runner from z 0 in `lane` (0 left, 1 middle, 2 right; on the ground, at rest in it) that makes only the moves
+// of `moves` (in the order of their z) and none of its own, at one speed, with the same steps as the search. A move
+// that is not possible where it comes (a jump in the air) is not made.
+ScriptedRunResult RunScripted(const std::vector<ObstacleDef>& obstacles, const std::vector<MoveAt>& moves, int lane,
+                              const RunSpeed& speed, const RunnerModel& runner = {});
+
 }  // namespace lr

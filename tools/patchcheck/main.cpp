@@ -13,7 +13,13 @@ int main(int argc, char** argv) {
     const lr::ContentReport report = lr::CheckContent(argv[1]);
     for (const std::string& fault : report.faults) std::printf("%s\n", fault.c_str());
     if (!report.faults.empty()) return 1;
-    std::printf("content ok: %d patches, %d obstacle groups, each with a way through at %d speeds\n", report.patches,
-                report.groups, report.speeds);
+    std::string tutorials;
+    if (report.tutorials == 1) {
+        tutorials = "; the tutorial played through as its hints say";
+    } else if (report.tutorials > 1) {
+        tutorials = "; " + std::to_string(report.tutorials) + " tutorials played through as their hints say";
+    }
+    std::printf("content ok: %d patches, %d obstacle groups, each with a way through at %d speeds%s\n", report.patches,
+                report.groups, report.speeds, tutorials.c_str());
     return 0;
 }
