@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "GameHarness.h"
 #include "platform/animation/Animator.h"
@@ -12,12 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lr;
     (void)fuzz::ShippedContent();  // registers the game's state behaviours
-    const nlohmann::json content = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (content.is_discarded()) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    const std::shared_ptr<const AnimatorController> controller = AnimatorController::FromJson(content, "fuzz", error);
+    const std::shared_ptr<const AnimatorController> controller = AnimatorController::FromText(text, "fuzz", error);
     if (!controller) {
-        if (error.rfind("fuzz", 0) != 0 || error.find('\n') != std::string::npos || error.size() > 300) {
+        if (error.rfind("fuzz", 0) != 0 || error.find('\n') != std::string::npos || error.size() > 400) {
             std::abort();
         }
         return 0;

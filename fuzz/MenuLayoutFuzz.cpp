@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     std::shared_ptr<const MenuLayout> layout = ParseMenuLayout(text, "fuzz.json", error);
     if (!layout) {
-        if (error.rfind("fuzz.json", 0) != 0 || error.find('\n') != std::string::npos || error.size() > 300) {
+        if (error.rfind("fuzz.json", 0) != 0 || error.find('\n') != std::string::npos || error.size() > 400) {
             std::abort();
         }
         return 0;

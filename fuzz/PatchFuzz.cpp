@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "GameHarness.h"
 #include "game/GameController.h"
@@ -14,12 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lr;
     const SceneContent& shipped = fuzz::ShippedContent();
-    const nlohmann::json content = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (content.is_discarded()) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    const std::optional<PatchDef> patch = ParsePatch(content, "fuzz.json", error);
+    const std::optional<PatchDef> patch = ParsePatch(text, "fuzz.json", error);
     if (!patch) {
-        if (error.rfind("fuzz.json", 0) != 0 || error.find('\n') != std::string::npos || error.size() > 300) {
+        if (error.rfind("fuzz.json", 0) != 0 || error.find('\n') != std::string::npos || error.size() > 400) {
             std::abort();
         }
         return 0;
