@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,32 @@ TEST(OptionsTest, EveryRunNobodyPlaysHasAFrameLimit) {
     EXPECT_EQ(FrameLimit(window), -1);
     window.frames = 7;
     EXPECT_EQ(FrameLimit(window), 7);
+}
+
+// --help groups the options, and docs/command-line.md explains each one it lists, in a table row of its own.
+TEST(OptionsTest, TheHelpGroupsTheOptionsAndTheDocExplainsEachOne) {
+    const std::string help = UsageText();
+    const size_t playing = help.find("\nPlaying:"), testing = help.find("\nTesting"), device = help.find("\nDevice");
+    ASSERT_NE(playing, std::string::npos) << help;
+    ASSERT_NE(testing, std::string::npos) << help;
+    ASSERT_NE(device, std::string::npos) << help;
+    EXPECT_LT(playing, testing);
+    EXPECT_LT(testing, device);
+    std::ifstream file(std::string(LR_SOURCE_DIR) + "/docs/command-line.md");
+    std::stringstream doc;
+    doc << file.rdbuf();
+    ASSERT_FALSE(doc.str().empty());
+    const std::regex option(R"(^  (--[a-z-]+))");
+    int listed = 0;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, option)) continue;
+        ++listed;
+        EXPECT_NE(doc.str().find("| `" + match[1].str()), std::string::npos)
+            << match[1] << " is in --help but has no row in docs/command-line.md";
+    }
+    EXPECT_GE(listed, 23);
 }
 
 class OptionPathsTest : public ::testing::Test {
