@@ -4,6 +4,7 @@
 # finding as a case of the corpus.
 #
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (default: 60 seconds each, every target; `list` lists them)
+# Targets run side by side, as many as there are cores (FUZZ_PARALLEL=N sets another number).
 #
 # A finding (a crash, a sanitizer report, a leak, an input that takes more than 10 s or 2 GB) stops the script with
 # status 1, names the target and leaves the input in build/fuzz/findings/<target>/. What each target learns stays in
@@ -38,6 +39,10 @@ if [ "$seconds" = list ]; then
     printf '%s\n' "${all[@]}"
     exit 0
 fi
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+    echo "fuzz.sh: SECONDS is a whole number of seconds, not '$seconds' (usage: scripts/fuzz.sh [SECONDS] [TARGET...])" >&2
+    exit 2
+fi
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 for target in "${targets[@]}"; do
@@ -55,25 +60,42 @@ mkdir -p build/fuzz/seeds/scene_settings
 { printf '\0'; cat assets/scenes/game.json; } >build/fuzz/seeds/scene_settings/game.json
 { printf '\1'; cat assets/scenes/loading.json; } >build/fuzz/seeds/scene_settings/loading.json
 
-status=0
-for target in "${targets[@]}"; do
-    corpus="build/fuzz/corpus/$target"
-    findings="build/fuzz/findings/$target"
-    log="build/fuzz/logs/$target.log"
+# Runs one target for its time; its outcome is one line, and the finding's details on the error stream.
+fuzz_one() {
+    local target=$1
+    local corpus="build/fuzz/corpus/$target" findings="build/fuzz/findings/$target" log="build/fuzz/logs/$target.log"
     mkdir -p "$corpus" "$findings" "$(dirname "$log")"
     for folder in ${seeds[$target]}; do mkdir -p "$folder"; done
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-             -artifact_prefix="$root/$findings/")
+    local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                   -artifact_prefix="$root/$findings/")
     [ -n "${dictionaries[$target]+x}" ] && options+=(-dict="${dictionaries[$target]}")
     # shellcheck disable=SC2086  # the seed folders are a list
     if build/fuzz/fuzz/lr_fuzz_"$target" "${options[@]}" "$corpus" ${seeds[$target]} >"$log" 2>&1; then
+        local runs
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         echo "fuzz $target: ${seconds} s, ${runs:-?} inputs, no finding"
     else
-        status=1
         echo "fuzz $target: FINDING (input in $findings/, whole log in $log):" >&2
         grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written|    #[0-9] )' "$log" |
             head -n 30 >&2 || tail -n 30 "$log" >&2
+        return 1
     fi
+}
+
+# One target a core at a time (each fuzzer is one process): on two cores the seven take four rounds of SECONDS.
+parallel="${FUZZ_PARALLEL:-$(nproc)}"
+status=0
+running=0
+for target in "${targets[@]}"; do
+    fuzz_one "$target" &
+    running=$((running + 1))
+    if [ "$running" -ge "$parallel" ]; then
+        wait -n || status=1
+        running=$((running - 1))
+    fi
+done
+while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
 done
 exit $status
