@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -241,7 +242,8 @@ struct Inspection {
     Verdict verdict = Verdict::Unusable;
     std::string reason;
     Connection connection;
-    bool summed = true;  // the rows carry check sums (false: a profile of the first format)
+    bool summed = true;      // the rows carry check sums (false: a profile of the first format)
+    std::string unwritable;  // why SQLite would take the file as read-only, from its header ("": it would not)
 };
 
 Inspection Failed(sqlite3* db, int rc, const char* what) {
@@ -267,6 +269,20 @@ Inspection Inspect(const fs::path& file) {
     }
     if (fs::file_size(file, error) == 0 && !error) {
         return Damaged("empty file");
+    }
+
+    // The header's file format versions (bytes 18 and 19): 1 or 2 in every file SQLite 3 writes. A write version
+    // beyond makes SQLite open the file read-only, so every write of the game would fail from then on, although the
+    // values still read.
+    std::string unwritable;
+    {
+        unsigned char header[100] = {};
+        std::ifstream in(file, std::ios::binary);
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        if (in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 &&
+            (header[18] < 1 || header[18] > 2)) {
+            unwritable = "its header's write version is " + std::to_string(header[18]);
+        }
     }
 
     int rc = SQLITE_OK;
@@ -321,6 +337,7 @@ Inspection Inspect(const fs::path& file) {
     result.verdict = Verdict::Profile;
     result.connection = std::move(connection);
     result.summed = summed;
+    result.unwritable = std::move(unwritable);
     return result;
 }
 
@@ -481,6 +498,9 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
     std::vector<Repair> repairs;
     Inspection inspection;
     fs::path setAside;
+    // Whether the table is rebuilt from the values loaded before the store starts: a profile of the first format
+    // gets its check sums, a repaired one loses its bad rows, or a fresh profile takes the values of a damaged one.
+    bool rewrite = false;
     if (fs::exists(fs::symlink_status(file, error))) {
         inspection = Inspect(file);
         if (inspection.verdict == Verdict::Profile) {
@@ -491,11 +511,42 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
                 repairs.clear();
             }
         }
+        if (inspection.verdict == Verdict::Profile && !inspection.unwritable.empty()) {
+            // Readable but never writable again: the file goes aside and a fresh profile takes its values.
+            inspection = Damaged(inspection.unwritable);
+            rewrite = true;
+        }
+        if (inspection.verdict == Verdict::Profile && (!inspection.summed || !repairs.empty())) {
+            // The copy is made before anything is written; the rebuild runs on the file's own connection, which
+            // has not been allowed to checkpoint, so a rebuild that fails leaves the file as it was.
+            std::string copyFailure;
+            if (!repairs.empty()) setAside = CopyAside(file, copyFailure);
+            std::string failure;
+            const int rc = Rewrite(inspection.connection.get(), loaded, failure);
+            if (rc == SQLITE_OK) {
+                if (!repairs.empty()) {
+                    LogRepairs(file, repairs, setAside, copyFailure);
+                }
+            } else if (SaysNothingAboutTheFile(rc)) {
+                LogError("profile %s cannot be repaired: %s", file.c_str(), failure.c_str());
+                if (!setAside.empty()) RemoveWithCompanions(setAside);
+                return nullptr;
+            } else {
+                // Damage the integrity check does not see (one flipped bit in the name the schema gives the
+                // table): the file goes aside like any damaged one, and the fresh profile takes every value that
+                // read. The original moves aside, so the copy is not needed.
+                if (!setAside.empty()) RemoveWithCompanions(setAside);
+                setAside.clear();
+                inspection = Damaged("its table cannot be rebuilt: " + failure);
+                rewrite = true;
+            }
+        }
         if (inspection.verdict == Verdict::Unusable) {
             LogError("profile %s cannot be opened: %s", file.c_str(), inspection.reason.c_str());
             return nullptr;
         }
         if (inspection.verdict == Verdict::Damaged) {
+            inspection.connection.reset();  // closed without a checkpoint: nothing of ours goes into the file
             std::string failure;
             setAside = MoveAside(file, failure);
             if (setAside.empty()) {
@@ -503,25 +554,15 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
                          inspection.reason.c_str(), failure.c_str());
                 return nullptr;
             }
-            LogWarning("profile %s was damaged (%s); kept it as %s and started a fresh profile", file.c_str(),
-                       inspection.reason.c_str(), setAside.c_str());
-        }
-        if (!repairs.empty()) {
-            // The rest of the profile is good and stays; a copy of the file as it was is kept for inspection.
-            std::string failure;
-            setAside = CopyAside(file, failure);
-            std::string list;
-            for (size_t i = 0; i < repairs.size() && i < kLoggedKeys; ++i) {
-                list += (i ? ", " : "") + Printable(repairs[i].key) + " (" + repairs[i].what + ")";
+            if (rewrite) {
+                LogWarning(
+                    "profile %s was damaged (%s); kept it as %s and started a fresh profile with the %zu "
+                    "values that read",
+                    file.c_str(), inspection.reason.c_str(), setAside.c_str(), loaded.size());
+            } else {
+                LogWarning("profile %s was damaged (%s); kept it as %s and started a fresh profile", file.c_str(),
+                           inspection.reason.c_str(), setAside.c_str());
             }
-            if (repairs.size() > kLoggedKeys) {
-                list += " and " + std::to_string(repairs.size() - kLoggedKeys) + " more";
-            }
-            const std::string kept = setAside.empty() ? "could not keep a copy of the file (" + failure + ")"
-                                                      : "kept a copy of the file as " + setAside.string();
-            LogWarning("profile %s: %zu %s could not be read and %s repaired, every other value kept: %s; %s",
-                       file.c_str(), repairs.size(), repairs.size() == 1 ? "value" : "values",
-                       repairs.size() == 1 ? "was" : "were", list.c_str(), kept.c_str());
         }
     } else {
         // Companions without their database are left over from a file removed by hand; paired with the fresh
@@ -540,6 +581,10 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
             LogError("profile %s cannot be opened after creating it: %s", file.c_str(), inspection.reason.c_str());
             return nullptr;
         }
+        if (rewrite && Rewrite(inspection.connection.get(), loaded, failure) != SQLITE_OK) {
+            LogError("profile %s: the values that read cannot be written: %s", file.c_str(), failure.c_str());
+            return nullptr;
+        }
     }
 
     std::unique_ptr<ProfileStore> store(new ProfileStore());
@@ -548,10 +593,7 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
     for (const Repair& repair : repairs) {
         store->repairedKeys.push_back(repair.key);
     }
-    // A profile of the first format gets its check sums, and a repaired one loses its bad rows, in one
-    // transaction before the game writes anything.
-    const bool rewrite = !inspection.summed || !repairs.empty();
-    store->Start(inspection.connection.release(), std::move(loaded), rewrite);
+    store->Start(inspection.connection.release(), std::move(loaded));
     if (!store->upsert) {
         return nullptr;
     }
@@ -559,21 +601,25 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
 }
 
 // Replaces the table by one that holds exactly `entries`, each row with its check sum, in one transaction.
-int ProfileStore::Rewrite(sqlite3* db, const Entries& entries) {
+int ProfileStore::Rewrite(sqlite3* db, const Entries& entries, std::string& failure) {
+    // The first failure's code and message, taken at once: finalizing a statement or rolling back clears them.
+    int rc = SQLITE_OK;
+    auto run = [&](int result) {
+        if (rc == SQLITE_OK && result != SQLITE_OK && result != SQLITE_DONE) {
+            rc = result;
+            failure = sqlite3_errmsg(db);
+        }
+        return rc == SQLITE_OK;
+    };
     const std::string begin =
         "BEGIN IMMEDIATE; DROP TABLE IF EXISTS profile_rebuilt; " + CreateTableSql("profile_rebuilt");
-    int rc = sqlite3_exec(db, begin.c_str(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
+    if (run(sqlite3_exec(db, begin.c_str(), nullptr, nullptr, nullptr))) {
         sqlite3_stmt* raw = nullptr;
-        rc = sqlite3_prepare_v2(db, "INSERT INTO profile_rebuilt (key, value, sum) VALUES (?1, ?2, ?3)", -1, &raw,
-                                nullptr);
+        run(sqlite3_prepare_v2(db, "INSERT INTO profile_rebuilt (key, value, sum) VALUES (?1, ?2, ?3)", -1, &raw,
+                               nullptr));
         Statement insert(raw);
         for (auto it = entries.begin(); rc == SQLITE_OK && it != entries.end(); ++it) {
-            rc = BindRow(insert.get(), it->first, it->second);
-            if (rc == SQLITE_OK) {
-                rc = sqlite3_step(insert.get());
-                rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-            }
+            if (run(BindRow(insert.get(), it->first, it->second))) run(sqlite3_step(insert.get()));
             sqlite3_reset(insert.get());
         }
     }
@@ -582,13 +628,28 @@ int ProfileStore::Rewrite(sqlite3* db, const Entries& entries) {
             "DROP TABLE profile; ALTER TABLE profile_rebuilt RENAME TO profile; "
             "PRAGMA user_version = " +
             std::to_string(kFormatVersion) + "; COMMIT";
-        rc = sqlite3_exec(db, finish.c_str(), nullptr, nullptr, nullptr);
+        run(sqlite3_exec(db, finish.c_str(), nullptr, nullptr, nullptr));
     }
     if (rc != SQLITE_OK) {
-        rc = sqlite3_errcode(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     return rc;
+}
+
+void ProfileStore::LogRepairs(const fs::path& file, const std::vector<Repair>& repairs, const fs::path& copy,
+                              const std::string& copyFailure) {
+    std::string list;
+    for (size_t i = 0; i < repairs.size() && i < kLoggedKeys; ++i) {
+        list += (i ? ", " : "") + Printable(repairs[i].key) + " (" + repairs[i].what + ")";
+    }
+    if (repairs.size() > kLoggedKeys) {
+        list += " and " + std::to_string(repairs.size() - kLoggedKeys) + " more";
+    }
+    const std::string kept = copy.empty() ? "could not keep a copy of the file (" + copyFailure + ")"
+                                          : "kept a copy of the file as " + copy.string();
+    LogWarning("profile %s: %zu %s could not be read and %s repaired, every other value kept: %s; %s", file.c_str(),
+               repairs.size(), repairs.size() == 1 ? "value" : "values", repairs.size() == 1 ? "was" : "were",
+               list.c_str(), kept.c_str());
 }
 
 int ProfileStore::Load(sqlite3* db, bool summed, Entries& entries, std::vector<Repair>& repairs) {
@@ -662,7 +723,7 @@ int ProfileStore::Load(sqlite3* db, bool summed, Entries& entries, std::vector<R
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-void ProfileStore::Start(sqlite3* connection, Entries loaded, bool rewrite) {
+void ProfileStore::Start(sqlite3* connection, Entries loaded) {
     db = connection;
     entries = std::move(loaded);
     // From here on the file is ours: let the final close checkpoint it again.
@@ -679,12 +740,6 @@ void ProfileStore::Start(sqlite3* connection, Entries loaded, bool rewrite) {
     sqlite3_exec(db, kSynchronous, nullptr, nullptr, nullptr);
     sqlite3_exec(db, kJournalSizeLimit, nullptr, nullptr, nullptr);
 
-    if (rewrite) {
-        if (Rewrite(db, entries) != SQLITE_OK) {
-            LogError("profile %s cannot be repaired: %s", filePath.c_str(), sqlite3_errmsg(db));
-            return;
-        }
-    }
     int rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
     if (rc != SQLITE_OK) {
         LogError("profile %s cannot be written: %s", filePath.c_str(), sqlite3_errmsg(db));

@@ -103,10 +103,12 @@ private:
     ProfileStore() = default;
 
     static int Load(sqlite3* db, bool summed, Entries& entries, std::vector<Repair>& repairs);
-    static int Rewrite(sqlite3* db, const Entries& entries);
+    static int Rewrite(sqlite3* db, const Entries& entries, std::string& failure);
+    static void LogRepairs(const std::filesystem::path& file, const std::vector<Repair>& repairs,
+                           const std::filesystem::path& copy, const std::string& copyFailure);
     static int BindRow(sqlite3_stmt* statement, std::string_view key, const Entry& entry);
     static int BusyWait(void* store, int attempt);
-    void Start(sqlite3* connection, Entries loaded, bool rewrite);
+    void Start(sqlite3* connection, Entries loaded);
     Entry& Slot(std::string_view key);
     void Persist(std::string_view key, Entry& entry);
     bool WriteEntry(std::string_view key, const Entry& entry);

@@ -887,6 +887,85 @@ TEST_P(ProfileStoreRepairTest, ThatKeyAloneIsRepairedAndEveryOtherValueStays) {
 INSTANTIATE_TEST_SUITE_P(Rows, ProfileStoreRepairTest, testing::ValuesIn(kRepairCases),
                          [](const testing::TestParamInfo<RepairCase>& param) { return param.param.name; });
 
+// Files that read but cannot be kept as they are: the file goes aside byte for byte, and the fresh profile takes
+// every value that read (the progress stays; only a damaged row is lost).
+struct SalvageCase {
+    const char* name;
+    void (*make)(const fs::path& folder);
+    const char* lost;  // the key whose row was damaged, or nullptr
+};
+
+void PrintTo(const SalvageCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+void SetHeaderByte(const fs::path& file, size_t at, unsigned char value) {
+    std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), at);
+    bytes[at] = static_cast<char>(value);
+    WriteBytes(file, bytes);
+}
+
+const SalvageCase kSalvageCases[] = {
+    // SQLite opens a file whose header names a write version it does not know read-only: every write of the game
+    // would fail from then on.
+    {"WriteVersionFromTheFuture",
+     [](const fs::path& folder) {
+         MakeCurrentProfile(folder);
+         SetHeaderByte(folder / "profile.db", 18, 3);
+     },
+     nullptr},
+    // A flipped bit in the name the schema gives the table: it reads and checks well, but the table cannot be
+    // rebuilt to repair the damaged row.
+    {"TableNameDamagedBesideADamagedRow",
+     [](const fs::path& folder) {
+         MakeCurrentProfile(folder);
+         Sql(folder / "profile.db").Exec("UPDATE profile SET sum = sum + 1 WHERE key = 'TotalKeys'");
+         ReplaceBytes(folder / "profile.db", "tableprofileprofile", "tableprofileproFile");
+     },
+     "TotalKeys"},
+};
+
+class ProfileStoreSalvageTest : public ProfileStoreTest, public testing::WithParamInterface<SalvageCase> {};
+
+TEST_P(ProfileStoreSalvageTest, TheFileGoesAsideAndAFreshProfileKeepsEveryValueThatRead) {
+    GetParam().make(folder.path);
+    ASSERT_FALSE(HasFatalFailure());
+    // What the file holds for the store to keep: the WAL is empty once the test's own connections are closed.
+    const std::string original = ReadBytes(ProfileFile());
+    log.Clear();
+
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    const fs::path aside = store->SetAsidePath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(HasBytes(aside, original));
+    auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Warning);
+    EXPECT_NE(lines[0].text.find(aside.string()), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("values that read"), std::string::npos) << lines[0].text;
+    for (const auto& [key, value] : kProgress) {
+        SCOPED_TRACE(key);
+        ExpectHolds(*store, key, value);
+    }
+    if (GetParam().lost) {
+        EXPECT_FALSE(store->HasKey(GetParam().lost));
+    } else {
+        EXPECT_EQ(store->GetInt("TotalKeys"), 3);
+    }
+
+    // The fresh profile takes writes and the next start finds nothing wrong.
+    store->SetInt("Coins", 50000);
+    log.Clear();
+    Reopen(store);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(store->SetAsidePath().empty());
+    EXPECT_EQ(store->GetInt("Coins"), 50000);
+    EXPECT_EQ(store->GetString("userName"), "Ada");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileStoreSalvageTest, testing::ValuesIn(kSalvageCases),
+                         [](const testing::TestParamInfo<SalvageCase>& param) { return param.param.name; });
+
 TEST_F(ProfileStoreTest, ProfileOfTheFirstFormatGetsItsCheckSumsAndKeepsEveryValue) {
     MakeFirstFormatProfile(folder.path, "INSERT INTO profile VALUES ('TotalKeys', 2)");
     log.Clear();
@@ -945,8 +1024,15 @@ TEST_F(ProfileStoreTest, RandomBitFlipsNeverCostMoreThanTheFlippedKeyAndNeverSto
             EXPECT_TRUE(lines.empty()) << lines[0].text;
         }
         if (store->RepairedKeys().empty() && !store->SetAsidePath().empty()) {
+            // Moved aside: a fresh profile, empty, or one that took every value of a file that read but could
+            // not be kept (its header's write version).
             ++setAside;
-            EXPECT_FALSE(store->HasKey("Coins"));
+            const size_t present = static_cast<size_t>(
+                std::count_if(expected.begin(), expected.end(), [&](const auto& e) { return store->HasKey(e.first); }));
+            EXPECT_TRUE(present == 0 || present == expected.size()) << present;
+            if (present == expected.size()) {
+                for (const auto& [key, value] : expected) ExpectHolds(*store, key, value);
+            }
             continue;
         }
         store->RepairedKeys().empty() ? ++kept : ++repaired;
