@@ -1,6 +1,7 @@
 // The content checker on small patch sets written for each case, and on the shipped content. Every fault must name
 // the file, the entry and what is wrong; a group with no way through must say where.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,7 +69,9 @@ public:
     }
 
     ContentReport Check(const std::string& folderName) const {
-        const fs::path root = fs::path(::testing::TempDir()) / ("patchcheck_" + folderName);
+        // The process id in the name: other checkouts on the machine may run these tests at the same time.
+        const fs::path root =
+            fs::path(::testing::TempDir()) / ("patchcheck_" + std::to_string(::getpid()) + "_" + folderName);
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "patches");
@@ -78,7 +81,10 @@ public:
         for (const auto& [name, content] : patches) {
             if (!raw.count(name)) std::ofstream(root / "patches" / (name + ".json")) << content.dump();
         }
-        return CheckContent(root.string());
+        ContentReport report = CheckContent(root.string());
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        return report;
     }
 
     std::map<std::string, json> patches;
