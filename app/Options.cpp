@@ -184,6 +184,8 @@ int ParseTestOption(int argc, char** argv, int& i, Options& options, std::string
         if (!path(options.replay)) return -1;
     } else if (arg == "--events") {
         if (!path(options.events)) return -1;
+    } else if (arg == "--audio-out") {
+        if (!path(options.audioOut)) return -1;
     } else if (arg == "--report") {
         options.report = true;
     } else if (arg == "--pref") {
@@ -332,10 +334,12 @@ bool ResolvePaths(Options& options, std::string& error) {
     resolve(options.replay);
     resolve(options.events);
     resolve(options.screenshot);
+    resolve(options.audioOut);
     resolve(options.profileDir);
     if (!options.replay.empty() && !CheckInputFile("--replay", options.replay, error)) return false;
     if (!options.events.empty() && !CheckOutputFile("--events", options.events, error)) return false;
     if (!options.screenshot.empty() && !CheckOutputFile("--screenshot", options.screenshot, error)) return false;
+    if (!options.audioOut.empty() && !CheckOutputFile("--audio-out", options.audioOut, error)) return false;
     std::error_code failure;
     if (!options.profileDir.empty() && fs::exists(options.profileDir, failure) &&
         !fs::is_directory(options.profileDir, failure)) {
@@ -370,6 +374,8 @@ const char* UsageText() {
            "                       0: never)\n"
            "  --replay FILE        play a timed input script\n"
            "  --events FILE        write the event log, one JSON object a line (docs/events.md)\n"
+           "  --audio-out FILE     write what the player hears, mixed, to a WAV file (headless: the same\n"
+           "                       sound for the same seed)\n"
            "  --report             print one JSON line about the run at exit\n"
            "  --pref KEY=VALUE     write a profile value before the game starts (repeatable)\n"
            "\n"

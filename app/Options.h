@@ -39,6 +39,7 @@ struct Options {
     double autoplayRunSeconds = 240.0;  // live game seconds of each autoplayed run before it lets go (0: never)
     std::string replay;                 // a timed input script to play (docs/testing.md)
     std::string events;                 // write the event log here, one JSON object a line
+    std::string audioOut;               // write what the player hears here, a 16-bit stereo WAV file
     bool report = false;                // print one JSON line about the run at exit
     int deviceMemoryMB = 0;             // pretend the phone has this much memory (0: the real amount)
     std::string deviceModel;            // pretend to be this phone model (empty: the real one)
@@ -93,8 +94,9 @@ bool ParsePref(std::string_view text, Options::Pref& out, std::string& error);
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 // Makes every path option absolute against the directory the command was run in, and checks that each names the
-// right kind of file: a replay an existing file that is not a folder; the event log and the screenshot a file
-// (not a folder) in a folder that exists; the profile folder a folder, or nothing yet. False with `error` set.
+// right kind of file: a replay an existing file that is not a folder; the event log, the screenshot and the sound
+// a file (not a folder) in a folder that exists; the profile folder a folder, or nothing yet. False with `error`
+// set.
 bool ResolvePaths(Options& options, std::string& error);
 
 // The checks of ResolvePaths, for any option that reads or writes one file (`option` names it in the message).

@@ -17,6 +17,7 @@
 #include "platform/core/Input.h"
 #include "platform/services/Device.h"
 #include "platform/services/Profile.h"
+#include "platform/services/audio/Audio.h"
 
 namespace lr {
 namespace {
@@ -72,12 +73,16 @@ bool RunSession::Prepare(std::string& error) {
         if (!script) return false;
     }
     if (!opts.events.empty() && !EventLog::Open(opts.events, error)) return false;
+    if (!opts.audioOut.empty() && !audioOut.Open(opts.audioOut, error)) return false;
     FrameStats::Reset();
     return true;
 }
 
 void RunSession::Begin(Engine& owner, InputFeed& feed, glm::vec2 screen) {
     engine = &owner;
+    if (audioOut.IsOpen()) {
+        if (AudioService* audio = AudioService::Current()) audio->SetRecorder(&audioOut);
+    }
     for (const Options::Pref& pref : opts.prefs) {
         switch (pref.kind) {
             case Options::Pref::Kind::Int: Profile::SetInt(pref.key, pref.i); break;
@@ -163,6 +168,11 @@ RunReport RunSession::Figures() const {
 bool RunSession::Finish() {
     if (finished) return !writeFailed;
     finished = true;
+    if (audioOut.IsOpen()) {
+        if (AudioService* audio = AudioService::Current()) audio->SetRecorder(nullptr);
+        std::string error;
+        if (!audioOut.Close(error)) NoteWriteFailure(error);
+    }
     if (opts.report) {
         const std::string line = FormatReport(Figures());
         errno = 0;

@@ -21,6 +21,7 @@
 
 #include "app/Options.h"
 #include "app/Replay.h"
+#include "platform/services/audio/WavWriter.h"
 
 namespace lr {
 
@@ -51,14 +52,15 @@ public:
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
-    // Device overrides, the event log, the replay script. False with `error` set when something cannot be had.
+    // Device overrides, the event log, the replay script, the sound file. False with `error` set when something
+    // cannot be had.
     bool Prepare(std::string& error);
     // `screen`: the window's (or offscreen picture's) size in pixels.
     void Begin(Engine& engine, InputFeed& feed, glm::vec2 screen);
     // Returns whether the run goes on (false: a frame or time limit reached, or the game asked to quit).
     bool AfterFrame(double frameMicroseconds);
-    // Prints the report when asked for, closes the log, drops the services Begin added. False when a file of the
-    // run could not be written (each failure already said).
+    // Prints the report when asked for, closes the log and the sound file, drops the services Begin added. False
+    // when a file of the run could not be written (each failure already said).
     bool Finish();
 
     // Says "lanerunner: <message>" on the error stream and makes Finish return false.
@@ -74,6 +76,7 @@ private:
     std::optional<std::vector<ReplayAction>> script;
     std::unique_ptr<ReplayPlayer> replay;
     std::unique_ptr<RunPilot> pilot;
+    WavWriter audioOut;
     uint64_t framesRun = 0;
     int64_t frameLimit = -1;   // FrameLimit(opts): -1 none
     int64_t steadyFrame = -1;  // the frame the steady part starts at

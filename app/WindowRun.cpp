@@ -13,15 +13,19 @@
 #include "platform/core/Time.h"
 #include "platform/gui/UiPointer.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/headless/HeadlessMixer.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderStats.h"
-#include "platform/sdl/AudioProbe.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlHaptics.h"
+#include "platform/sdl/SdlMixer.h"
 #include "platform/sdl/SystemUrlOpener.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/WebPage.h"
+#endif
 #include "platform/services/ProfileStore.h"
 
 namespace lr {
@@ -61,9 +65,10 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     config.profileFolder = folder;
     config.services = true;
     config.screenSize = glm::vec2(size);
+    config.audioMix = !options.audioOut.empty();
     HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
-    if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
+    if (options.quality >= 0) QualitySettings::Pin(options.quality);
     RenderService render(*window, size);
     if (!render.Init(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
@@ -110,75 +115,169 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     return 0;
 }
 
-int RunWindow(const Options& options, SceneContent content, const std::filesystem::path& folder, RunSession& session) {
-    std::string error;
-    GlWindowConfig windowConfig;
-    windowConfig.size = glm::ivec2(options.width, options.height);
-    windowConfig.fullscreen = options.fullscreen;
-    std::unique_ptr<GlWindow> window = GlWindow::Create(windowConfig, error);
-    if (!window) {
-        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
-        return 1;
-    }
-    // Without a sound card (or with no audio server) the game plays silent: one clear line, never a failure.
-    if (const std::string audio = ProbeAudio(); !audio.empty()) {
-        std::fprintf(stderr, "lanerunner: %s; playing without sound\n", audio.c_str());
-    }
-    std::unique_ptr<ProfileStore> store = ProfileStore::Open(folder);
-    if (!store) return 1;
-    std::printf("Lane Runner: %s\nprofile: %s\n", window->Description().c_str(), (folder / "profile.db").c_str());
+// Everything a game in a window holds, from the window to the engine, and one turn of its loop. The desktop keeps
+// it on the stack of a loop; in the browser the page's animation frames call it after main has returned, so there
+// it lives on the heap.
+class WindowGame {
+public:
+    WindowGame(const Options& gameOptions, const std::filesystem::path& profileFolder, RunSession& runSession)
+        : options(gameOptions), folder(profileFolder), session(runSession) {}
 
-    // Declared before the engine so they outlive it: components write the profile and leave the physics world as
-    // the engine destroys them.
-    InputFeed input;
-    UiPointer pointer(glm::vec2(window->DrawableSize()));
-    PhysicsWorld physics;
-    if (options.quality >= 0) QualitySettings::SetQualityLevel(options.quality);
-    RenderService render(*window, window->DrawableSize());
-    if (!render.Init(error)) {
-        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
-        return 1;
-    }
-    // Links from the privacy panel open in the system's browser; pulses rumble where the device can.
-    UrlOpener* const previousOpener = Application::SetUrlOpener(&SystemUrlOpener());
-    SdlHapticDevice rumble;
-    HapticDevice* const previousRumble = Haptics::SetDevice(&rumble);
-    {
-        Engine engine(options.seed);
-        engine.SetProfileStore(store.get());
-        engine.AddService(&input);
-        engine.AddService(&pointer);
-        engine.AddService(&physics);
-        engine.AddService(&render);
-        SdlEvents events(*window, engine, input);
-        session.Begin(engine, input, glm::vec2(window->DrawableSize()));
-        RegisterScenes(engine, std::make_shared<const SceneContent>(std::move(content)));
-        engine.LoadScene(kBootScene);
+    ~WindowGame() { Close(); }
+    WindowGame(const WindowGame&) = delete;
+    WindowGame& operator=(const WindowGame&) = delete;
 
-        uint64_t last = SDL_GetPerformanceCounter();
-        const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-        while (events.Poll()) {
-            const uint64_t now = SDL_GetPerformanceCounter();
-            const double seconds = static_cast<double>(now - last) * tick;
-            last = now;
-            pointer.SetScreenSize(glm::vec2(window->DrawableSize()));
-            engine.Frame(seconds);
-            const double micros = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick * 1e6;
-            if (!session.AfterFrame(micros)) break;
-            // Without vsync (some X servers, software GL) keep to about 120 frames a second.
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick;
-            if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
+    // The window, the profile, the services and the engine, then the boot scene. False (a message printed) when
+    // something cannot be had.
+    bool Open(SceneContent content) {
+        std::string error;
+        GlWindowConfig windowConfig;
+        windowConfig.size = glm::ivec2(options.width, options.height);
+        windowConfig.fullscreen = options.fullscreen;
+        window = GlWindow::Create(windowConfig, error);
+        if (!window) {
+            std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+            return false;
         }
-        session.Finish();  // its services leave the engine before the engine goes
-        engine.RemoveService(&render);
+        // Without a sound card (or with no audio server) the game plays silent: one clear line, never a failure.
+        // The headless mixer then stands in, so the sources keep their state and `--audio-out` still gets the mix.
+        AudioMixer* mixer = &deviceMixer;
+        if (std::string audioError; !deviceMixer.Open(audioError)) {
+            std::fprintf(stderr, "lanerunner: %s; playing without sound\n", audioError.c_str());
+            silentMixer = std::make_unique<HeadlessMixer>(!options.audioOut.empty());
+            mixer = silentMixer.get();
+        }
+        audio = std::make_unique<AudioService>(mixer);
+        store = ProfileStore::Open(folder);
+        if (!store) return false;
+        std::printf("Lane Runner: %s\nsound: %s\nprofile: %s\n", window->Description().c_str(),
+                    silentMixer ? "none" : deviceMixer.Description().c_str(), (folder / "profile.db").c_str());
+
+        // Made before the engine so they outlive it: components write the profile and leave the physics world as
+        // the engine destroys them.
+        input = std::make_unique<InputFeed>();
+        pointer = std::make_unique<UiPointer>(glm::vec2(window->DrawableSize()));
+        physics = std::make_unique<PhysicsWorld>();
+        if (options.quality >= 0) QualitySettings::Pin(options.quality);
+        render = std::make_unique<RenderService>(*window, window->DrawableSize());
+        if (!render->Init(error)) {
+            std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+            return false;
+        }
+        // Links from the privacy panel open in the system's browser; pulses rumble where the device can.
+        previousOpener = Application::SetUrlOpener(&SystemUrlOpener());
+        previousRumble = Haptics::SetDevice(&rumble);
+        opened = true;
+
+        engine = std::make_unique<Engine>(options.seed);
+        engine->SetProfileStore(store.get());
+        engine->AddService(input.get());
+        engine->AddService(pointer.get());
+        engine->AddService(physics.get());
+        engine->AddService(audio.get());
+        engine->AddService(render.get());
+        events = std::make_unique<SdlEvents>(*window, *engine, *input);
+        session.Begin(*engine, *input, glm::vec2(window->DrawableSize()));
+        RegisterScenes(*engine, std::make_shared<const SceneContent>(std::move(content)));
+        engine->LoadScene(kBootScene);
+        last = SDL_GetPerformanceCounter();
+        return true;
     }
-    Application::SetUrlOpener(previousOpener);
-    Haptics::SetDevice(previousRumble);
-    PrintRenderStats(window->DrawableSize(), true);
+
+    // One turn of the loop: the window's events, one engine frame with the real time since the last. False once
+    // the player quit or the run's limits are reached.
+    bool Frame() {
+        if (!events->Poll()) return false;
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const double seconds = static_cast<double>(now - last) * tick;
+        last = now;
+        pointer->SetScreenSize(glm::vec2(window->DrawableSize()));
+        engine->Frame(seconds);
+        const double micros = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick * 1e6;
+        return session.AfterFrame(micros);
+    }
+
+    // Real seconds spent since the current frame began (for the loop's own pacing).
+    double SinceFrameStart() const { return static_cast<double>(SDL_GetPerformanceCounter() - last) * tick; }
+
+    // The session's services leave the engine before the engine goes; then the engine, and the rest after it.
+    void Close() {
+        if (!opened) return;
+        opened = false;
+        if (engine) {
+            session.Finish();
+            engine->RemoveService(render.get());
+            events.reset();
+            engine.reset();
+        }
+        Application::SetUrlOpener(previousOpener);
+        Haptics::SetDevice(previousRumble);
+        PrintRenderStats(window->DrawableSize(), true);
+    }
+
+    ProfileStore* Profile() const { return store.get(); }
+
+private:
+    const Options& options;
+    std::filesystem::path folder;
+    RunSession& session;
+    std::unique_ptr<GlWindow> window;
+    // The sound device, or the headless mixer in its place; made before the engine so they outlive it (sources
+    // stop as the engine destroys them).
+    SdlMixer deviceMixer;
+    std::unique_ptr<HeadlessMixer> silentMixer;
+    std::unique_ptr<AudioService> audio;
+    std::unique_ptr<ProfileStore> store;
+    std::unique_ptr<InputFeed> input;
+    std::unique_ptr<UiPointer> pointer;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<RenderService> render;
+    SdlHapticDevice rumble;
+    UrlOpener* previousOpener = nullptr;
+    HapticDevice* previousRumble = nullptr;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<SdlEvents> events;
+    uint64_t last = 0;
+    const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    bool opened = false;
+};
+
+int RunWindow(const Options& options, SceneContent content, const std::filesystem::path& folder, RunSession& session) {
+    WindowGame game(options, folder, session);
+    if (!game.Open(std::move(content))) return 1;
+    while (game.Frame()) {
+        // Without vsync (some X servers, software GL) keep to about 120 frames a second.
+        const double spent = game.SinceFrameStart();
+        if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
+    }
+    game.Close();
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// What the page's frames run: the game with the options and the session it refers to, alive until the loop ends.
+struct BrowserGame {
+    BrowserGame(const Options& gameOptions, const std::filesystem::path& folder, std::unique_ptr<RunSession> owned)
+        : options(gameOptions), session(std::move(owned)), game(options, folder, *session) {}
+    Options options;
+    std::unique_ptr<RunSession> session;
+    WindowGame game;
+};
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+int StartInBrowser(const Options& options, SceneContent content, const std::filesystem::path& profileFolder,
+                   std::unique_ptr<RunSession> session) {
+    auto run = std::make_unique<BrowserGame>(options, profileFolder, std::move(session));
+    if (!run->game.Open(std::move(content))) return 1;
+    WebPage::KeepInBrowserStorage(*run->game.Profile());
+    WebPage::RunFrames([](void* game) { return static_cast<BrowserGame*>(game)->game.Frame(); },
+                       [](void* game) { delete static_cast<BrowserGame*>(game); }, run.release());
+    return 0;
+}
+#endif
 
 int RunWithRenderer(const Options& options, SceneContent content, const std::filesystem::path& profileFolder,
                     RunSession& session) {

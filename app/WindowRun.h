@@ -3,6 +3,7 @@
 // offscreen (--headless --render), or headless up to one screenshot (--screenshot FILE --at S).
 
 #include <filesystem>
+#include <memory>
 
 #include "app/Options.h"
 #include "app/RunSession.h"
@@ -15,5 +16,12 @@ namespace lr {
 // has been prepared, and is begun and told of every frame here.
 int RunWithRenderer(const Options& options, SceneContent content, const std::filesystem::path& profileFolder,
                     RunSession& session);
+
+#ifdef __EMSCRIPTEN__
+// The game in a browser page: opens it and hands its loop to the page's animation frames, then returns at once
+// (0, or 1 with a message when it cannot start). The game owns `session` from here on.
+int StartInBrowser(const Options& options, SceneContent content, const std::filesystem::path& profileFolder,
+                   std::unique_ptr<RunSession> session);
+#endif
 
 }  // namespace lr

@@ -12,6 +12,7 @@
 #include "game/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/services/DataFolder.h"
 #include "platform/services/ProfileStore.h"
 #include "runner/Character.h"
@@ -87,8 +88,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = RunProfileFolder(*options, temporaryProfile);
     if (folder.empty() && !temporaryProfile) return 1;
 
-    lr::RunSession session(*options);
-    if (!session.Prepare(error)) {
+    auto session = std::make_unique<lr::RunSession>(*options);
+    if (!session->Prepare(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 2;
     }
@@ -99,25 +100,32 @@ int main(int argc, char** argv) {
                      "profile: a fresh one for this run alone, removed at exit (runs nobody plays leave the player's "
                      "profile alone; --profile-dir DIR keeps one)\n");
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser page the page's animation frames run the game after main has returned.
+    return lr::StartInBrowser(*options, std::move(*content), folder, std::move(session));
+#endif
     if (lr::WantsRenderer(*options)) {
-        const int code = lr::RunWithRenderer(*options, std::move(*content), folder, session);
-        const bool written = session.Finish();
+        const int code = lr::RunWithRenderer(*options, std::move(*content), folder, *session);
+        const bool written = session->Finish();
         return code != 0 ? code : written ? 0 : 1;
     }
     std::fprintf(talk, "Lane Runner: running headless, %.0f s at %.4f s a frame, seed %u\n", options->seconds,
                  options->frameTime, options->seed);
     if (!temporaryProfile) std::fprintf(talk, "profile: %s\n", (folder / "profile.db").c_str());
 
+    // No renderer here, but the device line of the event log shows the level a tester holds.
+    if (options->quality >= 0) lr::QualitySettings::Pin(options->quality);
     lr::HeadlessConfig config;
     config.seed = options->seed;
     config.frameTime = options->frameTime;
     config.profileFolder = folder;
     config.services = true;
     config.systemMemoryMB = options->deviceMemoryMB;
+    config.audioMix = !options->audioOut.empty();
     config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
-    session.Begin(driver.engine(), *driver.input(), kHeadlessScreen);
+    session->Begin(driver.engine(), *driver.input(), kHeadlessScreen);
     lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
     driver.engine().LoadScene(lr::kBootScene);
 
@@ -128,8 +136,8 @@ int main(int argc, char** argv) {
         driver.Step();
         const double micros =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        if (!session.AfterFrame(micros)) break;
+        if (!session->AfterFrame(micros)) break;
     }
     if (!options->report) Summary(driver);
-    return session.Finish() ? 0 : 1;
+    return session->Finish() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/Approach.h"
+#include "game/SoundManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 
@@ -16,7 +17,15 @@ const NamedCalls& FollowGuard::Calls() const {
     return calls;
 }
 
+void FollowGuard::OnCreate() { source = gameObject().GetComponent<AudioSource>(); }
+
 void FollowGuard::StopMoves() { StopAllRoutines(); }
+
+void FollowGuard::Shout(AudioClip clip) {
+    if (!source) return;
+    source->clip = clip;
+    if (SoundManager::SoundSetting()) source->Play();
+}
 
 void FollowGuard::StartRun() {
     if (guardAnimator) guardAnimator->Play("intro");
@@ -30,10 +39,14 @@ void FollowGuard::ResetGuard() {
     Dead = false;
 }
 
-// The shout's sound comes with the game's sounds; its timing is kept here.
-void FollowGuard::PlayStartShout() { Invoke("StopShout", 5.0f); }
+void FollowGuard::PlayStartShout() {
+    if (SoundManager::main) Shout(SoundManager::main->GuardStartRun);
+    Invoke("StopShout", 5.0f);
+}
 
-void FollowGuard::StopShout() {}
+void FollowGuard::StopShout() {
+    if (source) source->Stop();
+}
 
 void FollowGuard::EnableGuardFollow() { Invoke("ShoouldFollow", 2.0f); }
 
@@ -51,6 +64,7 @@ void FollowGuard::RightDodge() { StartRoutine(PlayAnim("Guard_dodgeRight")); }
 
 void FollowGuard::Stumble() {
     StopMoves();
+    if (SoundManager::main) Shout(SoundManager::main->stumbleGuard);
     StartRoutine(PlayAnim("Guard_grap after"));
 }
 
@@ -59,6 +73,7 @@ void FollowGuard::HitMovingTrain() { StartRoutine(PlayAnim("Guard_death_movingTr
 void FollowGuard::CaughtPlayer() {
     if (Dead) return;
     if (guardAnimator) guardAnimator->Play("catch_1");
+    if (SoundManager::main) Shout(SoundManager::main->catchPlayer);
     StopMoves();
     Dead = true;
 }

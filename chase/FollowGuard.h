@@ -12,6 +12,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
+#include "platform/services/audio/AudioSource.h"
 
 namespace lr {
 
@@ -21,9 +22,10 @@ public:
     static constexpr float kSolidDistance = 0.75f;
 
     Ref<Animator> guardAnimator;
-    Ref<GameObject> Guard;  // the object moved along the track
-    float curDis = 0.0f;    // chase distance, world units, copied from the runner every frame
-    bool Dead = false;      // the catch happened: delayed moves play nothing more
+    Ref<GameObject> Guard;    // the object moved along the track
+    float curDis = 0.0f;      // chase distance, world units, copied from the runner every frame
+    bool Dead = false;        // the catch happened: delayed moves play nothing more
+    Ref<AudioSource> source;  // plays the shouts; the source on the guard's own object, taken at creation
     Ref<ChangeGuardMaterial> materialManager;
     bool isMaterialChanged = false;  // the see-through look is on (drawn so while the guard is far behind)
     bool shouldFollow = false;       // following has begun (2 s after the first start of a run)
@@ -44,10 +46,13 @@ public:
     void DirectPos(const glm::vec3& pos);
 
     const NamedCalls& Calls() const override;
+    void OnCreate() override;
 
 private:
     Routine PlayAnim(std::string_view anim);
     void StopMoves();
+    // Loads `clip` into `source` and plays it while "soundsetting" is 1.
+    void Shout(AudioClip clip);
 };
 
 }  // namespace lr

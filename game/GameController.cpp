@@ -7,12 +7,18 @@
 #include "chase/CameraFollow.h"
 #include "chase/FollowGuard.h"
 #include "game/ProfileKeys.h"
+#include "game/SoundManageer.h"
+#include "game/SoundManager.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/services/Device.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/Profile.h"
+#include "platform/services/audio/Audio.h"
 #include "runner/Character.h"
 #include "ui/UIManager.h"
 
@@ -29,6 +35,10 @@ void FormatWhole(float value, char (&out)[32]) { std::snprintf(out, sizeof out, 
 
 void SetInteractable(const Ref<Button>& button, bool value) {
     if (button) button->interactable = value;
+}
+
+void ClickSound() {
+    if (SoundManageer::ins) SoundManageer::ins->ButtonSound();
 }
 
 }  // namespace
@@ -109,7 +119,9 @@ void GameController::OnCreate() {
     RefreshLabels(CoinText, Coin);
     RefreshLabels(keyTexts, availableKeys);
     RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
+    Haptics::Init();
     canIncreaseGameSpeed = Device::SystemMemoryMB() > kSpeedRampMemoryMB;
+    if (SoundManager::main) SoundManager::main->Music(false);
 }
 
 void GameController::OnActivate() {
@@ -125,6 +137,7 @@ void GameController::OnDestroyed() {
 void GameController::OnFirstFrame() {
     if (timerImageReset) timerImageReset->fillAmount = 1.0f;
     if (_char) GameSpeed = _char->FwdSpeed;
+    Audio::SetMasterVolume(1.0f);
     Invoke("AfterFewSec", 1.0f);
     if (_char) {
         if (Animator* own = _char->gameObject().GetComponent<Animator>()) own->SetRealTimeUpdate(true);
@@ -155,8 +168,7 @@ void GameController::StartGame() {
     isInCutScene = true;
     isInGame = false;
     isGameEnd = false;
-    // The gameplay music starts here, with the ending and menu music paused, once the sound components are in
-    // the scene and "musicsetting" is 1.
+    if (SoundManager::MusicSetting()) SoundManager::GameplayMusic();
     if (FollowGuard* guard = Guard()) {
         guard->PlayStartShout();
         guard->EnableGuardFollow();
@@ -297,8 +309,8 @@ void GameController::EndGame() {
     isInGame = false;
     isGameEnd = true;
     EventLog::Emit("phase", {{"name", "ReviveOffer"}});
-    // The gameplay music stops and the ending and menu music pause here once the sound components are in the
-    // scene; the power-up manager's running flags are cleared here once power-ups are in the game.
+    SoundManager::MusicDown();
+    if (PowerUpsManager* powerUps = PowerUpsManager::ins) powerUps->DisableAllPowerUps();
     if (scoreRemainingFromHighScoreTxt) {
         const float missing = highScore - Score;
         if (missing > 0.0f) {
@@ -338,8 +350,7 @@ void GameController::GameOverFunction() {
         Show(&UIManager::openMysteryBoxPanel, true);
     } else {
         Show(&UIManager::deathPanel, true);
-        // The ending music plays here (gameplay music off, menu music paused) once the sound components are in
-        // the scene and "musicsetting" is 1.
+        if (SoundManager::MusicSetting()) SoundManager::EndingMusic();
         adShown = true;
     }
     isDied = isDiedOnce = isGameEnd = true;
@@ -351,8 +362,7 @@ void GameController::GameOverFunction() {
 
 void GameController::GameOverPanelAfterPickup() {
     Show(&UIManager::deathPanel, true);
-    // With "musicsetting" 1 the gameplay music stops and the ending music plays here once the sound components
-    // are in the scene.
+    if (SoundManager::MusicSetting()) SoundManager::EndingMusic();
 }
 
 // --- Leaving ---------------------------------------------------------------------------------------------------
@@ -360,6 +370,7 @@ void GameController::GameOverPanelAfterPickup() {
 void GameController::HomeFunction() {
     EventLog::Emit("phase", {{"name", "Reloading"}});
     StartRoutine(LoadScene());
+    ClickSound();
     Time::SetScale(1.0f);
     SetMainCamera(false);
     Show(&UIManager::deathPanel, false);
@@ -370,12 +381,15 @@ void GameController::HomeFunction() {
 Routine GameController::LoadScene() {
     co_await WaitRealSeconds{0.1f};
     Time::SetScale(1.0f);
+    // Silent while the scene reloads; the new scene's first frame turns the sound up again.
+    Audio::SetMasterVolume(0.0f);
     co_await WaitRealSeconds{2.8f};
     Engine& engine = gameObject().engine();
     engine.LoadScene(engine.ActiveSceneIndex());
 }
 
 void GameController::PlayAgainFunction() {
+    ClickSound();
     SetMainCamera(false);
     isPlayAgain = true;
     Show(&UIManager::deathPanel, false);
@@ -451,7 +465,7 @@ void GameController::RevivePlayerOnDeath() {
     UpdateKeysText();
     StartGame();
     if (_char) {
-        // The revive's particle effect plays here once particle effects are in the game.
+        if (_char->IsHighDevice() && _char->saveMeParticle) _char->saveMeParticle->Play();
         _char->BlastNeighbourItems();
         _char->m_Side = Character::SIDE::Mid;
     }
@@ -487,6 +501,7 @@ void GameController::AfterFewSecAd() {
     ReviveRunner();
     StartGame();
     if (_char) {
+        if (_char->IsHighDevice() && _char->saveMeParticle) _char->saveMeParticle->Play();
         _char->BlastNeighbourItems();
         _char->m_Side = Character::SIDE::Mid;
     }
@@ -498,6 +513,7 @@ void GameController::AfterFewSecAd() {
 }
 
 void GameController::CloseRevivePanel() {
+    ClickSound();
     SetMainCamera(false);
     Show(&UIManager::revivePanel, false);
     GameOverFunction();
@@ -514,12 +530,14 @@ void GameController::PauseGameFunction() {
         _char->ResetRunningState(false);
         if (_char->hoverboardObject) _char->hoverboardObject->SetActive(false);
     }
+    if (SoundManager::main) SoundManager::main->Music(false);
     Time::SetScale(0.0f);
     EventLog::Emit("phase", {{"name", "Paused"}});
-    // The gameplay music stops here, and an interstitial advert shows, once those layers are in the game.
+    // An interstitial advert shows here once the advertising layer is in the game.
 }
 
 void GameController::ResumeGameFunction() {
+    ClickSound();
     Show(&UIManager::afterPausedWaitPanel, true);
     Show(&UIManager::pausedPanel, false);
     StartRoutine(ResumeGameUnPausedFunction());
@@ -529,14 +547,18 @@ void GameController::ResumeGameFunction() {
 Routine GameController::ResumeGameUnPausedFunction() {
     co_await waitSeconds;
     Time::SetScale(1.0f);
-    // The hoverboard comes back here while its power-up still runs, once power-ups are in the game; and the
-    // gameplay music, with "musicsetting" 1, once the sound components are.
+    // The board the pause hid comes back while its power-up still runs.
+    if (PowerUpsManager::ins && PowerUpsManager::ins->isHoverboard && _char && _char->hoverboardObject) {
+        _char->hoverboardObject->SetActive(true);
+    }
+    if (SoundManager::MusicSetting() && SoundManager::main) SoundManager::main->Music(true);
     Show(&UIManager::afterPausedWaitPanel, false);
     if (UIManager* ui = _UIManager.Get()) ui->SetSoundEffectValues();
     Time::SetScale(1.0f);
     isPaused = false;
     EventLog::Emit("phase", {{"name", "Running"}});
     if (_char) _char->ResetRunningState(true);
+    Audio::SetMasterVolume(1.0f);
     co_await waitSeconds2;
     Show(&UIManager::gamePlayPanel, true);
     Time::SetScale(1.0f);

@@ -65,6 +65,7 @@ public:
     bool isPaused = false;
     int32_t totalHoverBoardAvailable = 0;
     std::vector<Ref<Text>> hoverBoardText;
+    int32_t characterNumber = 0;  // the character playing: 0, 1 or 2 (the roster sets it)
     Ref<GameObject> startingObjects;
     bool canIncreaseGameSpeed = false;
     Ref<CameraFollow> mainCameraFollow;

@@ -7,9 +7,10 @@ namespace lr {
 
 enum Layer : int {
     kDefaultLayer = 0,
-    kGroundLayer = 8,     // floors, train roofs, ramps: what the runner stands on
-    kPlayerLayer = 9,     // the runner
-    kObstacleLayer = 10,  // trains, barriers, bushes (their roofs are ground as well)
+    kGroundLayer = 8,        // floors, train roofs, ramps: what the runner stands on
+    kPlayerLayer = 9,        // the runner
+    kObstacleLayer = 10,     // trains, barriers, bushes (their roofs are ground as well)
+    kCollectibleLayer = 11,  // coins and power-up pickups
 };
 
 constexpr uint32_t LayerBit(int layer) { return 1u << layer; }

@@ -6,6 +6,7 @@
 #include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -191,12 +192,15 @@ void SwipeControl::DoubleTapped() {
 Routine SwipeControl::DoubleTap() {
     const GameController* controller = GameController::manager;
     const Character* runner = _char.Get();
-    if (!_ads_manager::deviceRamCapability || (runner && runner->Dead) || (controller && controller->isPaused) ||
-        Profile::GetInt(keys::kTutorialPlayed) != 1) {
+    const PowerUpsManager* powerUps = PowerUpsManager::ins;
+    if (!_ads_manager::deviceRamCapability ||
+        (powerUps && (powerUps->ifPowerUpActivated || powerUps->isPowerupPresentInEnv)) || (runner && runner->Dead) ||
+        (controller && controller->isPaused) || Profile::GetInt(keys::kTutorialPlayed) != 1) {
         co_return;
     }
     doubletap = true;
     co_await doubleTapWait;
+    if (Character::main) Character::main->CheckHoverboardAvailability();
     doubletap = false;
 }
 

@@ -9,14 +9,18 @@
 #include "game/Approach.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "game/SoundManager.h"
 #include "input/SwipeControl.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Profile.h"
 #include "ui/UIManager.h"
+#include "world/EnvironmentGenerator.h"
 
 namespace lr {
 namespace {
@@ -35,6 +39,13 @@ const NamedCalls& Character::Calls() const {
         {"CallRevivePanelFewSecLater", &Character::CallRevivePanelFewSecLater},
         {"EnableDestroyedObjects", &Character::EnableDestroyedObjects},
         {"ReleaseCamera", &Character::ReleaseCamera},
+        // The ends of the power-ups, which a scene may schedule (and each cancels for itself).
+        {"DisableMagnet", &Character::DisableMagnet},
+        {"Disable2XCoins", &Character::Disable2XCoins},
+        {"DisableJet", &Character::DisableJet},
+        {"DisableSneakers", &Character::DisableSneakers},
+        {"DisableHoverboard", &Character::DisableHoverboard},
+        {"DisableJump", &Character::DisableJump},
     });
     return calls;
 }
@@ -58,6 +69,7 @@ void Character::OnFirstFrame() {
     lastJetmultiple = JetSpeedMultiple;
     _control = gameObject().GetComponent<SwipeControl>();
     rigid = gameObject().GetComponent<RigidBody>();
+    _source = gameObject().GetComponent<AudioSource>();
     cam = gameObject().engine().FindComponent<CameraFollow>();
     if (_col) {
         ColHeight = _col->Height();
@@ -77,6 +89,10 @@ void Character::OnFirstFrame() {
     for (Ref<GameObject>* prop : {&magnetObject, &jetObject, &hoverboardObject, &sneakerObjectLeft, &shoesForDrChar2,
                                   &shoesForDrChar1, &sneakerObjectRight, &jumpObject}) {
         if (*prop) (*prop)->SetActive(false);
+    }
+    // The followers come with the scene, so their sparks are made then, and wait hidden for their power-ups.
+    for (const Ref<ParticleEffect>* follower : {&magnetFollowingPlayer, &coins2XFollowingPlayer}) {
+        if (*follower) (*follower)->gameObject().SetActive(false);
     }
 }
 
@@ -296,6 +312,7 @@ void Character::JumpUp(bool v) {
     StopAllState = true;
     timer = anim ? anim->CurrentStateLength(0) : 0.0f;
     if (HaveGuard && guard) guard->Jump();
+    PlaySound(_haveSneaker ? kShoesJumpSound : kJumpSound);
     Transform& body = transform();
     const glm::vec3 position = body.Position();
     body.SetPosition(position + glm::vec3(0.0f, position.y <= 0.5f ? 1.8f : 0.85f, 0.0f));
@@ -332,6 +349,7 @@ void Character::RollDown(bool v) {
     }
     if (anim) anim->Play("Roll");
     m_state = State::Roll;
+    PlaySound(kRollSound);
     StartRoutine(RollForce());
     TakeBufferedMove(0);
 }
@@ -369,7 +387,10 @@ void Character::GroundChangeDelegte(bool v) {
         InJump = false;
         m_state = State::Run;
         if (_control) _control->isCanPlayNextAnimation = true;
-        if (!InRoll) PlayAnimation("Landing");
+        if (!InRoll) {
+            PlaySound(kLandSound);
+            PlayAnimation("Landing");
+        }
         StopAllState = false;
     } else if (!InJump && !StopAllState) {
         if (anim) anim->Play("Falling");
@@ -399,6 +420,7 @@ void Character::DodgeFeedback(bool left) {
         }
     }
     PlayAnimation(left ? "dodgeLeft" : "dodgeRight");
+    PlaySound(kLaneSound);
     if (_control) _control->isCanPlayNextAnimation = true;
     if (headStars) headStars->SetActive(true);
 }
@@ -464,6 +486,11 @@ void Character::PlayAnimation(std::string_view _anim) {
 
 void Character::SetLayerOneWeight(float weight) {
     if (anim && anim->LayerCount() > 1) anim->SetLayerWeight(1, weight);
+}
+
+void Character::PlaySound(int index) {
+    if (!_source || index < 0 || static_cast<size_t>(index) >= clips.size() || !SoundManager::SoundSetting()) return;
+    _source->PlayOneShot(clips[static_cast<size_t>(index)]);
 }
 
 // --- Stumbles and death ----------------------------------------------------------------------------------------
@@ -640,6 +667,7 @@ void Character::Stumble(std::string_view _anim, int layer) {
     if (HaveGuard && guard) guard->Stumble();
     if (cam) cam->ShakeCam();
     if (HaveGuard) curDistance = 0.6f;
+    PlaySound(kStumbleSound);
     hitZ = HitZ::None;
     hitX = HitX::None;
     hitY = HitY::None;
@@ -653,9 +681,15 @@ Routine Character::ResetCol(float v) {
 
 void Character::DeathPlayer(std::string_view _anim) {
     if (_haveHoverboard) {
-        // The board takes the hit: clear the obstacles around and run on.
+        // The board takes the hit: clear the obstacles around and run on. The blast ends every power-up, the board
+        // with them, so the next fatal hit kills.
         RunOnAfterHit();
+        if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+            sounds->PlaySimpleClip(sounds->crash);
+        }
+        DisableHoverboard();
         Haptics::Pop();
+        PlayOnHighDevice(particleSystemOnRemaingPowerup);
         if (_control) {
             _control->isCanPlayNextAnimation = true;
             _control->inputBuffer.clear();
@@ -677,9 +711,15 @@ void Character::DeathPlayer(std::string_view _anim) {
     }
     SetLayerOneWeight(0.0f);
     if (anim) anim->Play(_anim);
+    PlaySound(kDeathSound);
     if (cam) cam->ShakeCam();
     Invoke("ActiveCollision", 0.3f);
+    SoundManager::MusicDown();
     if (_control) _control->inputBuffer.clear();
+    Disable2XCoins();
+    DisableJet();
+    DisableMagnet();
+    DisableSneakers();
 }
 
 void Character::ActiveCollision() {
@@ -698,6 +738,7 @@ void Character::CallRevivePanelFewSecLater() {
 void Character::RunOnAfterHit() {
     if (HaveGuard && guard) guard->ResetGuard();
     curDistance = 5.0f;
+    PlayOnHighDevice(saveMeParticle);
     BlastNeighbourItems();
     hitmovingtrain = false;
     ResetValues();
@@ -706,6 +747,10 @@ void Character::RunOnAfterHit() {
 
 void Character::SaveMe() {
     RunOnAfterHit();
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->SaveDeath);
+    }
+    if (SoundManager::MusicSetting()) SoundManager::GameplayMusic();
     if (GameController::manager) GameController::manager->StartGame();
 }
 
@@ -723,6 +768,12 @@ void Character::BlastNeighbourItems() {
         any = true;
     }
     if (any) Invoke("EnableDestroyedObjects", 7.5f);
+    Disable2XCoins();
+    DisableHoverboard();
+    DisableJet();
+    DisableMagnet();
+    DisableSneakers();
+    DisableJump();
 }
 
 void Character::EnableDestroyedObjects() {
@@ -732,8 +783,309 @@ void Character::EnableDestroyedObjects() {
     hitColliderTemp.clear();
 }
 
-void Character::CanShake() {}
+void Character::CanShake() {
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->shakeCan);
+    }
+}
 
-void Character::CanSpray() {}
+void Character::CanSpray() {
+    if (SoundManager* sounds = SoundManager::main; sounds && SoundManager::SoundSetting()) {
+        sounds->PlaySimpleClip(sounds->CanSpray);
+    }
+}
+
+// --- Power-ups -------------------------------------------------------------------------------------------------
+
+namespace {
+
+void Show(const Ref<GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void RefillBar(const Ref<Image>& bar) {
+    if (bar) bar->fillAmount = 1.0f;
+}
+
+// A follower effect shows with its object and streams while shown.
+void ShowFollower(const Ref<ParticleEffect>& effect, bool shown) {
+    if (!effect) return;
+    effect->gameObject().SetActive(shown);
+    if (shown) {
+        effect->Play();
+    } else {
+        effect->Stop();
+    }
+}
+
+bool SoundOn() { return SoundManager::SoundSetting(); }
+
+// The sound manager's power-up start or end sound, when the player's setting has sounds on.
+void PowerUpSound(Ref<AudioSource> SoundManager::*source) {
+    SoundManager* sounds = SoundManager::main;
+    if (!sounds || !SoundOn()) return;
+    if (AudioSource* played = (sounds->*source).Get()) played->Play();
+}
+
+// The power-ups by their names in the event log.
+enum PowerUpIndex { kMagnet, kDoubleCoins, kJetPack, kPowerShoes, kHoverboard };
+constexpr const char* kPowerUpNames[] = {"magnet", "doubleCoins", "jetPack", "powerShoes", "hoverboard"};
+
+}  // namespace
+
+bool Character::IsOn(int index) const { return (poweredOn & (1u << index)) != 0; }
+
+void Character::LogPowerUp(int index, bool on) {
+    const uint8_t bit = static_cast<uint8_t>(1u << index);
+    if (((poweredOn & bit) != 0) == on) return;
+    poweredOn = static_cast<uint8_t>(on ? poweredOn | bit : poweredOn & ~bit);
+    EventLog::Emit("powerup", {{"name", kPowerUpNames[index]}, {"on", on}});
+}
+
+void Character::PlayOnHighDevice(const Ref<ParticleEffect>& effect) const {
+    if (isHighDevice && effect) effect->Play();
+}
+
+void Character::SetItem(float item, float normal) {
+    if (!anim) return;
+    anim->SetFloat("item", item);
+    anim->SetFloat("normal", normal);
+}
+
+void Character::PowerUpStarts() {
+    PowerUpSound(&SoundManager::powerUpStrtaedSound);
+    if (PowerUpsManager* manager = PowerUpsManager::ins) {
+        manager->ifPowerUpActivated = true;
+        manager->isPowerupPresentInEnv = true;
+    }
+}
+
+void Character::PowerUpEnds(std::string_view operation, int index) {
+    // The end sound only when a power-up really ends: every death and blast ends four or six power-ups, on or not.
+    if (IsOn(index)) PowerUpSound(&SoundManager::powerUpEndedSound);
+    if (PowerUpsManager* manager = PowerUpsManager::ins) {
+        manager->ifPowerUpActivated = false;
+        manager->isPowerupPresentInEnv = false;
+    }
+    CancelInvoke(operation);
+}
+
+void Character::ShowSneakers(bool shown) {
+    const int32_t character = GameController::manager ? GameController::manager->characterNumber : 0;
+    if (character != 0) {
+        Show(sneakerObjectLeft, shown);
+        Show(sneakerObjectRight, shown);
+    } else {
+        Show(shoesForDrChar1, shown);
+        Show(shoesForDrChar2, shown);
+    }
+}
+
+void Character::EnableMagnet() {
+    PowerUpStarts();
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->magnetUI, true);
+    Show(magnetObject, true);
+    LogPowerUp(kMagnet, true);
+    _haveMagnet = true;
+    if (manager) manager->isMagnet = true;
+    ShowFollower(magnetFollowingPlayer, true);
+}
+
+void Character::Enable2XCoins() {
+    PowerUpStarts();
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->coins2XUI, true);
+    LogPowerUp(kDoubleCoins, true);
+    _have2XCoins = true;
+    if (manager) manager->is2XCoins = true;
+    ShowFollower(coins2XFollowingPlayer, true);
+}
+
+void Character::EnableJet() {
+    PowerUpSound(&SoundManager::powerUpStrtaedSound);
+    // The climb starts from where the runner is: the smoothed height of an earlier flight would lift it to the
+    // flying height in one step.
+    if (!_haveJet) y = transform().Position().y;
+    if (cam) cam->_status = CameraFollow::CameraStatus::OnJet;
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) {
+        manager->ifPowerUpActivated = true;
+        manager->isPowerupPresentInEnv = true;
+        Show(manager->jetsUI, true);
+    }
+    Show(jetObject, true);
+    LogPowerUp(kJetPack, true);
+    _haveJet = true;
+    SetItem(3.0f, 1.0f);
+    if (anim) anim->Play("run");
+    if (manager) manager->isJet = true;
+    if (EnvironmentGenerator::ins) EnvironmentGenerator::ins->HideObjectsOnJet(true);
+}
+
+void Character::EnableSneakers() {
+    PowerUpStarts();
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->shoesUI, true);
+    ShowSneakers(true);
+    LogPowerUp(kPowerShoes, true);
+    _haveSneaker = true;
+    if (anim) {
+        anim->SetFloat("item", 2.0f);
+        anim->Play("run");
+    }
+    if (manager) manager->isShoes = true;
+    for (const Ref<GameObject>& object : hideWhenInShoesPowerup) Show(object, false);
+}
+
+void Character::EnableHoverboards() {
+    if (_have2XCoins || _haveHoverboard || _haveJet || _haveMagnet || _haveSneaker || Dead) return;
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->hoverboardUI, true);
+    Show(hoverboardObject, true);
+    LogPowerUp(kHoverboard, true);
+    _haveHoverboard = true;
+    SetItem(1.0f, 1.0f);
+    if (anim) anim->Play("run");
+    SetLayerOneWeight(1.0f);
+    if (manager) {
+        manager->isHoverboard = true;
+        manager->DestroyActivePowerUp();
+        manager->ifPowerUpActivated = true;
+        manager->isPowerupPresentInEnv = true;
+    }
+    Haptics::Pop();
+    PowerUpSound(&SoundManager::powerUpStrtaedSound);
+}
+
+void Character::EnableJump() {
+    PowerUpStarts();
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) Show(manager->hoverboardUI, true);
+    Show(hoverboardObject, false);
+    LogPowerUp(kHoverboard, true);
+    _haveHoverboard = true;
+    SetItem(1.0f, 1.0f);
+    if (anim) anim->Play("run");
+    if (manager) manager->isHoverboard = true;
+}
+
+void Character::CheckHoverboardAvailability() {
+    if (_haveMagnet || _haveJet || _haveHoverboard || _have2XCoins || _haveSneaker) return;
+    if (Profile::GetInt(keys::kTotalHoverBoard) <= 0 || !_ads_manager::deviceRamCapability) return;
+    if (GameController* controller = GameController::manager) {
+        controller->totalHoverBoardAvailable -= 1;
+        Profile::SetInt(keys::kTotalHoverBoard, controller->totalHoverBoardAvailable);
+    }
+    EnableHoverboards();
+}
+
+void Character::DisableMagnet() {
+    PowerUpEnds("DisableMagnet", kMagnet);
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->isMagnet = false;
+    LogPowerUp(kMagnet, false);
+    _haveMagnet = false;
+    Show(magnetObject, false);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) {
+        RefillBar(manager->magnetImage);
+        Show(manager->magnetUI, false);
+    }
+    Haptics::Pop();
+    ShowFollower(magnetFollowingPlayer, false);
+}
+
+void Character::Disable2XCoins() {
+    PowerUpEnds("Disable2XCoins", kDoubleCoins);
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->is2XCoins = false;
+    LogPowerUp(kDoubleCoins, false);
+    _have2XCoins = false;
+    SetLayerOneWeight(0.0f);
+    SetItem(0.0f, 0.0f);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) {
+        RefillBar(manager->coins2XImage);
+        Show(manager->coins2XUI, false);
+    }
+    Haptics::Pop();
+    ShowFollower(coins2XFollowingPlayer, false);
+}
+
+void Character::DisableJet() {
+    if (IsOn(kJetPack)) PowerUpSound(&SoundManager::powerUpEndedSound);
+    if (cam) cam->_status = CameraFollow::CameraStatus::Normal;
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) {
+        manager->ifPowerUpActivated = false;
+        manager->isPowerupPresentInEnv = false;
+    }
+    CancelInvoke("DisableJet");
+    if (manager) manager->isJet = false;
+    LogPowerUp(kJetPack, false);
+    _haveJet = false;
+    Show(jetObject, false);
+    SetLayerOneWeight(0.0f);
+    SetItem(0.0f, 0.0f);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) {
+        RefillBar(manager->jetsImage);
+        Show(manager->jetsUI, false);
+    }
+    if (EnvironmentGenerator::ins) EnvironmentGenerator::ins->CallOnLanding();
+    Haptics::Pop();
+}
+
+void Character::DisableSneakers() {
+    PowerUpEnds("DisableSneakers", kPowerShoes);
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->isShoes = false;
+    LogPowerUp(kPowerShoes, false);
+    _haveSneaker = false;
+    if (manager) Show(manager->shoesUI, false);
+    ShowSneakers(false);
+    SetLayerOneWeight(0.0f);
+    if (anim) anim->SetFloat("item", 0.0f);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) RefillBar(manager->shoesImage);
+    Haptics::Pop();
+    for (const Ref<GameObject>& object : hideWhenInShoesPowerup) Show(object, true);
+    if (!Dead && anim) anim->Play("run");
+}
+
+void Character::DisableHoverboard() {
+    PowerUpEnds("DisableHoverboard", kHoverboard);
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->isHoverboard = false;
+    LogPowerUp(kHoverboard, false);
+    _haveHoverboard = false;
+    Show(hoverboardObject, false);
+    SetLayerOneWeight(0.0f);
+    SetItem(0.0f, 0.0f);
+    if (powerUpEnded) powerUpEnded->Play();  // on every phone
+    if (manager) {
+        RefillBar(manager->hoverboardImage);
+        Show(manager->hoverboardUI, false);
+    }
+    if (!Dead && anim) anim->Play("run");
+}
+
+void Character::DisableJump() {
+    PowerUpEnds("DisableJump", kHoverboard);
+    PowerUpsManager* manager = PowerUpsManager::ins;
+    if (manager) manager->isHoverboard = false;
+    LogPowerUp(kHoverboard, false);
+    _haveHoverboard = false;
+    Show(hoverboardObject, false);
+    SetLayerOneWeight(0.0f);
+    SetItem(0.0f, 0.0f);
+    PlayOnHighDevice(powerUpEnded);
+    if (manager) {
+        RefillBar(manager->hoverboardImage);
+        Show(manager->hoverboardUI, false);
+    }
+    if (!Dead && anim) anim->Play("run");
+}
 
 }  // namespace lr

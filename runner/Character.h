@@ -15,12 +15,14 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/physics/Physics.h"
+#include "platform/services/audio/AudioSource.h"
 #include "runner/CharacterSettings.h"
 
 namespace lr {
 
 class CameraFollow;
 class FollowGuard;
+class ParticleEffect;
 class SwipeControl;
 
 // The scene's settings (JetY_value, SpeedDodge, JumpPower, SuperJumpPower, HaveGuard, FwdSpeed, JetSpeedMultiple,
@@ -35,6 +37,10 @@ public:
     enum class HitZ : int32_t { Forward = 0, Mid = 1, Backward = 2, None = 3 };
 
     static inline Character* main = nullptr;  // the live runner
+
+    // The entries of `clips`.
+    static constexpr int kJumpSound = 0, kRollSound = 1, kLaneSound = 2, kLandSound = 3, kStumbleSound = 4,
+                         kDeathSound = 5, kShoesJumpSound = 6;
 
     // Scene settings and state, in the order the design lists them.
     SIDE m_Side = SIDE::Mid;  // lane the runner is heading for
@@ -51,20 +57,28 @@ public:
     Ref<Animator> anim;           // the runner's animation controller
     Ref<CapsuleCollider> _col;    // solid body
     Ref<CapsuleCollider> bcol;    // hit volume (a trigger while running)
-    uint32_t GroundLayer = 0;     // layers that count as ground
-    Ref<CameraFollow> cam;        // the follow camera, found on the first frame
-    Ref<GameObject> _spraycan;    // prop shown until the run starts
+    // The runner's sounds, played once on its own source while "soundsetting" is 1: kJumpSound ... kShoesJumpSound.
+    std::vector<AudioClip> clips;
+    uint32_t GroundLayer = 0;   // layers that count as ground
+    Ref<CameraFollow> cam;      // the follow camera, found on the first frame
+    Ref<GameObject> _spraycan;  // prop shown until the run starts
     Ref<GameObject> magnetObject, jetObject, hoverboardObject, sneakerObjectLeft, sneakerObjectRight, shoesForDrChar1,
         shoesForDrChar2, jumpObject;  // power-up props, hidden on the first frame
     bool _haveMagnet = false, _haveJet = false, _haveHoverboard = false, _have2XCoins = false, _haveSneaker = false;
     bool blockCollision = false;
     bool IsStart = false;        // the first start of the scene has happened
     Ref<GameObject> headObject;  // head anchor for the camera
+    Ref<AudioSource> coinSound;  // the coin sound, played as a coin is collected
     Ref<GameObject> headStars;   // effect over the head after lane changes, stumbles and hits
     bool canGiveInput = false;
     bool isStopController = false;               // the tutorial holds the physics step
     bool stopInputForTutorial = false;           // the tutorial holds the runner in place, animation frozen
     std::vector<Ref<Collider>> hitColliderTemp;  // obstacles hidden by a blast
+    // Scene objects hidden while the power shoes are worn (what a high jump would poke through).
+    std::vector<Ref<GameObject>> hideWhenInShoesPowerup;
+    // Effects of coins, pickups, power-ups and saves; all but the revive's are skipped on a low-end phone.
+    Ref<ParticleEffect> coinParticle, saveMeParticle, powerUpEnded, MagnetPickedUpParticleSystem,
+        coins2XPickedUpParticleSystem, coins2XFollowingPlayer, magnetFollowingPlayer, particleSystemOnRemaingPowerup;
 
     // Watched properties: a write of a new value stores it, then invokes the event.
     bool IsGrounded() const { return _isgrounded; }
@@ -107,13 +121,33 @@ public:
     void SaveMe();
     void BlastNeighbourItems();
     void EnableDestroyedObjects();
-    // The spray-can moments of the start area; their sounds come with the game's sounds.
+    // The spray-can moments of the start area (scene bindings): the can's shake and spray sounds.
     void CanShake();
     void CanSpray();
     Routine ResetCol(float v);
     // Lets the follow camera switch to following; a delayed call, so a stumble's stop of the runner's routines
     // cannot leave the camera waiting forever.
     void ReleaseCamera();
+
+    // Power-ups: each Enable switches one on for the runner (props, flags, pose, bar, sound) and each Disable
+    // switches it off again, whether or not it was on. The pickups call the Enables, the power-up manager the
+    // Disables when a bar runs out, death and the blast the Disables to end everything at once.
+    void EnableMagnet();
+    void DisableMagnet();
+    void Enable2XCoins();
+    void Disable2XCoins();
+    void EnableJet();
+    void DisableJet();
+    void EnableSneakers();
+    void DisableSneakers();
+    void EnableHoverboards();
+    void DisableHoverboard();
+    // The hoverboard's protection without the board; bound from the scene if at all.
+    void EnableJump();
+    void DisableJump();
+    // The double tap: a hoverboard from the player's stock, when no power-up is on and the stock allows.
+    void CheckHoverboardAvailability();
+    bool IsHighDevice() const { return isHighDevice; }
 
     HitX LastHitX() const { return hitX; }
     HitY LastHitY() const { return hitY; }
@@ -158,6 +192,21 @@ private:
     // and the run goes on with collisions back shortly.
     void RunOnAfterHit();
     void SetLayerOneWeight(float weight);
+    // What every power-up's start and end do first: the sound, and the manager's flags that hold the placement of
+    // the next pickup (and the double tap) while a power-up runs.
+    void PowerUpStarts();
+    void PowerUpEnds(std::string_view operation, int index);
+    // Plays an effect of the runner's on a capable phone.
+    void PlayOnHighDevice(const Ref<ParticleEffect>& effect) const;
+    void SetItem(float item, float normal);
+    void ShowSneakers(bool shown);
+    // Logs a power-up switching on or off; only real changes make a line (the Disables also run for power-ups
+    // that are off).
+    void LogPowerUp(int index, bool on);
+    // Whether the power-up of that index is on, as its start and end saw it.
+    bool IsOn(int index) const;
+    // Plays one of `clips` once on the runner's source, if "soundsetting" is 1.
+    void PlaySound(int index);
 
     float x = 0.0f;  // smoothed lateral position, following m_Side
     float y = 0.0f;  // smoothed height on the jet pack
@@ -175,10 +224,12 @@ private:
     float lastJetmultiple = 0.0f;
     Ref<RigidBody> rigid;
     Ref<SwipeControl> _control;
-    glm::vec3 pos{0.0f};  // target position of the last physics step
+    Ref<AudioSource> _source;  // plays `clips`; the source on the runner's own object
+    glm::vec3 pos{0.0f};       // target position of the last physics step
     float lastItemValue = 0.0f;
     Ref<Collider> lastcollision;
     std::vector<Collider*> blastScratch;  // the blast's overlap query, reused
+    uint8_t poweredOn = 0;                // power-ups on, a bit each, as their starts and ends saw them
 };
 
 }  // namespace lr

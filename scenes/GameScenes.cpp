@@ -2,26 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "chase/CameraFollow.h"
 #include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
+#include "chase/JetCameraFollow.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/SceneLoadingScript.h"
+#include "game/SoundManageer.h"
+#include "game/SoundManager.h"
 #include "input/SwipeControl.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/gui/Widgets.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraShake.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/WorldBending.h"
+#include "platform/services/audio/AudioSource.h"
 #include "runner/Character.h"
 #include "runner/StateEnter.h"
 #include "scenes/Assets.h"
 #include "scenes/PatchBuilder.h"
+#include "scenes/PickupBuilder.h"
 #include "scenes/UiBuilder.h"
+#include "ui/StackShown.h"
 #include "world/CurveBehaviour.h"
 #include "world/DisableThingsOnDeviceCaliber.h"
 #include "world/EnvironmentGenerator.h"
@@ -56,6 +65,89 @@ PoseSettings ReadPose(const ContentEntry& entry) {
 bool Finish(ContentReader& reader, std::string& error) {
     if (!reader.Ok()) error = reader.Error();
     return reader.Ok();
+}
+
+// The power-up manager's settings and the kinds of pickup it places, in its order (a mystery box first).
+void ReadPowerUps(const ContentEntry& section, GameSceneSettings::PowerUps& powerUps) {
+    if (!section.Object()) return;
+    PowerUpsManagerSettings& m = powerUps.manager;
+    ReadSettings(section, m);
+    ContentReader& reader = section.Reader();
+    if (reader.Ok() && m.firstPlacementMax < m.firstPlacementMin) {
+        section["firstPlacementMax"].Fail("must not be below firstPlacementMin");
+    }
+    if (reader.Ok() && m.placementMax < m.placementMin) section["placementMax"].Fail("must not be below placementMin");
+    const ContentEntry list = section["pickups"];
+    if (list.Exists()) {
+        const size_t count = list.List(1, 64);
+        if (reader.Ok()) powerUps.pickups.clear();
+        for (size_t i = 0; i < count && reader.Ok(); ++i) {
+            const std::string name = list[i].Name();
+            Pickup::Kind kind = Pickup::Kind::None;
+            for (int k = 0; k < static_cast<int>(Pickup::Kind::None); ++k) {
+                if (name == Pickup::KindName(static_cast<Pickup::Kind>(k))) kind = static_cast<Pickup::Kind>(k);
+            }
+            if (kind == Pickup::Kind::None) {
+                list[i].Fail("unknown pickup " + Quoted(name));
+            } else if (kind == Pickup::Kind::MysteryBox && i != 0) {
+                // The manager keeps a second mystery box off the track by its place at the head of the list.
+                list[i].Fail("the mystery box must come first");
+            }
+            powerUps.pickups.push_back(kind);
+        }
+    }
+    section.NoOtherKeys();
+}
+
+// A sound file named by `entry` (or `fallback`): a path inside the assets folder, of a file that is there and is
+// an Ogg file.
+std::string ReadSoundFile(const ContentEntry& entry, std::string fallback) {
+    std::string path = AssetPath(entry, std::move(fallback));
+    if (!entry.Reader().Ok()) return path;
+    const std::filesystem::path file = AssetFolder() / path;
+    std::ifstream in(file, std::ios::binary);
+    char magic[4] = {};
+    if (!in) {
+        entry.Fail("no sound file " + Quoted(file.string()));
+    } else if (!in.read(magic, sizeof magic) || std::string_view(magic, sizeof magic) != "OggS") {
+        entry.Fail(Quoted(file.string()) + " is not an Ogg Vorbis file");
+    }
+    return path;
+}
+
+void ReadSound(const ContentEntry& sound, GameSceneSettings::Sound& s) {
+    if (!sound.Object()) return;
+    s.musicVolume = sound["musicVolume"].Number({0.0, 1.0}, s.musicVolume);
+    s.effectVolume = sound["effectVolume"].Number({0.0, 1.0}, s.effectVolume);
+    s.coinVolume = sound["coinVolume"].Number({0.0, 1.0}, s.coinVolume);
+    for (auto [key, field] : std::initializer_list<std::pair<const char*, std::string*>>{
+             {"menuMusic", &s.menuMusic},
+             {"gameplayMusic", &s.gameplayMusic},
+             {"endingMusic", &s.endingMusic},
+             {"ItemPickup", &s.ItemPickup},
+             {"catchPlayer", &s.catchPlayer},
+             {"GuardStartRun", &s.GuardStartRun},
+             {"stumbleGuard", &s.stumbleGuard},
+             {"crash", &s.crash},
+             {"shakeCan", &s.shakeCan},
+             {"CanSpray", &s.CanSpray},
+             {"SaveDeath", &s.SaveDeath},
+             {"MissionComp", &s.MissionComp},
+             {"coin", &s.coin},
+             {"button", &s.button},
+             {"powerUpStarted", &s.powerUpStarted},
+             {"powerUpEnded", &s.powerUpEnded},
+         }) {
+        *field = ReadSoundFile(sound[key], *field);
+    }
+    // One for each of the runner's sounds, in their order.
+    const ContentEntry clips = sound["runnerClips"];
+    const size_t count = clips.List(Character::kShoesJumpSound + 1, Character::kShoesJumpSound + 1);
+    for (size_t i = 0; i < s.runnerClips.size(); ++i) {
+        s.runnerClips[i] = ReadSoundFile(clips[i], s.runnerClips[i]);
+        if (count == 0 && clips.Exists()) break;
+    }
+    sound.NoOtherKeys();
 }
 
 // Every section and key may be left out: a missing one keeps the component's own setting (and the section's
@@ -107,6 +199,9 @@ bool ReadGameScene(ContentReader& reader, GameSceneSettings& game, std::string& 
     game.propAnimation = LoadController(track["propAnimation"], "animation/prop.json");
     track.NoOtherKeys();
 
+    ReadPowerUps(root["powerUps"], game.powerUps);
+    ReadSound(root["sound"], game.sound);
+
     root.NoOtherKeys();
     return Finish(reader, error);
 }
@@ -121,6 +216,24 @@ bool ReadLoaders(ContentReader& reader, SceneContent& content, std::string& erro
         const ContentEntry section = root[key];
         if (!section.Object()) continue;
         ReadSettings(section, *settings);
+        if (own == kBootScene) {
+            // The device tier is worked out as the boot scene starts.
+            const ContentEntry device = section["deviceinfo"];
+            if (device.Object()) {
+                ReadSettings(device, content.device);
+                const ContentEntry list = device["BadDevices"];
+                const size_t count = list.List(0, 256);
+                content.device.BadDevices.clear();
+                for (size_t i = 0; i < count; ++i) {
+                    if (!list[i].IsString()) {
+                        list[i].Fail("expected a model-name fragment (a string)");
+                        break;
+                    }
+                    content.device.BadDevices.push_back(list[i].String({}, 128));
+                }
+                device.NoOtherKeys();
+            }
+        }
         section.NoOtherKeys();
         // A loader that names itself or a scene before it would go round the boot and loading scenes for ever.
         if (reader.Ok() && settings->sceneNumber <= own) {
@@ -196,7 +309,130 @@ void BuildLoader(Engine& engine, const char* name, const SceneLoadingScriptSetti
              {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
+// A prop the runner wears or holds while a power-up runs, hidden until then. Its place on the runner is set here;
+// what it looks like comes with the game's looks.
+GameObject* AddProp(Engine& engine, GameObject* runner, const char* name, glm::vec3 at) {
+    GameObject* prop = engine.CreateObject(name, runner);
+    prop->transform.SetLocalPosition(at);
+    prop->SetActive(false);
+    return prop;
+}
+
+// An effect on the runner: a burst, or with `rate` a stream while it is shown. Its sparks move with the runner.
+ParticleEffect* AddEffect(Engine& engine, GameObject* runner, const char* name, glm::vec4 color, int burst,
+                          float rate = 0.0f) {
+    GameObject* object = engine.CreateObject(name, runner);
+    object->transform.SetLocalPosition({0.0f, 1.1f, 0.0f});
+    auto* effect = object->AddComponent<ParticleEffect>();
+    effect->color = color;
+    effect->burst = burst;
+    effect->rate = rate;
+    effect->followObject = true;
+    if (rate > 0.0f) {
+        // A follower: a slow ring of sparks around the runner while its power-up runs.
+        effect->speed = 1.2f;
+        effect->gravity = 0.0f;
+        effect->lifetime = 0.8f;
+        effect->size = 0.12f;
+    }
+    return effect;
+}
+
+// The runner's power-up props and effects.
+void AddPowerUpParts(Engine& engine, GameObject* runnerObject, Character& runner) {
+    runner.magnetObject = AddProp(engine, runnerObject, "MagnetProp", {0.42f, 0.95f, 0.28f});
+    runner.jetObject = AddProp(engine, runnerObject, "JetPackProp", {0.0f, 1.15f, -0.32f});
+    runner.hoverboardObject = AddProp(engine, runnerObject, "HoverboardProp", {0.0f, 0.06f, 0.0f});
+    runner.sneakerObjectLeft = AddProp(engine, runnerObject, "SneakerLeft", {-0.13f, 0.07f, 0.05f});
+    runner.sneakerObjectRight = AddProp(engine, runnerObject, "SneakerRight", {0.13f, 0.07f, 0.05f});
+    runner.shoesForDrChar1 = AddProp(engine, runnerObject, "ShoeLeft", {-0.13f, 0.07f, 0.05f});
+    runner.shoesForDrChar2 = AddProp(engine, runnerObject, "ShoeRight", {0.13f, 0.07f, 0.05f});
+
+    constexpr glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
+    runner.coinParticle = AddEffect(engine, runnerObject, "CoinBurst", kGold, 8);
+    runner.saveMeParticle = AddEffect(engine, runnerObject, "SaveBurst", {0.7f, 0.95f, 1.0f, 1.0f}, 40);
+    runner.powerUpEnded = AddEffect(engine, runnerObject, "PowerUpEndBurst", {1.0f, 1.0f, 1.0f, 1.0f}, 20);
+    runner.MagnetPickedUpParticleSystem =
+        AddEffect(engine, runnerObject, "MagnetBurst", {1.0f, 0.25f, 0.25f, 1.0f}, 28);
+    runner.coins2XPickedUpParticleSystem = AddEffect(engine, runnerObject, "DoubleCoinsBurst", kGold, 28);
+    runner.particleSystemOnRemaingPowerup =
+        AddEffect(engine, runnerObject, "PowerUpBurst", {0.4f, 0.9f, 1.0f, 1.0f}, 24);
+    runner.magnetFollowingPlayer =
+        AddEffect(engine, runnerObject, "MagnetFollower", {1.0f, 0.3f, 0.3f, 0.9f}, 6, 18.0f);
+    runner.coins2XFollowingPlayer = AddEffect(engine, runnerObject, "DoubleCoinsFollower", kGold, 6, 18.0f);
+}
+
+// The power-up manager with its settings and the pickups it places.
+PowerUpsManager* BuildPowerUps(Engine& engine, const GameSceneSettings::PowerUps& settings) {
+    auto* manager = engine.CreateObject("PowerUpsManager")->AddComponent<PowerUpsManager>();
+    static_cast<PowerUpsManagerSettings&>(*manager) = settings.manager;
+    for (Pickup::Kind kind : settings.pickups) manager->powerUpPrefabs.emplace_back(BuildPickupTemplate(engine, kind));
+    return manager;
+}
+
+// The device tier, worked out as the first scene comes up: once a process, since the boot scene loads once.
+void BuildDeviceInfo(Engine& engine, const DeviceInfoSettings& settings) {
+    auto* device = engine.CreateObject("DeviceInfo")->AddComponent<deviceinfo>();
+    static_cast<DeviceInfoSettings&>(*device) = settings;
+}
+
+// A clip of the content, loaded (once a process) by the audio service; named in the event log by its file's name.
+AudioClip LoadClip(const std::string& path, ClipKind kind) {
+    AudioService* audio = AudioService::Current();
+    if (!audio) return {};
+    const std::filesystem::path file = AssetFolder() / path;
+    return audio->Load(file.stem().string(), file.string(), kind);
+}
+
+AudioSource* AddSource(GameObject* object, AudioClip clip, float volume, bool loop = false) {
+    auto* source = object->AddComponent<AudioSource>();
+    source->clip = clip;
+    source->volume = volume;
+    source->loop = loop;
+    return source;
+}
+
+// The sound manager with its sources and clips, and the interface's click.
+void BuildSounds(Engine& engine, const GameSceneSettings::Sound& s) {
+    GameObject* object = engine.CreateObject("SoundManager");
+    const AudioClip menu = LoadClip(s.menuMusic, ClipKind::Music);
+    AddSource(object, AudioClip{}, s.musicVolume, true);
+    auto* sounds = object->AddComponent<SoundManager>();
+    sounds->ItemPickup = LoadClip(s.ItemPickup, ClipKind::Effect);
+    sounds->catchPlayer = LoadClip(s.catchPlayer, ClipKind::Effect);
+    sounds->GuardStartRun = LoadClip(s.GuardStartRun, ClipKind::Effect);
+    sounds->stumbleGuard = LoadClip(s.stumbleGuard, ClipKind::Effect);
+    sounds->crash = LoadClip(s.crash, ClipKind::Effect);
+    sounds->shakeCan = LoadClip(s.shakeCan, ClipKind::Effect);
+    sounds->CanSpray = LoadClip(s.CanSpray, ClipKind::Effect);
+    sounds->SaveDeath = LoadClip(s.SaveDeath, ClipKind::Effect);
+    sounds->MissionComp = LoadClip(s.MissionComp, ClipKind::Effect);
+    sounds->_music = menu;
+    sounds->Effectsource = AddSource(engine.CreateObject("EffectSource", object), AudioClip{}, s.effectVolume);
+    sounds->UISource = AddSource(engine.CreateObject("UISource", object), AudioClip{}, s.effectVolume);
+    sounds->menuSoundAudioSource = AddSource(engine.CreateObject("MenuMusic", object), menu, s.musicVolume, true);
+    // The gameplay track plays while its object is active: off until a run starts.
+    GameObject* gameplay = engine.CreateObject("GameplayMusic", object);
+    gameplay->SetActive(false);
+    AudioSource* gameplaySource = AddSource(gameplay, LoadClip(s.gameplayMusic, ClipKind::Music), s.musicVolume, true);
+    gameplaySource->playOnActivate = true;
+    sounds->gameplaySoundAudioSource = gameplaySource;
+    sounds->endingSoundAudioSource = AddSource(engine.CreateObject("EndingMusic", object),
+                                               LoadClip(s.endingMusic, ClipKind::Music), s.musicVolume, true);
+    sounds->powerUpStrtaedSound = AddSource(engine.CreateObject("PowerUpStarted", object),
+                                            LoadClip(s.powerUpStarted, ClipKind::Effect), s.effectVolume);
+    sounds->powerUpEndedSound = AddSource(engine.CreateObject("PowerUpEnded", object),
+                                          LoadClip(s.powerUpEnded, ClipKind::Effect), s.effectVolume);
+
+    GameObject* clicks = engine.CreateObject("ButtonSound");
+    auto* button = clicks->AddComponent<SoundManageer>();
+    button->buttonSound = AddSource(clicks, LoadClip(s.button, ClipKind::Effect), s.effectVolume);
+}
+
 void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
+    // First, so the sound components are there for every creation hook that calls them.
+    BuildSounds(engine, game.sound);
+
     // The start area's floor, behind the first patch.
     GameObject* startFloor = engine.CreateObject("StartFloor");
     startFloor->tag = "Floor";
@@ -240,6 +476,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
         model->SetActive(i == 0);
     }
     runner->bcol = hitVolume;
+    AddSource(runnerObject, AudioClip{}, game.sound.effectVolume);
+    for (const std::string& path : game.sound.runnerClips) runner->clips.push_back(LoadClip(path, ClipKind::Effect));
+    runner->coinSound = AddSource(engine.CreateObject("CoinSound", runnerObject),
+                                  LoadClip(game.sound.coin, ClipKind::Effect), game.sound.coinVolume);
     // Roofs of trains and ramps are ground too.
     runner->GroundLayer = LayerBit(kGroundLayer) | LayerBit(kObstacleLayer);
     // Held until its first start: the idle runner must not run off under the menus.
@@ -254,6 +494,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     GameObject* spraycan = engine.CreateObject("SprayCan", runnerObject);
     spraycan->SetActive(false);
     runner->_spraycan = spraycan;
+    AddPowerUpParts(engine, runnerObject, *runner);
 
     // The guard, behind the runner's start; it only moves as the runner tells it.
     GameObject* guardObject = engine.CreateObject("Guard");
@@ -261,6 +502,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     guardObject->transform.SetLocalPosition({0.0f, 0.0f, r.position.z - 3.0f});
     auto* guardAnimator = guardObject->AddComponent<Animator>();
     guardAnimator->SetController(game.guardAnimation);
+    AddSource(guardObject, AudioClip{}, game.sound.effectVolume);
     auto* guard = guardObject->AddComponent<FollowGuard>();
     guard->guardAnimator = guardAnimator;
     guard->Guard = guardObject;
@@ -299,6 +541,10 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     follow->TopPoint = topPoint;
     follow->StartPoint = startPoint;
     static_cast<CameraFollowSettings&>(*follow) = c.follow;
+    // The follow camera leaves the rig alone during a jet flight; this keeps it behind and above the flyer.
+    auto* jetFollow = rig->AddComponent<JetCameraFollow>();
+    jetFollow->follow = follow;
+    jetFollow->runner = runner;
     // A distant skyline that travels with the rig, beyond the patches' own scenery; low-end phones drop it and
     // draw less far.
     GameObject* skyline = engine.CreateObject("Skyline", rig);
@@ -332,10 +578,24 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     controller->box = startBox;
     controller->startingObjects = startingObjects;
     controller->cameraShake = shake;
-    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera);
+    PowerUpsManager* powerUps = BuildPowerUps(engine, game.powerUps);
+    powerUps->playerCharacter = runner;
+    powerUps->gameController = controller;
+    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera, powerUps);
+    // The running power-ups' bars stack from the first place, in the order magnet, double coins, jet pack, power
+    // shoes, hoverboard, wherever the layout put them.
+    if (powerUps->magnetUI && powerUps->magnetUI->Parent()) {
+        auto* stack = powerUps->magnetUI->Parent()->AddComponent<StackShown>();
+        for (const Ref<GameObject>* bar : {&powerUps->magnetUI, &powerUps->coins2XUI, &powerUps->jetsUI,
+                                           &powerUps->shoesUI, &powerUps->hoverboardUI}) {
+            if (*bar) stack->panels.emplace_back((*bar)->GetComponent<UiRect>());
+        }
+        if (UiRect* place = powerUps->magnetUI->GetComponent<UiRect>()) stack->first = place->position;
+    }
 
     // The endless track: patch templates from content, cloned and recycled by the generator.
     auto* generator = engine.CreateObject("EnvironmentGenerator")->AddComponent<EnvironmentGenerator>();
+    powerUps->_EvnrionmentGenerator = generator;
     const PatchAnimations animations{game.gateAnimation, game.propAnimation};
     for (const std::vector<PatchDef>* list : {&game.patches.opening, &game.patches.pool}) {
         for (const PatchDef& def : *list) {
@@ -400,7 +660,10 @@ std::optional<SceneContent> LoadSceneContent(std::string& error) {
 }
 
 void RegisterScenes(Engine& engine, std::shared_ptr<const SceneContent> content) {
-    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) { BuildLoader(e, "Boot", content->boot); });
+    engine.RegisterScene(kBootScene, "boot", [content](Engine& e) {
+        BuildDeviceInfo(e, content->device);
+        BuildLoader(e, "Boot", content->boot);
+    });
     engine.RegisterScene(kLoadingScene, "loading",
                          [content](Engine& e) { BuildLoader(e, "Loading", content->loading); });
     engine.RegisterScene(kGameSceneIndex, "game", [content](Engine& e) { BuildGameScene(e, content->game); });

@@ -10,9 +10,12 @@
 #include <glm/glm.hpp>
 
 #include "chase/CameraFollow.h"
+#include "device/deviceinfo.h"
 #include "game/GameController.h"
 #include "game/SceneLoadingScript.h"
 #include "input/SwipeControl.h"
+#include "pickups/Pickup.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/render/Camera.h"
 #include "runner/CharacterSettings.h"
@@ -80,6 +83,41 @@ struct GameSceneSettings {
         StartAreaSettings start;
         EnvironmentGeneratorSettings generator;
     } track;
+    struct PowerUps {
+        PowerUpsManagerSettings manager;
+        // The pickups the manager draws from, in order; a mystery box, if there is one, comes first.
+        std::vector<Pickup::Kind> pickups{Pickup::Kind::MysteryBox, Pickup::Kind::JetPack,     Pickup::Kind::Hoverboard,
+                                          Pickup::Kind::PowerShoes, Pickup::Kind::DoubleCoins, Pickup::Kind::Magnet,
+                                          Pickup::Kind::Keys};
+    } powerUps;
+    // The sounds and music: files under the asset folder (a sound designer replaces a clip by dropping in a file
+    // of the same name), and the sources' volumes. The scene loads the clips and gives them to the components.
+    struct Sound {
+        float musicVolume = 0.55f;  // the three music tracks
+        float effectVolume = 1.0f;  // every effect source
+        float coinVolume = 0.45f;   // the coin's, the commonest sound, lower so a row of coins never clips the mix
+        std::string menuMusic = "music/menu.ogg";
+        std::string gameplayMusic = "music/gameplay.ogg";
+        std::string endingMusic = "music/ending.ogg";
+        // The sound manager's clips.
+        std::string ItemPickup = "sounds/item_pickup.ogg";
+        std::string catchPlayer = "sounds/guard_catch.ogg";
+        std::string GuardStartRun = "sounds/guard_shout.ogg";
+        std::string stumbleGuard = "sounds/guard_stumble.ogg";
+        std::string crash = "sounds/crash.ogg";
+        std::string shakeCan = "sounds/can_shake.ogg";
+        std::string CanSpray = "sounds/can_spray.ogg";
+        std::string SaveDeath = "sounds/save_me.ogg";
+        std::string MissionComp = "sounds/mission_complete.ogg";
+        // The runner's clips, by index: jump, roll, lane change, landing, stumble, death, jump with power shoes.
+        std::vector<std::string> runnerClips{"sounds/jump.ogg",      "sounds/roll.ogg",    "sounds/lane_change.ogg",
+                                             "sounds/land.ogg",      "sounds/stumble.ogg", "sounds/death.ogg",
+                                             "sounds/shoes_jump.ogg"};
+        std::string coin = "sounds/coin.ogg";
+        std::string button = "sounds/click.ogg";
+        std::string powerUpStarted = "sounds/powerup_start.ogg";
+        std::string powerUpEnded = "sounds/powerup_end.ogg";
+    } sound;
     PatchCatalogue patches;
     std::shared_ptr<const AnimatorController> gateAnimation;
     std::shared_ptr<const AnimatorController> propAnimation;
@@ -92,6 +130,7 @@ struct GameSceneSettings {
 struct SceneContent {
     SceneLoadingScriptSettings boot;     // the boot scene's loader
     SceneLoadingScriptSettings loading;  // the loading scene's
+    DeviceInfoSettings device;           // the device tier, worked out in the boot scene
     GameSceneSettings game;
 };
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/Layers.h"
+#include "pickups/Coins.h"
+#include "pickups/CoinsRotation.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
@@ -98,8 +100,15 @@ BusCarMovementDynamic* AddVehicle(Engine& engine, GameObject* group, GameObject*
     return movement;
 }
 
+// A row of coins, spun by the row. Each coin is a trigger box (Coins) with its visible coin as the first child and
+// the second coin of a double-coins pair, hidden, as the second.
 void AddCoinRow(Engine& engine, GameObject* parent, const CoinRowDef& row) {
+    constexpr glm::vec3 kCoinColor{1.0f, 0.78f, 0.16f};
+    constexpr glm::vec3 kCoinSize{0.75f, 0.75f, 0.12f};
+    // Wide and deep enough that no runner passes through between two physics steps, the jet pack's speed included.
+    constexpr glm::vec3 kBoxSize{1.0f, 1.0f, 1.2f};
     GameObject* coins = Child(engine, parent, "CoinRow");
+    auto* spin = coins->AddComponent<CoinsRotation>();
     for (int i = 0; i < row.count; ++i) {
         float y = row.y;
         if (row.arc && row.count > 1) {
@@ -109,7 +118,17 @@ void AddCoinRow(Engine& engine, GameObject* parent, const CoinRowDef& row) {
         }
         GameObject* coin = Child(engine, coins, "Coin", {row.lane, y, row.z + row.spacing * static_cast<float>(i)});
         coin->tag = "Coin";
-        AddLook(coin, VisualKind::Coin, {1.0f, 0.78f, 0.16f}, {0.75f, 0.75f, 0.12f});
+        coin->layer = kCollectibleLayer;
+        AddBox(coin, kBoxSize, true);
+        GameObject* model = Child(engine, coin, "CoinModel");
+        AddLook(model, VisualKind::Coin, kCoinColor, kCoinSize);
+        GameObject* pair = Child(engine, coin, "CoinPair");
+        AddLook(pair, VisualKind::Coin, kCoinColor, kCoinSize);
+        pair->SetActive(false);
+        auto* collect = coin->AddComponent<Coins>();
+        collect->childCoin = model;
+        collect->childCoin1 = pair;
+        spin->coinsInList.emplace_back(coin);
     }
 }
 

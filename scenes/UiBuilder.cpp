@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/GameController.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -137,6 +138,7 @@ struct BindTargets {
     UIManager& ui;
     GameController& controller;
     const MenuLayout& layout;
+    PowerUpsManager* powerUps;  // null where the scene has no power-ups: their binds are skipped
 };
 
 // A field of the game that an object of the layout fills, by the field's name. Panels are logged as they show and
@@ -159,6 +161,20 @@ void FillToken(Text& label, std::string_view token, std::string_view value) {
     for (size_t at = label.text.find(key); at != std::string::npos; at = label.text.find(key, at + value.size())) {
         label.text.replace(at, key.size(), value);
     }
+}
+
+// A bind to the power-up manager, when the scene has one.
+using P = PowerUpsManager;
+template <class Apply>
+void PowerUps(BindTargets& t, Apply apply) {
+    if (t.powerUps) apply(*t.powerUps);
+}
+
+void PowerUpImage(BindTargets& t, size_t index, GameObject& object) {
+    PowerUps(t, [&](P& p) {
+        if (p.powerUpImages.size() <= index) p.powerUpImages.resize(index + 1);
+        p.powerUpImages[index] = &object;
+    });
 }
 
 const std::vector<Bind>& Binds() {
@@ -260,6 +276,32 @@ const std::vector<Bind>& Binds() {
         {"RunButtonRevive", BindKind::Button, false,
          [](T& t, O& o) { t.controller.RunButtonRevive = Part<Button>(o); }},
         {"timerImageReset", BindKind::Image, false, [](T& t, O& o) { t.controller.timerImageReset = Part<Image>(o); }},
+        // The power-up manager's panels, bars and banner.
+        {"shoesUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.shoesUI = &o; }); }},
+        {"magnetUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.magnetUI = &o; }); }},
+        {"jetsUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.jetsUI = &o; }); }},
+        {"hoverboardUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.hoverboardUI = &o; }); }},
+        {"coins2XUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.coins2XUI = &o; }); }},
+        {"shoesImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.shoesImage = Part<Image>(o); }); }},
+        {"magnetImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.magnetImage = Part<Image>(o); }); }},
+        {"jetsImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.jetsImage = Part<Image>(o); }); }},
+        {"hoverboardImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.hoverboardImage = Part<Image>(o); }); }},
+        {"coins2XImage", BindKind::Image, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.coins2XImage = Part<Image>(o); }); }},
+        {"pickedUpImage", BindKind::Animator, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.pickedUpImage = &o; }); }},
+        {"powerUpImages[0]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 0, o); }},
+        {"powerUpImages[1]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 1, o); }},
+        {"powerUpImages[2]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 2, o); }},
+        {"powerUpImages[3]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 3, o); }},
+        {"powerUpImages[4]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 4, o); }},
+        {"powerUpImages[5]", BindKind::Object, false, [](T& t, O& o) { PowerUpImage(t, 5, o); }},
+        {"powerUpName", BindKind::Text, false,
+         [](T& t, O& o) { PowerUps(t, [&](P& p) { p.powerUpName = Part<Text>(o); }); }},
     };
     return table;
 }
@@ -742,7 +784,8 @@ std::shared_ptr<const MenuLayout> LoadMenuLayout(std::string& error) {
     return layout;
 }
 
-UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera) {
+UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera,
+                      PowerUpsManager* powerUps) {
     auto* ui = engine.CreateObject("UIManager")->AddComponent<UIManager>();
     ui->gameController = &controller;
     ui->playerCharacter = controller._char;
@@ -751,7 +794,7 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
     ui->mysteryBoxPrizes = layout.mysteryBoxPrizes;
     controller._UIManager = ui;
 
-    Builder builder{engine, layout, BindTargets{*ui, controller, layout}, {}, {}, {}};
+    Builder builder{engine, layout, BindTargets{*ui, controller, layout, powerUps}, {}, {}, {}};
     for (const UiCanvasDef& canvasDef : layout.canvases) {
         GameObject* root = engine.CreateObject(canvasDef.name);
         auto* canvas = root->AddComponent<Canvas>();

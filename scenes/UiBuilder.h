@@ -23,6 +23,7 @@ namespace lr {
 class Camera;
 class Engine;
 class GameController;
+class PowerUpsManager;
 
 // One operation a button calls on a click.
 struct UiActionDef {
@@ -101,7 +102,9 @@ std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const
                                                   std::string& error);
 
 // Builds the interface into the scene being built: a UIManager on its own object and every canvas of the layout,
-// wired to `controller` (and through it to the runner) and to the main camera.
-UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera);
+// wired to `controller` (and through it to the runner), to the main camera and, when given, to the power-up
+// manager (its bars and banner).
+UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera,
+                      PowerUpsManager* powerUps = nullptr);
 
 }  // namespace lr

@@ -3,8 +3,8 @@
 
 Each folder of the sources belongs to a layer (LAYER_OF_FOLDER). A file may include only headers of the layers its
 own layer builds on (MAY_INCLUDE), and a layer may include only the outside libraries it is allowed (LIBRARIES):
-SDL, OpenGL and EGL only in the SDL backend, Bullet only in physics, Dear ImGui only in the widget layer and the
-SDL backend. The same rules hold for the libraries of the CMake files: a target may link only targets of the
+SDL (SDL2_mixer too), OpenGL and EGL only in the SDL backend, Bullet only in physics, Dear ImGui only in the widget
+layer and the SDL backend, the Vorbis decoder only in the headless backend. The same rules hold for the libraries of the CMake files: a target may link only targets of the
 layers below it, and only the outside libraries of its layer.
 
 Usage: tools/check_layers.py [ROOT]   (default: the repository this script is in)
@@ -44,12 +44,14 @@ MAY_INCLUDE = {
 # Outside libraries by the headers that name them, and the layers that may use each.
 LIBRARY_HEADERS = {
     "SDL": re.compile(r"^(SDL[^/]*\.h|SDL2/.*)$"),
+    "Vorbis": re.compile(r"^(vorbis/.*|ogg/.*|stb_vorbis\.h)$"),
     "OpenGL": re.compile(r"^(GLES\d?/.*|GL/.*|EGL/.*|KHR/.*)$"),
     "Bullet": re.compile(r"^(bt[A-Z].*\.h|BulletCollision/.*|BulletDynamics/.*|LinearMath/.*|bullet/.*)$"),
     "Dear ImGui": re.compile(r"^(imgui[^/]*\.h|imgui/.*)$"),
 }
 LIBRARIES = {
     "SDL": {"sdl", "app"},
+    "Vorbis": {"headless"},
     "OpenGL": {"sdl"},
     "Bullet": {"physics"},
     "Dear ImGui": {"gui", "sdl"},
@@ -78,7 +80,8 @@ LAYER_OF_TARGET = {
 }
 # Outside libraries as CMake names them, and the layers that may link each.
 LINK_LIBRARIES = {
-    "SDL": (re.compile(r"^SDL2::"), LIBRARIES["SDL"]),
+    "SDL": (re.compile(r"^SDL2(_mixer)?::"), LIBRARIES["SDL"]),
+    "Vorbis": (re.compile(r"^PkgConfig::VORBIS"), LIBRARIES["Vorbis"]),
     "OpenGL": (re.compile(r"^(PkgConfig::GLES|PkgConfig::EGL|OpenGL::)"), LIBRARIES["OpenGL"]),
     "Bullet": (re.compile(r"^\$\{BULLET_LIBRARIES\}$"), LIBRARIES["Bullet"]),
     "Dear ImGui": (re.compile(r"^\$\{IMGUI_LINK_LIBRARIES\}$"), LIBRARIES["Dear ImGui"]),

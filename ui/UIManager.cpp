@@ -4,6 +4,8 @@
 
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "game/SoundManageer.h"
+#include "game/SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -60,6 +62,14 @@ const NamedCalls& UIManager::Calls() const {
     return calls;
 }
 
+namespace {
+
+void ClickSound() {
+    if (SoundManageer::ins) SoundManageer::ins->ButtonSound();
+}
+
+}  // namespace
+
 void UIManager::CameraOff() {
     if (mainCameraa) mainCameraa->SetEnabled(false);
 }
@@ -94,8 +104,14 @@ void UIManager::OnFirstFrame() {
     }
     CameraOff();
     Invoke("EnableMainMenuPanel", 0.0f);
-    // The menu music starts here once the sound components are in the scene: on when "musicsetting" and
-    // "privacypanel" are both 1 (the in-game music off), otherwise the menu music paused.
+    if (SoundManager* sounds = SoundManager::main) {
+        if (Profile::GetInt(keys::kMusicSetting) == 1 && Profile::GetInt(keys::kPrivacyPanel) == 1) {
+            sounds->PlayStartingMusic(true);
+            sounds->Music(false);
+        } else {
+            sounds->PlayStartingMusic(false);
+        }
+    }
     SetSoundEffectValues();
     if (Profile::HasKey(keys::kUserName)) {
         userName = Profile::GetString(keys::kUserName);
@@ -156,7 +172,7 @@ void UIManager::OpenQuitPanel() {
     SetShown(ClaimFreeReward, false);
     SetShown(mainMenuPanel, false);
     CameraOff();
-    // Click sound here once the sound components are in the scene.
+    ClickSound();
     SetShown(garageCharacters, false);
 }
 
@@ -174,14 +190,25 @@ void UIManager::SetSoundEffectValues() {
         SetShown(musicOnOffButtons[0], true);
         SetShown(musicOnOffButtonsGamePlay[1], false);
         SetShown(musicOnOffButtonsGamePlay[0], true);
-        // Music, once the sound components are in the scene: with "privacypanel" 1 and the run not paused, the
-        // in-game music while a run is live, else the menu music.
+        const GameController* controller = gameController.Get();
+        SoundManager* sounds = SoundManager::main;
+        if (sounds && Profile::GetInt(keys::kPrivacyPanel) == 1 && !(controller && controller->isPaused)) {
+            if (controller && controller->isInGame) {
+                sounds->Music(true);
+            } else {
+                sounds->PlayStartingMusic(true);
+            }
+        }
     } else {
         SetShown(musicOnOffButtons[0], false);
         SetShown(musicOnOffButtons[1], true);
         SetShown(musicOnOffButtonsGamePlay[0], false);
         SetShown(musicOnOffButtonsGamePlay[1], true);
-        // Music off: the menu, in-game and ending music all stop.
+        if (SoundManager* sounds = SoundManager::main) {
+            sounds->PlayStartingMusic(false);
+            sounds->Music(false);
+            sounds->PlayEndingMusic(false);
+        }
     }
     const bool soundOn = soundEffectValue != 0;
     SetShown(soundOnOffButtons[1], !soundOn);
@@ -309,7 +336,7 @@ void UIManager::SettingPanel(bool isEnable) {
 }
 
 void UIManager::SettingPanelGamePlay(bool isEnable) {
-    // Click sound here once the sound components are in the scene.
+    ClickSound();
     if (isEnable) {
         CameraOff();
         SetShown(gameplaySettingPanel, true);
@@ -364,12 +391,13 @@ void UIManager::DisablePrivacyPanel() {
     SetShown(bottomPanel, true);
     SetShown(homeSelected, true);
     SetShown(mainMenuPanel, true);
-    // The menu music starts here once the sound components are in the scene.
+    if (SoundManager::main) SoundManager::main->PlayStartingMusic(true);
     SetSoundEffectValues();
 }
 
 void UIManager::DisableAppOpen() {
-    // Click sound, and the app-open advert held back, once those layers are in the game.
+    ClickSound();
+    // The app-open advert is held back here once the advertising layer is in the game.
 }
 
 void UIManager::UpdateNameValue() {
@@ -497,6 +525,7 @@ void UIManager::MysteryBoxOpenNow() {
 
 void UIManager::WatchVideoClaim() {
     Time::SetScale(1.0f);
+    ClickSound();
     isWatchVideoClaim = true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/services/Profile.h"
+#include "runner/Character.h"
 #include "world/ObstacleManager.h"
 #include "world/TrackLegthCalculator.h"
 
@@ -30,7 +31,15 @@ void EnvironmentGenerator::OnDestroyed() {
 GameObject* EnvironmentGenerator::Lay(const GameObject& templateRoot, bool active) {
     GameObject* patch = gameObject().engine().Instantiate(templateRoot);
     latestEnvironment = patch;
-    if (ObstacleManager* manager = patch->GetComponent<ObstacleManager>()) obstacleManagerOnPatch.emplace_back(manager);
+    if (ObstacleManager* manager = patch->GetComponent<ObstacleManager>()) {
+        obstacleManagerOnPatch.emplace_back(manager);
+        // What stands in a jet's flight stands in a power-shoes jump too: the runner hides it while they are worn.
+        if (Character* runner = Character::main) {
+            for (const Ref<GameObject>& object : manager->hideObjectsInJet) {
+                runner->hideWhenInShoesPowerup.push_back(object);
+            }
+        }
+    }
     if (!active) patch->SetActive(false);
     return patch;
 }

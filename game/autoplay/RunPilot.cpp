@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/ProfileKeys.h"
+#include "pickups/Coins.h"
+#include "pickups/Pickup.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
@@ -37,6 +41,19 @@ constexpr int kMeetStep = 1;
 // Jumps and rolls start this long before the obstacle; a jump clears a barrier from about 0.16 s to 0.65 s.
 constexpr float kJumpLead = 0.34f;
 constexpr float kRollLead = 0.32f;
+// What a plan gains for each moment it meets a coin or a pickup: together never as much as one moment alive (a
+// sight of 120 moments holds fewer than 100 coin moments and a pickup spans a handful), so collecting never costs
+// the runner its life; a coin row is worth a lane change (kMoveCost in Plan), a pickup more so.
+constexpr float kCoinGain = 0.004f;
+constexpr float kPickupGain = 0.05f;
+// A plan worth less than this many moments dies within 5 s: the time for a board, if the stock has one.
+constexpr float kTrapped = static_cast<float>(RunPilot::kSteps) - 20.0f;
+// Live game seconds into a run after which the pilot spends a board anyway, once.
+constexpr double kBoardAfter = 60.0;
+// Seconds before the end of a jet flight from which the pilot picks its landing lane.
+constexpr float kLandingLead = 1.2f;
+// Where the pilot taps: low on the left, where the play screen has no control (input pixels, y up).
+constexpr glm::vec2 kTapAt{120.0f, 200.0f};
 
 int LaneIndex(Character::SIDE side) {
     switch (side) {
@@ -85,7 +102,7 @@ float VehicleSpeed(const BusCarMovementDynamic& vehicle, float runnerZ, float ru
 }  // namespace
 
 RunPilot::RunPilot(Engine& owner, InputFeed& input) : engine(owner), feed(input) {
-    seen.reserve(512);
+    seen.reserve(2048);
     engine.AddService(this);
 }
 
@@ -104,22 +121,43 @@ void RunPilot::Look(const Character& runner) {
     // The surface the runner runs on (the track, a ramp, a roof), not its feet of the moment: a roll presses the
     // body into the ground, and a jump comes down where it left.
     if (!runner.InRoll) groundY = runner.IsGrounded() ? at.y : std::min(groundY, at.y);
-    const float speed = std::max(GameController::GameSpeed, 1.0f);
+    // On the jet pack, and until its feet are on the ground again after it.
+    if (runner._haveJet) {
+        flying = true;
+    } else if (runner.IsGrounded()) {
+        flying = false;
+    }
+    // On the jet pack the runner covers the track three times as fast. In the flight's last moments the plan is
+    // for the landing: at the game's speed again, from where the flight will end.
+    float speed = std::max(GameController::GameSpeed * (runner._haveJet ? runner.JetSpeedMultiple : 1.0f), 1.0f);
+    float z = at.z;
+    if (runner._haveJet) {
+        const float left = JetSecondsLeft();
+        if (left <= kLandingLead) {
+            z += left * speed * (1.0f - 1.0f / std::max(runner.JetSpeedMultiple, 1.0f));
+            speed = std::max(GameController::GameSpeed, 1.0f);
+        }
+    }
     lanes.fill(LaneView{});
 
     seen.clear();
     Physics::OverlapSphere({0.0f, 0.0f, at.z + kLookAhead * 0.5f - 4.0f}, kLookAhead * 0.5f + 6.0f, seen,
-                           LayerBit(kObstacleLayer), false);
+                           LayerBit(kObstacleLayer) | LayerBit(kCollectibleLayer), true);
     for (const Collider* collider : seen) {
         const GameObject& object = collider->gameObject();
         Bounds b = collider->WorldBounds();
+        if (object.layer == kCollectibleLayer) {
+            See(object, b, z, speed);
+            continue;
+        }
+        if (collider->IsTrigger()) continue;  // an obstacle that no longer counts (a bush or barrier met low)
         if (b.max.z < at.z - kRunnerBack || b.min.y >= kOverhead) continue;  // passed, or overhead
         if (object.CompareTag("Ramp")) {
             for (int lane = 0; lane < 3; ++lane) {
                 if (std::abs(b.Center().x - kLaneX[lane]) > 1.0f) continue;
-                lanes[lane].ramp |= Meeting(at.z, speed, b.min.z, b.max.z, 0.0f);
+                lanes[lane].ramp |= Meeting(z, speed, b.min.z, b.max.z, 0.0f);
                 // A ramp is climbed from its foot: never come into its lane beside it.
-                lanes[lane].enter |= Meeting(at.z, speed, b.min.z - 1.0f, b.max.z, 0.0f);
+                lanes[lane].enter |= Meeting(z, speed, b.min.z - 1.0f, b.max.z, 0.0f);
             }
             continue;
         }
@@ -127,24 +165,27 @@ void RunPilot::Look(const Character& runner) {
         float startsIn = 0.0f;  // seconds until a standing vehicle sets off
         bool standing = false;  // a vehicle standing now: a wall where it stands, whenever it may set off
         if (const auto* vehicle = object.GetComponent<BusCarMovementDynamic>()) {
-            oncoming = VehicleSpeed(*vehicle, at.z, speed, startsIn);
+            oncoming = VehicleSpeed(*vehicle, z, speed, startsIn);
             standing = !vehicle->Enabled();
         }
-        const Moments where = standing ? Meeting(at.z, speed, b.min.z, b.max.z, 0.0f) : Moments();
+        const Moments where = standing ? Meeting(z, speed, b.min.z, b.max.z, 0.0f) : Moments();
         // A vehicle that sets off later meets the runner as one that set off now from further away would.
         const float lead = oncoming * startsIn;
         b.min.z += lead;
         b.max.z += lead;
-        const float time = std::max(0.0f, b.min.z - (at.z + kRunnerFront)) / (speed + oncoming);
+        const float time = std::max(0.0f, b.min.z - (z + kRunnerFront)) / (speed + oncoming);
         const bool high = b.min.y >= 0.9f;
         const bool low = b.max.y <= 1.3f;
-        const Moments meeting = Meeting(at.z, speed, b.min.z, b.max.z, oncoming);
+        const Moments meeting = Meeting(z, speed, b.min.z, b.max.z, oncoming);
         for (int lane = 0; lane < 3; ++lane) {
             if (b.max.x < kLaneX[lane] - kRunnerHalfWidth || b.min.x > kLaneX[lane] + kRunnerHalfWidth) continue;
             LaneView& view = lanes[lane];
             view.enter |= meeting | where;
             view.solid |= where;
-            if (high) {
+            if (flying && (high || low)) {
+                // Coming down from a flight there is no jumping or rolling: what it meets is a wall.
+                view.solid |= meeting;
+            } else if (high) {
                 view.high = std::min(view.high, time);
             } else if (low) {
                 view.low = std::min(view.low, time);
@@ -159,7 +200,32 @@ void RunPilot::Look(const Character& runner) {
     }
 }
 
-int RunPilot::Plan(int current, bool up) const {
+void RunPilot::See(const GameObject& object, const Bounds& b, float z, float speed) {
+    if (b.max.z < z - kRunnerBack) return;
+    bool pickup = false;
+    if (const auto* coin = object.GetComponent<Coins>()) {
+        if (coin->Collected()) return;
+    } else if (object.GetComponent<Pickup>()) {
+        pickup = true;
+    } else {
+        return;
+    }
+    const Moments meeting = Meeting(z, speed, b.min.z, b.max.z, 0.0f);
+    const float x = b.Center().x;
+    for (int lane = 0; lane < 3; ++lane) {
+        if (std::abs(x - kLaneX[lane]) > 1.0f) continue;
+        LaneView& view = lanes[lane];
+        if (pickup) {
+            view.pickup |= meeting;
+        } else if (b.Center().y > kUpOnRoofs) {
+            view.roofCoins |= meeting;
+        } else {
+            view.coins |= meeting;
+        }
+    }
+}
+
+int RunPilot::Plan(int current, bool up) {
     // best[s][lane][h]: how many moments a runner in `lane` at moment s, on the track (h 0) or up on the roofs
     // (h 1), stays alive, less a small cost for each move that grows with how late it comes: a needless move never
     // pays, and a move that has to come comes early, with room to spare.
@@ -181,6 +247,14 @@ int RunPilot::Plan(int current, bool up) const {
         noEntry[lane] = v.enter | deadOnTrack[lane];
     }
     auto dead = [&](int s, int lane, int h) { return At(h == 1 ? deadUp[lane] : deadOnTrack[lane], s); };
+    // What a moment in a lane collects (nothing while flying: the coins and pickups are far below).
+    const bool collecting = Character::main && !Character::main->_haveJet;
+    auto gain = [&](int s, int lane, int h) {
+        if (!collecting) return 0.0f;
+        const LaneView& v = lanes[lane];
+        if (h == 1) return At(v.roofCoins, s) ? kCoinGain : 0.0f;
+        return (At(v.coins, s) ? kCoinGain : 0.0f) + (At(v.pickup, s) ? kPickupGain : 0.0f);
+    };
     auto heightAfter = [&](int s, int lane, int h) {
         return At(lanes[lane].ramp, s) || (h == 1 && At(lanes[lane].solid, s)) ? 1 : 0;
     };
@@ -195,7 +269,8 @@ int RunPilot::Plan(int current, bool up) const {
                     continue;
                 }
                 const int stayH = s + 1 < kSteps ? heightAfter(s + 1, lane, h) : h;
-                float value = best[s + 1][lane][stayH];
+                const float here = gain(s, lane, h);
+                float value = best[s + 1][lane][stayH] + here;
                 int choice = lane;
                 for (int to : {lane - 1, lane + 1}) {
                     if (to < 0 || to > 2) continue;
@@ -211,14 +286,17 @@ int RunPilot::Plan(int current, bool up) const {
                     if (!alive || !(roofs || track)) continue;
                     const int arrive = std::min(s + kLeaveSteps, kSteps);
                     const float moved =
-                        best[arrive][to][roofs ? 1 : 0] - kMoveCost - kLatenessCost * static_cast<float>(s);
+                        best[arrive][to][roofs ? 1 : 0] + here - kMoveCost - kLatenessCost * static_cast<float>(s);
                     if (moved > value) {
                         value = moved;
                         choice = to;
                     }
                 }
                 best[s][lane][h] = value;
-                if (s == 0 && lane == current && h == (up ? 1 : 0)) firstMove = choice;
+                if (s == 0 && lane == current && h == (up ? 1 : 0)) {
+                    firstMove = choice;
+                    planValue = value;
+                }
             }
         }
     }
@@ -251,6 +329,7 @@ void RunPilot::EndFrame() {
     // yet (each run after a reload). The tutorial run has no length: the pilot plays it to its end.
     if (!controller || !controller->onlyOnce) {
         runClock = 0.0;
+        boardSpent = false;
     } else if (controller->isInGame && !controller->isPaused && runner && !runner->Dead &&
                Profile::GetInt(keys::kTutorialPlayed) == 1) {
         runClock += Time::Delta();
@@ -259,6 +338,10 @@ void RunPilot::EndFrame() {
         feed.KeyUp(held);
         held = Key::Count;
         return;  // a key goes up for a frame before the next goes down
+    }
+    if (tapStep > 0) {
+        DoubleTapStep();
+        return;
     }
     laneCooldown = std::max(0.0f, laneCooldown - static_cast<float>(Time::Delta()));
     if (!controller || !runner || !controller->isInGame || controller->isPaused || runner->Dead || !runner->CanInput ||
@@ -306,8 +389,17 @@ void RunPilot::EndFrame() {
         }
         return;
     }
+    // On the jet pack nothing can hit the runner: it keeps its lane until the flight's last moments, then picks the
+    // lane to come down in.
+    if (runner->_haveJet && JetSecondsLeft() > kLandingLead) return;
     if (looking && laneCooldown == 0.0f) {
         const int next = Plan(current, up);
+        if (WantsBoard(*runner)) {
+            boardSpent = true;
+            tapStep = 4;
+            DoubleTapStep();
+            return;
+        }
         if (next != current) {
             Press(next > current ? Key::Right : Key::Left);
             laneCooldown = 0.1f;
@@ -321,6 +413,32 @@ void RunPilot::EndFrame() {
     } else if (here.low < kJumpLead && here.high > here.low && runner->IsGrounded() && !runner->InJump) {
         Press(Key::Up);
     }
+}
+
+float RunPilot::JetSecondsLeft() {
+    const PowerUpsManager* powerUps = PowerUpsManager::ins;
+    if (!powerUps || !powerUps->jetsImage) return 0.0f;
+    return powerUps->jetsImage->fillAmount * powerUps->jetsTime;
+}
+
+bool RunPilot::WantsBoard(const Character& runner) const {
+    if (boardSpent || !_ads_manager::deviceRamCapability || Profile::GetInt(keys::kTotalHoverBoard) <= 0) return false;
+    if (runner._haveMagnet || runner._haveJet || runner._haveHoverboard || runner._have2XCoins || runner._haveSneaker) {
+        return false;
+    }
+    const PowerUpsManager* powerUps = PowerUpsManager::ins;
+    if (powerUps && (powerUps->ifPowerUpActivated || powerUps->isPowerupPresentInEnv)) return false;
+    return planValue < kTrapped || runClock >= kBoardAfter;
+}
+
+void RunPilot::DoubleTapStep() {
+    // Down, up, down, up: a frame each, so the recogniser sees two taps well inside its window.
+    if (tapStep % 2 == 0) {
+        feed.TouchDown(0, kTapAt);
+    } else {
+        feed.TouchUp(0, kTapAt);
+    }
+    --tapStep;
 }
 
 }  // namespace lr

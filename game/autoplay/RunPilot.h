@@ -13,6 +13,14 @@
 // roof to roof. On the track it jumps low things (bushes, low barriers) and rolls under high barriers just before
 // it meets them.
 //
+// It collects what it can on the way: coins and power-up pickups ahead are worth a little to a plan, never as much
+// as one moment of staying alive, so it steers into a row of coins or onto a pickup only when that is safe. On
+// the jet pack it plans with the flight's speed (three times the game's; nothing up there can hit it). Now and then
+// it spends a hoverboard from the stock with a double tap: when every plan dies within its sight, or once a run
+// after a minute of live play. On the jet pack it holds its lane until the flight's last moments and then picks
+// the lane to come down in, where barriers and bushes count as walls (there is no jumping or rolling them from
+// the air).
+//
 // On the tutorial track a lesson holds the runner until its move comes: the pilot then presses the key of the
 // move the lesson waits for, as a player following the hint would.
 //
@@ -36,6 +44,8 @@ namespace lr {
 
 class Character;
 class Collider;
+class GameObject;
+struct Bounds;
 
 class RunPilot final : public EngineService {
 public:
@@ -59,13 +69,16 @@ public:
 
     // What the pilot saw in one lane at its last decision; bit s is moment s (s × kStepSeconds from now).
     struct LaneView {
-        std::bitset<kSteps> solid;   // a standing wall low enough to run on: a roof up top, a wall on the track
-        std::bitset<kSteps> tall;    // a standing wall too tall to run on
-        std::bitset<kSteps> moving;  // an oncoming vehicle
-        std::bitset<kSteps> ramp;    // on a ramp up to the roofs
-        std::bitset<kSteps> enter;   // the lane cannot be entered from beside on the track
-        float low = kNever;          // seconds until the next thing to jump
-        float high = kNever;         // seconds until the next thing to roll under
+        std::bitset<kSteps> solid;      // a standing wall low enough to run on: a roof up top, a wall on the track
+        std::bitset<kSteps> tall;       // a standing wall too tall to run on
+        std::bitset<kSteps> moving;     // an oncoming vehicle
+        std::bitset<kSteps> ramp;       // on a ramp up to the roofs
+        std::bitset<kSteps> enter;      // the lane cannot be entered from beside on the track
+        std::bitset<kSteps> coins;      // a coin to collect on the track
+        std::bitset<kSteps> roofCoins;  // a coin up on the roofs
+        std::bitset<kSteps> pickup;     // a power-up pickup, on the track
+        float low = kNever;             // seconds until the next thing to jump
+        float high = kNever;            // seconds until the next thing to roll under
     };
     const std::array<LaneView, 3>& Lanes() const { return lanes; }
 
@@ -73,11 +86,20 @@ private:
     void Look(const Character& runner);
     // The lane (0 left, 1 middle, 2 right) the best plan from `current` moves to first; `current` to stay.
     // `up`: the runner is up on the roofs.
-    int Plan(int current, bool up) const;
+    int Plan(int current, bool up);
+    // A coin or a pickup ahead, marked in its lane.
+    void See(const GameObject& object, const Bounds& b, float z, float speed);
     // Past the run length: the neighbouring lane toward the lane where a wall or a vehicle comes first on the
     // track, or `current` when its own comes first (or nothing comes).
     int NearestEnd(int current) const;
     void Press(Key key);
+    // Whether to spend a hoverboard now: a stock, nothing running or waiting on the track, and the plan trapped or
+    // the run's minute gone by.
+    bool WantsBoard(const Character& runner) const;
+    // Taps twice at a place of the screen where no control is, a frame for each touch and each lift.
+    void DoubleTapStep();
+    // Game seconds left of the jet flight by its bar.
+    static float JetSecondsLeft();
 
     Engine& engine;
     InputFeed& feed;
@@ -87,8 +109,12 @@ private:
     float laneCooldown = 0.0f;  // game seconds until the next lane change may be pressed
     int framesToLook = 0;       // frames until the scene is read again
     static constexpr int kFramesPerLook = 3;
-    float groundY = 0.0f;   // height of the surface the runner last ran on (the track, a roof)
-    double runClock = 0.0;  // live game seconds of the current run
+    float groundY = 0.0f;     // height of the surface the runner last ran on (the track, a roof)
+    double runClock = 0.0;    // live game seconds of the current run
+    float planValue = 0.0f;   // what the last plan was worth; below kSteps it dies within sight
+    int tapStep = 0;          // the double tap under way: touches and lifts still to come
+    bool boardSpent = false;  // a hoverboard was spent in this run
+    bool flying = false;      // on the jet pack, or coming down from it
 };
 
 }  // namespace lr

@@ -1,5 +1,7 @@
 #include "platform/core/Engine.h"
 
+#include "platform/core/EventLog.h"
+
 #include <cxxabi.h>
 #include <algorithm>
 #include <cassert>
@@ -601,6 +603,7 @@ void Engine::Frame(double realSeconds) {
 }
 
 void Engine::SetFocus(bool hasFocus) {
+    EventLog::Emit("focus", {{"focused", hasFocus}});
     for (size_t i = 0; i < objects.size(); ++i) {
         GameObject& object = *objects[i];
         for (size_t c = 0; c < object.components.size(); ++c) {
@@ -610,6 +613,7 @@ void Engine::SetFocus(bool hasFocus) {
 }
 
 void Engine::SetPaused(bool paused) {
+    EventLog::Emit("background", {{"paused", paused}});
     for (size_t i = 0; i < objects.size(); ++i) {
         GameObject& object = *objects[i];
         for (size_t c = 0; c < object.components.size(); ++c) {

@@ -1,8 +1,11 @@
 #include "platform/gui/Widgets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/core/GameObject.h"
 
@@ -25,6 +28,21 @@ bool ParseHexColor(std::string_view hex, glm::vec3& out) {
                     static_cast<float>(value & 0xFF)) /
           255.0f;
     return true;
+}
+
+// A plain decimal number above zero ("18", "22.5"); 0 for anything else. strtof on a bounded copy, since not every
+// standard library the game is built with has std::from_chars for floats (Emscripten's does not).
+float ParsePositive(std::string_view number) {
+    char text[32];
+    if (number.empty() || number.size() >= sizeof text ||
+        !(std::isdigit(static_cast<unsigned char>(number[0])) || number[0] == '.')) {
+        return 0.0f;
+    }
+    std::memcpy(text, number.data(), number.size());
+    text[number.size()] = '\0';
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    return end == text + number.size() && value > 0.0f && std::isfinite(value) ? value : 0.0f;
 }
 
 struct Style {
@@ -175,9 +193,8 @@ void ParseRichText(std::string_view text, float baseSize, glm::vec3 baseColor, s
             opens = ParseHexColor(tag.substr(6), next.color);
         } else if (tag.starts_with("size=")) {
             const std::string_view number = tag.substr(5);
-            float value = 0.0f;
-            auto [end, err] = std::from_chars(number.data(), number.data() + number.size(), value);
-            opens = err == std::errc() && end == number.data() + number.size() && value > 0.0f;
+            const float value = ParsePositive(number);
+            opens = value > 0.0f;
             next.size = value;
         } else if (tag == "/b" || tag == "/color" || tag == "/size") {
             closes = true;

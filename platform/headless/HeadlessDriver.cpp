@@ -6,6 +6,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/headless/HeadlessMixer.h"
 #include "platform/headless/RecordingUrlOpener.h"
 #include "platform/physics/Physics.h"
 #include "platform/services/Device.h"
@@ -41,14 +42,21 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
         inputFeed = std::make_unique<InputFeed>();
         physicsWorld = std::make_unique<PhysicsWorld>();
         pointer = std::make_unique<UiPointer>(config.screenSize);
+        if (config.audio) {
+            mixer = std::make_unique<HeadlessMixer>(config.audioMix);
+            audioService = std::make_unique<AudioService>(mixer.get());
+        }
         engineInstance->AddService(inputFeed.get());
         engineInstance->AddService(pointer.get());
         engineInstance->AddService(physicsWorld.get());
+        if (audioService) engineInstance->AddService(audioService.get());
     }
 }
 
 HeadlessDriver::~HeadlessDriver() {
     engineInstance.reset();
+    audioService.reset();
+    mixer.reset();
     inputFeed.reset();
     pointer.reset();
     physicsWorld.reset();

@@ -1,6 +1,8 @@
 #pragma once
 // The headless driver: runs the engine with no window and no audio device, at a fixed frame time and with a seed,
-// so a run is reproducible. Tests, benchmarks, soak runs and the `--headless` game all drive the game through it.
+// so a run is reproducible. Its audio service runs on the headless mixer: by default it only keeps the sources'
+// state (no decoding, nothing per frame); with `audioMix` it mixes every frame in memory for a recorder. Tests,
+// benchmarks, soak runs and the `--headless` game all drive the game through it.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,8 @@
 
 namespace lr {
 
+class AudioService;
+class HeadlessMixer;
 class InputFeed;
 class PhysicsWorld;
 class ProfileStore;
@@ -31,6 +35,10 @@ struct HeadlessConfig {
     int systemMemoryMB = 0;
     // The screen the widgets are laid out on and input positions refer to, pixels (with `services`).
     glm::vec2 screenSize{540.0f, 960.0f};
+    // The audio service (with `services`; off: no service, every source is silent, for the benchmarks' baseline).
+    bool audio = true;
+    // The audio service decodes and mixes (for `--audio-out` and the sound tests); off, it only keeps state.
+    bool audioMix = false;
 };
 
 class HeadlessDriver {
@@ -47,6 +55,8 @@ public:
     // Links the game asked the system browser to open; headless, none is opened.
     RecordingUrlOpener& urls() { return *urlOpener; }
     UiPointer* uiPointer() { return pointer.get(); }
+    // The audio service and its mixer (with `services`).
+    AudioService* audio() { return audioService.get(); }
     const std::filesystem::path& ProfileFolder() const { return folder; }
     double FrameTime() const { return config.frameTime; }
     void SetFrameTime(double seconds) { config.frameTime = seconds; }
@@ -79,6 +89,8 @@ private:
     std::unique_ptr<PhysicsWorld> physicsWorld;
     std::unique_ptr<InputFeed> inputFeed;
     std::unique_ptr<RecordingUrlOpener> urlOpener;
+    std::unique_ptr<HeadlessMixer> mixer;
+    std::unique_ptr<AudioService> audioService;
     UrlOpener* previousUrlOpener = nullptr;
     std::unique_ptr<UiPointer> pointer;
     std::unique_ptr<Engine> engineInstance;

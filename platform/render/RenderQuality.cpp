@@ -16,6 +16,7 @@ constexpr RenderQuality kPresets[QualitySettings::kLevelCount] = {
 
 struct QualityState {
     int level = QualitySettings::kLevelCount - 1;
+    bool pinned = false;
     RenderQuality current = QualityPreset(QualitySettings::kLevelCount - 1);
 };
 
@@ -29,9 +30,20 @@ QualityState& State() {
 RenderQuality QualityPreset(int level) { return kPresets[std::clamp(level, 0, QualitySettings::kLevelCount - 1)]; }
 
 void QualitySettings::SetQualityLevel(int level) {
+    if (State().pinned) return;
     State().level = std::clamp(level, 0, kLevelCount - 1);
     State().current = QualityPreset(State().level);
 }
+
+void QualitySettings::Pin(int level) {
+    State().pinned = false;
+    SetQualityLevel(level);
+    State().pinned = true;
+}
+
+void QualitySettings::Unpin() { State().pinned = false; }
+
+bool QualitySettings::Pinned() { return State().pinned; }
 
 int QualitySettings::GetQualityLevel() { return State().level; }
 

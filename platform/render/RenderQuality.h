@@ -23,7 +23,12 @@ RenderQuality QualityPreset(int level);
 class QualitySettings {
 public:
     static constexpr int kLevelCount = 6;
+    // Ignored while a level is pinned.
     static void SetQualityLevel(int level);
+    // Testers' and benchmarks' level: set now and held against SetQualityLevel until Unpin.
+    static void Pin(int level);
+    static void Unpin();
+    static bool Pinned();
     static int GetQualityLevel();
     static const RenderQuality& Current();
     // For tools and tests that want a setting no preset has.

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
@@ -205,6 +207,11 @@ bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgb
         error = "no picture to write to " + file.string();
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser draws to a page, never offscreen; the page's own screenshot is the picture there.
+    error = "no PNG files in the browser build: " + file.string();
+    return false;
+#else
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(size.x);
@@ -231,6 +238,7 @@ bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgb
     // A half-written picture of our own making is removed; anything that was there before is left as it is.
     if (!existed && std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
     return false;
+#endif
 }
 
 }  // namespace lr

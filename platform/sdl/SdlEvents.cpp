@@ -168,6 +168,7 @@ void SdlEvents::Handle(const SDL_Event& event) {
                     engine.SetFocus(false);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:  // also a browser tab sent to the background
                     if (!paused) engine.SetPaused(paused = true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:

@@ -1,7 +1,7 @@
 #pragma once
 // The window's events, turned into the game's: keys, mouse and touches into the input service (InputFeed), from
 // which UiPointer clicks the buttons; taps on input fields into their focus, typed text into InputField, focus and
-// minimise/background into Engine::SetFocus/SetPaused, and the window's close into a quit.
+// minimise/hide/background into Engine::SetFocus/SetPaused, and the window's close into a quit.
 //
 // Positions reach the input service in drawable pixels with y up (InputFeed's convention) and the widgets in
 // drawable pixels with y down (UiRect's). Mouse events that SDL makes up from touches are dropped: the touch itself

@@ -139,11 +139,24 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    {
+        // WebGL2 has no texture swizzles: there the atlas goes up as luminance and alpha, white and coverage, two
+        // bytes a pixel (the copy lives only for the upload).
+        std::vector<unsigned char> whiteAndCoverage(static_cast<size_t>(width) * static_cast<size_t>(height) * 2, 255);
+        for (size_t i = 0, n = static_cast<size_t>(width) * static_cast<size_t>(height); i < n; ++i) {
+            whiteAndCoverage[i * 2 + 1] = coverage[i];
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, width, height, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                     whiteAndCoverage.data());
+    }
+#else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));

@@ -70,6 +70,18 @@ constexpr size_t kLoggedKeys = 6;
 // measures both modes.
 constexpr const char* kSynchronous = "PRAGMA synchronous = NORMAL";
 
+#ifdef __EMSCRIPTEN__
+// In the browser the file lives in the page's memory, and what survives the tab is the copy the page makes into
+// IndexedDB after each write, always between two transactions (both run on the one thread). A rollback journal in
+// memory is enough there, and the copy is the small file alone: a write-ahead log would grow to megabytes between
+// checkpoints and be copied whole after every write.
+constexpr const char* kJournalMode = "PRAGMA journal_mode = MEMORY";
+constexpr const char* kJournalModeName = "memory";
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode = WAL";
+constexpr const char* kJournalModeName = "wal";
+#endif
+
 // The checkpoint thread wakes after this many writes, or after kCheckpointInterval at the latest.
 constexpr uint32_t kCheckpointAfterWrites = 100;
 constexpr auto kCheckpointInterval = std::chrono::seconds(1);
@@ -731,11 +743,11 @@ void ProfileStore::Start(sqlite3* connection, Entries loaded) {
     sqlite3_busy_handler(db, &ProfileStore::BusyWait, this);
 
     std::string mode;
-    QueryText(db, "PRAGMA journal_mode = WAL", mode);
+    QueryText(db, kJournalMode, mode);
     const bool wal = mode == "wal";
-    if (!wal) {
-        LogWarning("profile %s cannot use a write-ahead log (journal mode \"%s\"); writes will be slower",
-                   filePath.c_str(), mode.c_str());
+    if (mode != kJournalModeName) {
+        LogWarning("profile %s cannot use journal mode \"%s\" (it has \"%s\"); writes will be slower", filePath.c_str(),
+                   kJournalModeName, mode.c_str());
     }
     sqlite3_exec(db, kSynchronous, nullptr, nullptr, nullptr);
     sqlite3_exec(db, kJournalSizeLimit, nullptr, nullptr, nullptr);
@@ -890,6 +902,8 @@ void ProfileStore::SetString(std::string_view key, std::string_view value) {
     Persist(key, entry);
 }
 
+void ProfileStore::SetWriteListener(std::function<void()> listener) { writeListener = std::move(listener); }
+
 const fs::path& ProfileStore::FilePath() const { return filePath; }
 
 const fs::path& ProfileStore::SetAsidePath() const { return setAsidePath; }
@@ -920,6 +934,7 @@ void ProfileStore::Persist(std::string_view key, Entry& entry) {
             writesFailing = false;
             LogInfo("profile %s: writes succeed again; every value is saved", filePath.c_str());
         }
+        if (writeListener) writeListener();
     } else {
         if (!entry.unsaved) {
             entry.unsaved = true;

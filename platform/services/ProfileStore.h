@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,10 @@ public:
     void SetInt(std::string_view key, int32_t value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
+
+    // Called after every write that reached the file (the browser build copies the profile folder into the page's
+    // storage then, so a closed tab keeps what was written). None by default.
+    void SetWriteListener(std::function<void()> listener);
 
     // The profile file: `folder`/"profile.db".
     const std::filesystem::path& FilePath() const;
@@ -120,6 +125,7 @@ private:
     std::filesystem::path setAsidePath;
     std::vector<std::string> repairedKeys;
     Entries entries;
+    std::function<void()> writeListener;
 
     sqlite3* db = nullptr;                            // the frame thread's connection
     sqlite3_stmt* upsert = nullptr;                   // INSERT … ON CONFLICT DO UPDATE, reused by every write

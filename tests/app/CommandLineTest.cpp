@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -224,6 +228,7 @@ TEST_F(CommandLineTest, WriteErrorsAreSaidAndGiveAFailingExit) {
         {"--headless --seconds 3 --events /dev/full", "", "lanerunner: cannot write the event log /dev/full: "},
         {"--headless --seconds 1 --report", "/dev/full", "lanerunner: cannot write the run report to standard output"},
         {"--screenshot /dev/full --at 0.5 --size 54x96", "", "lanerunner: cannot write /dev/full"},
+        {"--headless --seconds 1 --audio-out /dev/full", "", "lanerunner: writing /dev/full failed"},
     };
     for (const Case& c : cases) {
         const Result run = RunCommand(c.arguments, "", {}, c.out);
@@ -347,6 +352,55 @@ TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
     EXPECT_GT(report["score"].get<double>(), 100.0);
 }
 
+// Ten minutes of autoplay on each of a few seeds, the runs ending and starting again at the default run length:
+// the coins collected are banked as they come (the stored balance is the log's last total), every kind of pickup
+// is taken on some seed, and the key and mystery-box panels come up at the ends of runs.
+TEST_F(CommandLineTest, TenMinutesOfAutoplayCollectCoinsAndEveryKindOfPickup) {
+    const uint32_t seeds[] = {1, 2, 3};
+    std::vector<std::thread> runs;
+    std::vector<int> exits(std::size(seeds), -1);
+    for (size_t i = 0; i < std::size(seeds); ++i) {
+        runs.emplace_back([&, i] {
+            const std::string name = "seed" + std::to_string(seeds[i]);
+            const std::string command = std::string("'") + LANERUNNER_BINARY + "' --headless --profile-dir '" +
+                                        (folder / name).string() + "' --seconds 600 --seed " +
+                                        std::to_string(seeds[i]) +
+                                        " --autoplay --pref privacypanel=1 --pref TutorialPlayed=1 --events '" +
+                                        (folder / (name + ".jsonl")).string() + "' >/dev/null 2>&1";
+            const int status = std::system(command.c_str());
+            exits[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        });
+    }
+    for (std::thread& run : runs) run.join();
+    std::set<std::string> kinds, panels;
+    for (size_t i = 0; i < std::size(seeds); ++i) {
+        const std::string name = "seed" + std::to_string(seeds[i]);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(exits[i], 0);
+        int coins = 0;
+        int64_t total = -1;
+        for (const std::string& line : Lines(Read(folder / (name + ".jsonl")))) {
+            const nlohmann::json e = nlohmann::json::parse(line);
+            if (e["type"] == "coin") {
+                ++coins;
+                total = e["total"];
+            } else if (e["type"] == "pickup") {
+                kinds.insert(e["kind"].get<std::string>());
+            } else if (e["type"] == "panel" && e["shown"] == true) {
+                panels.insert(e["name"].get<std::string>());
+            }
+        }
+        EXPECT_GT(coins, 200);
+        auto store = ProfileStore::Open(folder / name);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("Coins"), total);
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"doubleCoins", "hoverboard", "jetPack", "keys", "magnet", "mysteryBox",
+                                            "powerShoes"}));
+    EXPECT_TRUE(panels.count("openKeyPanel"));
+    EXPECT_TRUE(panels.count("openMysteryBoxPanel"));
+}
+
 // With a short run length the built-in players go through whole runs: the run ends, the scene reloads and the
 // next run starts.
 TEST_F(CommandLineTest, AutoplayWithARunLengthGoesThroughWholeRuns) {
@@ -454,6 +508,101 @@ TEST_F(CommandLineTest, TheSimulatedMemoryDecidesTheSpeedRamp) {
         EXPECT_NE(log.find("\"name\":\"Running\""), std::string::npos) << megabytes;
         EXPECT_EQ(log.find("\"type\":\"speed\"") != std::string::npos, ramps) << megabytes << " MB";
     }
+}
+
+// The `device` line of a run: the simulated phone's tier and quality, and the tester's level held against it.
+TEST_F(CommandLineTest, TheSimulatedPhoneSetsTheTierAndTheQualityLevel) {
+    struct Case {
+        std::string options;
+        int tier, quality, render;
+    };
+    for (const Case& c : {Case{"--device-memory 2400", 1, 0, 0}, Case{"--device-memory 3500", 3, 3, 3},
+                          Case{"--device-memory 8000 --device-model Pixel", 4, 5, 5},
+                          Case{"--device-memory 8000 --quality 1", 4, 5, 1}}) {
+        SCOPED_TRACE(c.options);
+        const std::filesystem::path events = folder / "device.jsonl";
+        const Result run = Run("--frames 3 " + c.options + " --events '" + events.string() + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> lines = Lines(Read(events));
+        ASSERT_FALSE(lines.empty());
+        const nlohmann::json device = nlohmann::json::parse(lines[0]);
+        EXPECT_EQ(device["type"], "device");
+        EXPECT_EQ(device["tier"], c.tier);
+        EXPECT_EQ(device["quality"], c.quality);
+        EXPECT_EQ(device["render"], c.render);
+    }
+}
+
+// A WAV file's samples, interleaved stereo, after checking its header is what --audio-out writes.
+std::vector<int16_t> WavSamples(const std::string& bytes) {
+    EXPECT_GE(bytes.size(), 44u);
+    if (bytes.size() < 44) return {};
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(40), bytes.size() - 44);
+    std::vector<int16_t> samples((bytes.size() - 44) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+// RMS between two moments of real time, dB of full scale.
+double Level(const std::vector<int16_t>& samples, double from, double to) {
+    const auto a = std::min(samples.size(), static_cast<size_t>(from * 44100) * 2);
+    const auto b = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return b > a ? 10.0 * std::log10(sum / static_cast<double>(b - a) / (32768.0 * 32768.0) + 1e-12) : -120.0;
+}
+
+TEST_F(CommandLineTest, ASeededAutoplayWritesTheSameSoundTwiceLouderAtTheCrashThanBetween) {
+    std::string bytes[2];
+    std::vector<std::string> events;
+    for (int i = 0; i < 2; ++i) {
+        const std::filesystem::path wav = folder / ("run" + std::to_string(i) + ".wav");
+        const std::filesystem::path log = folder / ("run" + std::to_string(i) + ".jsonl");
+        const Result run =
+            Run("--seconds 45 --seed 7 --autoplay --autoplay-run 12 --pref TutorialPlayed=1 "
+                "--pref privacypanel=1 --audio-out '" +
+                    wav.string() + "' --events '" + log.string() + "'",
+                "profile" + std::to_string(i));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        bytes[i] = Read(wav);
+        if (i == 0) events = Lines(Read(log));
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "two runs of the same seed sound different";
+    const std::vector<int16_t> samples = WavSamples(bytes[0]);
+    EXPECT_NEAR(static_cast<double>(samples.size()) / 2 / 44100, 45.0, 0.05);
+    double musicOn = -1, death = -1;
+    for (const std::string& line : events) {
+        const nlohmann::json e = nlohmann::json::parse(line);
+        if (musicOn < 0 && e["type"] == "music" && e["track"] == "gameplay" && e["state"] == "on") musicOn = e["rt"];
+        if (death < 0 && e["type"] == "sound" && e["clip"] == "death") death = e["rt"];
+    }
+    ASSERT_GT(musicOn, 0) << "the run's music never started";
+    ASSERT_GT(death, musicOn + 6) << "the autoplay should crash well after the music starts";
+    EXPECT_LT(Level(samples, 0.0, 0.5), -90.0) << "the boot scene is silent";
+    for (double t = musicOn + 1; t + 1 < death; t += 4) {
+        EXPECT_GT(Level(samples, t, t + 1), -40.0) << "silent at " << t << " s while the music plays";
+    }
+    const double between = Level(samples, death - 2.5, death - 0.5);
+    const double crash = Level(samples, death, death + 0.4);
+    EXPECT_GT(crash, between + 4.0) << "the crash at " << death << " s is no louder than the run before it";
+    int peak = 0;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_LT(peak, 32767) << "the mix clips";
+}
+
+TEST_F(CommandLineTest, ASoundFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    const Result run = Run("--frames 3 --audio-out '" + (folder / "no-such-folder" / "a.wav").string() + "'");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--audio-out: there is no folder"), std::string::npos) << run.err;
 }
 
 }  // namespace

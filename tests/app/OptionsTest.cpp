@@ -57,6 +57,7 @@ TEST(OptionsTest, GoodCommandLinesSetTheirOptions) {
         {{"--autoplay-run", "0"}, [](const Options& o) { return o.autoplayRunSeconds == 0.0; }, "autoplay for ever"},
         {{"--replay", "run.txt"}, [](const Options& o) { return o.replay == "run.txt"; }, "replay"},
         {{"--events", "ev.jsonl"}, [](const Options& o) { return o.events == "ev.jsonl"; }, "events"},
+        {{"--audio-out", "run.wav"}, [](const Options& o) { return o.audioOut == "run.wav"; }, "audio-out"},
         {{"--report"}, [](const Options& o) { return o.report; }, "report"},
         {{"--screenshot", "a.png", "--at", "12.5"},
          [](const Options& o) { return o.screenshot == "a.png" && o.screenshotAt == 12.5; },
@@ -145,6 +146,8 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
         {{"--device-model", "Pixel\n3"},
          "--device-model needs a model name of 1 to 64 printable characters, "
          "not 'Pixel\\x0a3'"},
+        {{"--audio-out", ""}, "--audio-out needs a file name"},
+        {{"--audio-out"}, "--audio-out needs a value"},
         {{"--quality", "6"}, "--quality needs a level from 0"},
         {{"--quality", "-1"}, "--quality needs a level from 0"},
         {{"--quality", "high"}, "--quality needs a level from 0"},
@@ -290,6 +293,7 @@ TEST_F(OptionPathsTest, PathsThatNameTheWrongKindOfFileAreRefused) {
          "--events: there is no folder " + f + "/none to write e.jsonl in"},
         {[&](Options& o) { o.screenshot = f + "/"; }, "--screenshot: " + f + "/ is a folder, not a file"},
         {[&](Options& o) { o.screenshot = f + "/run.replay/a.png"; }, "--screenshot: there is no folder"},
+        {[&](Options& o) { o.audioOut = f + "/sub"; }, "--audio-out: " + f + "/sub is a folder, not a file"},
         {[&](Options& o) { o.profileDir = f + "/run.replay"; }, "--profile-dir: " + f + "/run.replay is not a folder"},
     };
     for (const auto& [make, reason] : cases) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ProfileKeys.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/ProfileStore.h"
 #include "support/RunFixture.h"
 
@@ -125,6 +126,31 @@ TEST_F(GameControllerTest, ScoreGrowsByGameSpeedTimesMultipleAndStopsWithTheRunn
 }
 
 // Records when the game speed changes.
+// A rumble that records what it is asked for.
+class RecordingRumble final : public HapticDevice {
+public:
+    bool Open() override {
+        ++opened;
+        return true;
+    }
+    void Rumble(int milliseconds) override { pulses.push_back(milliseconds); }
+    int opened = 0;
+    std::vector<int> pulses;
+};
+
+TEST_F(GameControllerTest, TheRunControllerOpensTheRumbleAsItIsMadeAndPulsesReachIt) {
+    RecordingRumble rumble;
+    HapticDevice* previous = Haptics::SetDevice(&rumble);
+    LoadGame();
+    EXPECT_EQ(rumble.opened, 1);
+    StartRun();
+    runner().DeathPlayer("death_bounce");
+    EXPECT_FALSE(rumble.pulses.empty());
+    LoadGame();  // a reload opens nothing again
+    EXPECT_EQ(rumble.opened, 1);
+    Haptics::SetDevice(previous);
+}
+
 class SpeedWatch : public Component {
 public:
     std::vector<std::pair<double, float>> steps;
@@ -144,9 +170,9 @@ TEST_F(GameControllerTest, TheSpeedRampStepsFromSevenToItsLastStepAt18Point2) {
     auto* watch = driver.engine().CreateObject("watch")->AddComponent<SpeedWatch>();
     watch->last = GameController::GameSpeed;
     const double live = Time::Now();
-    // A long run meets the track's obstacles: the runner rides them out on a hoverboard, which absorbs every
-    // fatal hit, so the ramp can be watched to its end.
-    runner()._haveHoverboard = true;
+    // A long run meets the track's obstacles: the runner rides them out on a board put back after every fatal
+    // hit, so the ramp can be watched to its end.
+    KeepABoardUnderTheRunner();
     RunFor(5.0 + 14 * 29.0 + 1.0);
     ASSERT_FALSE(runner().Dead);
     ASSERT_EQ(watch->steps.size(), 14u);

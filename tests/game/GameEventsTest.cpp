@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/EventLog.h"
 #include "support/RunFixture.h"
+#include "world/EnvironmentGenerator.h"
 
 namespace lr::test {
 namespace {
@@ -95,6 +97,28 @@ TEST_F(GameEventsTest, EveryLineCarriesTheFramesClocks) {
         EXPECT_GE(e["frame"].get<uint64_t>(), lastFrame);
         lastFrame = e["frame"].get<uint64_t>();
     }
+}
+
+TEST_F(GameEventsTest, PlacementsAndPowerUpsAreLoggedAndOnlyRealChangesOfAPowerUpMakeALine) {
+    LoadGame();
+    StartRun();
+    PowerUpsManager& manager = *PowerUpsManager::ins;
+    manager.powerUpInstantiateTime = 0.0f;
+    Step();
+    const std::vector<nlohmann::json> placed = Of("placed");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]["patch"], EnvironmentGenerator::ins->latestEnvironment->name);
+    EXPECT_FALSE(placed[0]["kind"].get<std::string>().empty());
+
+    runner().EnableMagnet();
+    runner().EnableMagnet();               // already on: no second line
+    runner().DeathPlayer("death_bounce");  // ends the magnet, and runs the ends of three power-ups that are off
+    const std::vector<nlohmann::json> powerUps = Of("powerup");
+    ASSERT_EQ(powerUps.size(), 2u);
+    EXPECT_EQ(powerUps[0]["name"], "magnet");
+    EXPECT_EQ(powerUps[0]["on"], true);
+    EXPECT_EQ(powerUps[1]["name"], "magnet");
+    EXPECT_EQ(powerUps[1]["on"], false);
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_F(AutoplayRunsTest, TheRunPilotLetsGoAfterItsRunLengthAndTheGameGoesThrough
     EXPECT_EQ(names, wholeRuns);
     // Each run's first death comes once the pilot has let go, at least the run length after the run went live
     // (the opening patches hold little to run into, so it may take a while); the revived runner, already let go
-    // of, heads for the nearest wall or vehicle and dies within seconds.
+    // of, heads for the nearest wall or vehicle and dies within seconds, once past the patch it was revived on:
+    // the revive ends every power-up, the jet pack's landing step too, which clears that patch's obstacles.
     for (const size_t running : {size_t{2}, size_t{11}}) {
         ASSERT_GT(phases.size(), running + 1);
         const double died = phases[running + 1]["t"].get<double>() - phases[running]["t"].get<double>();
@@ -111,7 +112,7 @@ TEST_F(AutoplayRunsTest, TheRunPilotLetsGoAfterItsRunLengthAndTheGameGoesThrough
         EXPECT_LT(died, kRunSeconds + 40.0) << "run from phase " << running;
     }
     const double revivedFor = phases[6]["t"].get<double>() - phases[5]["t"].get<double>();
-    EXPECT_LT(revivedFor, 10.0);
+    EXPECT_LT(revivedFor, 20.0);
     // The log goes on across the reloads, its frames never going back.
     for (size_t i = 1; i < events.size(); ++i) {
         EXPECT_GE(events[i]["frame"].get<int64_t>(), events[i - 1]["frame"].get<int64_t>());

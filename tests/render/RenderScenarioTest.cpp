@@ -274,7 +274,8 @@ TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace)
     RunFor(1.0);
     std::vector<GameObject*> models;
     for (GameObject* child : runner().gameObject().Children()) {
-        if (child->GetComponent<Renderable>()) models.push_back(child);
+        const Renderable* look = child->GetComponent<Renderable>();
+        if (look && look->kind == VisualKind::Runner) models.push_back(child);  // not the power-up props
     }
     ASSERT_EQ(models.size(), 3u);
     EXPECT_TRUE(models[0]->ActiveSelf());

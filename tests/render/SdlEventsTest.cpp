@@ -157,13 +157,18 @@ TEST_F(SdlEventsTest, FocusAndBackgroundReachTheComponentHooksAndHeldKeysLetGo) 
     Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
     Send(Window(SDL_WINDOWEVENT_MINIMIZED));
     Send(Window(SDL_WINDOWEVENT_RESTORED));
+    // A browser tab sent to the background and back hides and shows the window.
+    Send(Window(SDL_WINDOWEVENT_HIDDEN));
+    Send(Window(SDL_WINDOWEVENT_HIDDEN));
+    Send(Window(SDL_WINDOWEVENT_SHOWN));
     SDL_Event background{};
     background.type = SDL_APP_WILLENTERBACKGROUND;
     Send(background);
     SDL_Event foreground{};
     foreground.type = SDL_APP_DIDENTERFOREGROUND;
     Send(foreground);
-    const std::vector<std::string> expected = {"r:blur", "r:focus", "r:pause", "r:resume", "r:pause", "r:resume"};
+    const std::vector<std::string> expected = {"r:blur",  "r:focus",  "r:pause", "r:resume",
+                                               "r:pause", "r:resume", "r:pause", "r:resume"};
     std::vector<std::string> hooks;
     for (const std::string& entry : log) {
         if (entry != "r:frame" && entry != "r:late" && entry != "r:physics") hooks.push_back(entry);

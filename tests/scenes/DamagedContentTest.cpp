@@ -3,6 +3,7 @@
 // says what is wrong, and stays short whatever the file holds; nothing reaches the game (the asan preset runs these
 // under the sanitizers).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -186,6 +187,32 @@ const Damage kGameDamage[] = {
      "must be behind the first patch"},
     {"NoWorldShiftDistance", [] { return Game([](json& c) { c["track"]["farLimit"] = 0; }); }, "track.farLimit",
      "must be between 1 and"},
+    {"UnknownPickup", [] { return Game([](json& c) { c["powerUps"]["pickups"][2] = "teleporter"; }); },
+     "powerUps.pickups[2]", "unknown pickup \"teleporter\""},
+    {"MysteryBoxNotFirst", [] { return Game([](json& c) {
+                                    c["powerUps"]["pickups"] = {"magnet", "mysteryBox"};
+                                }); },
+     "powerUps.pickups[1]", "the mystery box must come first"},
+    {"NoPickups", [] { return Game([](json& c) { c["powerUps"]["pickups"] = json::array(); }); }, "powerUps.pickups",
+     "must be a non-empty array"},
+    {"FirstPlacementBackwards", [] { return Game([](json& c) { c["powerUps"]["firstPlacementMax"] = 2; }); },
+     "powerUps.firstPlacementMax", "must not be below firstPlacementMin"},
+    {"NoSlowMotion", [] { return Game([](json& c) { c["powerUps"]["slowMotionScale"] = 0; }); },
+     "powerUps.slowMotionScale", "must be between 0.05 and 1"},
+    {"EndlessPowerUps", [] { return Game([](json& c) { c["powerUps"]["defaultDuration"] = 1e9; }); },
+     "powerUps.defaultDuration", "must be between 0.1 and 3600"},
+    {"NoSuchSoundFile", [] { return Game([](json& c) { c["sound"]["coin"] = "sounds/kaching.ogg"; }); }, "sound.coin",
+     "no sound file"},
+    {"SoundThatIsNotOgg", [] { return Game([](json& c) { c["sound"]["menuMusic"] = "scenes/game.json"; }); },
+     "sound.menuMusic", "is not an Ogg Vorbis file"},
+    {"SoundOutsideTheAssets", [] { return Game([](json& c) { c["sound"]["button"] = "../../etc/passwd"; }); },
+     "sound.button", "inside the assets folder"},
+    {"RunnerSoundsShort", [] { return Game([](json& c) { c["sound"]["runnerClips"].erase(6); }); }, "sound.runnerClips",
+     "must have at least 7 entries"},
+    {"LoudMusic", [] { return Game([](json& c) { c["sound"]["musicVolume"] = 2; }); }, "sound.musicVolume",
+     "must be between 0 and 1"},
+    {"UnknownSound", [] { return Game([](json& c) { c["sound"]["coins"] = "sounds/coin.ogg"; }); }, "sound.coins",
+     "unknown key"},
 };
 
 class GameSettingsDamage : public ::testing::TestWithParam<Damage> {};
@@ -222,6 +249,19 @@ const Damage kLoadingDamage[] = {
      "expected a number"},
     {"DeepNesting", [] { return Loading([](json& c) { c["boot"] = "@RAW@"; }, kDeep); }, "boot[0]",
      "nested deeper than"},
+    {"NoSuchSimulatedTier",
+     [] { return Loading([](json& c) { c["boot"]["deviceinfo"]["deviceLevelSimulation"] = 9; }); },
+     "boot.deviceinfo.deviceLevelSimulation", "must be between 0 and 5"},
+    {"WeakModelNotAString",
+     [] { return Loading([](json& c) {
+              c["boot"]["deviceinfo"]["BadDevices"] = {"SM-J2", 7};
+          }); },
+     "boot.deviceinfo.BadDevices[1]", "a model-name fragment"},
+    {"UnboundedWeakModels",
+     [] { return Loading([](json& c) { c["boot"]["deviceinfo"]["BadDevices"] = "@RAW@"; }, Zeros(100000)); },
+     "boot.deviceinfo.BadDevices", "must have at most 256 entries"},
+    {"UnknownDeviceKey", [] { return Loading([](json& c) { c["boot"]["deviceinfo"]["simulate"] = true; }); },
+     "boot.deviceinfo.simulate", "unknown key"},
 };
 
 class LoadingSettingsDamage : public ::testing::TestWithParam<Damage> {};
@@ -379,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P(DamagedContent, LayoutDamage, ::testing::ValuesIn(kLayo
 
 // The catalogue names patches by name, never by path.
 TEST(DamagedContent, ACatalogueNamesPatchesOnlyByName) {
-    const auto folder = std::filesystem::temp_directory_path() / "lanerunner-damaged-catalogue";
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("lanerunner-damaged-catalogue-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "catalogue.json") << R"({"opening": ["../../secret"], "pool": []})";
     std::string error;

@@ -28,7 +28,19 @@ std::shared_ptr<const SceneContent> Content() {
     return content;
 }
 
+class EndlessBoard : public Component {
+public:
+    void OnFrame() override {
+        if (Character::main) Character::main->_haveHoverboard = true;
+    }
+};
+
 }  // namespace
+
+void RunFixture::KeepABoardUnderTheRunner() {
+    driver.engine().CreateObject("EndlessBoard")->AddComponent<EndlessBoard>();
+    runner()._haveHoverboard = true;
+}
 
 RunFixture::RunFixture(RunOptions runOptions) : options(runOptions), driver(ConfigFor(runOptions)) {
     GameController::isPlayAgain = false;

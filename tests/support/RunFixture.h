@@ -36,6 +36,10 @@ protected:
         return driver.RunUntil(done, maxSeconds);
     }
 
+    // Puts a hoverboard's protection back under the runner every frame: a board absorbs one fatal hit, so an
+    // unsteered run that must go on for minutes needs a new one after each.
+    void KeepABoardUnderTheRunner();
+
     // Input, as the window would feed it; each takes effect at the next frame.
     void Press(Key key);
     // A one-finger drag by `delta` pixels over `frames` frames, starting at the middle of the screen.

@@ -29,6 +29,8 @@ class CheckLayersTest(unittest.TestCase):
             "runner/Character.cpp": '#include "platform/physics/Physics.h"\n#include "game/GameController.h"\n',
             "scenes/GameScenes.cpp": '#include "runner/Character.h"\n',
             "app/main.cpp": '#include <SDL.h>\n#include "platform/sdl/GlWindow.h"\n#include "scenes/GameScenes.h"\n',
+            "platform/sdl/SdlMixer.cpp": "#include <SDL_mixer.h>\n",
+            "platform/headless/HeadlessMixer.cpp": "#include <vorbis/vorbisfile.h>\n",
             "game/CMakeLists.txt": "add_library(lr_game STATIC a.cpp)\ntarget_link_libraries(lr_game PUBLIC lr_core lr_physics)\n",
         })
         self.assertEqual(code, 0, out)
@@ -46,6 +48,11 @@ class CheckLayersTest(unittest.TestCase):
             ({"platform/services/A.cpp": "#include <SDL.h>\n"}, "the services layer includes SDL"),
             ({"platform/gui/A.cpp": '#include "platform/render/Renderable.h"\n'}, "the gui layer includes"),
             ({"platform/headless/A.cpp": '#include "platform/sdl/GlWindow.h"\n'}, "of the sdl layer"),
+            ({"game/A.cpp": "#include <vorbis/vorbisfile.h>\n"}, "the game layer includes Vorbis"),
+            ({"platform/services/A.cpp": "#include <SDL_mixer.h>\n"}, "the services layer includes SDL"),
+            ({"platform/services/CMakeLists.txt":
+              "target_link_libraries(lr_services PRIVATE SDL2_mixer::SDL2_mixer)\n"},
+             "target lr_services (services) links SDL"),
             ({"game/CMakeLists.txt": "add_library(lr_game STATIC a.cpp)\ntarget_link_libraries(lr_game PUBLIC SDL2::SDL2)\n"},
              "target lr_game (game) links SDL"),
             ({"game/CMakeLists.txt": "target_link_libraries(lr_game PUBLIC lr_sdl)\n"}, "links lr_sdl of the sdl layer"),

@@ -420,6 +420,7 @@ TEST_F(MenuTest, TheEndPanelsChainThroughWhatTheRunPickedUpToTheDeathPanel) {
         ui().isKeysPickedUp = c.keys;
         ui().isMysteryBoxPickedUp = c.box;
         DieAndWaitForTheOffer();
+        const int32_t coinsAtTheEnd = controller().Coin;  // the store's 40 and what the run collected
         ASSERT_TRUE(ClickNamed("ReviveDecline")) << name;
         for (size_t i = 0; i < c.panels.size(); ++i) {
             EXPECT_EQ(ShownEndPanel(), c.panels[i]) << name << " step " << i;
@@ -430,7 +431,7 @@ TEST_F(MenuTest, TheEndPanelsChainThroughWhatTheRunPickedUpToTheDeathPanel) {
                 Step();  // a real key stays down at least a frame
             }
         }
-        EXPECT_EQ(controller().Coin, 40 + c.bonus) << name;
+        EXPECT_EQ(controller().Coin, coinsAtTheEnd + c.bonus) << name;
         EXPECT_EQ(driver.profile()->GetInt(keys::kCoins), controller().Coin) << name;
     }
 }
@@ -448,6 +449,9 @@ TEST_F(MenuTest, OpeningTheMysteryBoxCostsItsPriceOnceAndPaysItsPrize) {
         StartRun();
         ui().isMysteryBoxPickedUp = true;
         DieAndWaitForTheOffer();
+        // The balance the box is opened with, whatever the run collected on its way.
+        controller().Coin = c.coins;
+        controller().UpdateCoinsText();
         ASSERT_TRUE(ClickNamed("ReviveDecline"));
         ASSERT_TRUE(IsShown(ui().openMysteryBoxPanel));
         const int keysBefore = controller().availableKeys;

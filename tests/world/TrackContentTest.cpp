@@ -208,9 +208,9 @@ TEST_F(TrackContentTest, TheGeneratorLaysTheOpeningPatchesInOrderAndPoolsTheRest
 TEST_F(TrackContentTest, ALongRunRetiresEachPatchOnlyOnceTheRunnerHasLeftIt) {
     LoadGame();
     StartRun();
-    // The hoverboard absorbs every fatal hit (the runner is not steered), so the run goes on over every kind of
+    // A board put back after every fatal hit (the runner is not steered) keeps the run going over every kind of
     // patch, past the starting score into the difficulty groups.
-    runner()._haveHoverboard = true;
+    KeepABoardUnderTheRunner();
     controller().Score = 0.0f;
     int recycles = 0;
     Ref<GameObject> front = generator().activeEnvironments.front();

@@ -12,6 +12,7 @@
 
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "pickups/PowerUpsManager.h"
 #include "platform/core/Input.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/sdl/GlWindow.h"
@@ -179,6 +180,22 @@ const std::vector<Shot>& Shots() {
          [](HeadlessDriver& d) {
              Live(d);
              d.RunFor(1.0);
+         }},
+        {"power-ups", true,
+         [](HeadlessDriver& d) {
+             // Three power-ups running, their bars part run down, and the banner of a mystery box just taken.
+             Live(d);
+             Character& runner = *Character::main;
+             runner.EnableMagnet();
+             runner.Enable2XCoins();
+             runner.EnableSneakers();
+             d.RunFor(2.0);
+             PowerUpsManager& powerUps = *PowerUpsManager::ins;
+             if (!powerUps.powerUpPrefabs.empty() && powerUps.powerUpPrefabs[0]) {
+                 GameObject* box = d.engine().Instantiate(*powerUps.powerUpPrefabs[0]);
+                 box->transform.SetPosition(runner.transform().Position() + glm::vec3(0.0f, 1.0f, 0.0f));
+             }
+             d.Step(3);
          }},
         {"paused", true,
          [](HeadlessDriver& d) {

@@ -1,4 +1,5 @@
 // Animation controllers: the content format and its error messages, and the Animator that plays them.
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -237,7 +238,8 @@ TEST(AnimatorContent, LoadNamesTheFileWhenItIsMissingOrNotJson) {
     EXPECT_FALSE(AnimatorController::Load("/nonexistent/runner.json", error));
     EXPECT_EQ(error, "/nonexistent/runner.json: cannot be read");
 
-    const auto path = std::filesystem::temp_directory_path() / "lanerunner-animator-bad.json";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("lanerunner-animator-bad-" + std::to_string(::getpid()) + ".json");
     { std::ofstream(path) << "{ \"layers\": [ }"; }
     EXPECT_FALSE(AnimatorController::Load(path.string(), error));
     EXPECT_EQ(error.rfind(path.string() + ": not valid JSON", 0), 0u) << error;

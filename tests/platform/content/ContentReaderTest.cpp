@@ -1,6 +1,7 @@
 // The content reader on its own: what it refuses while parsing (depth, duplicate keys, numbers too large to hold),
 // how it reads values in their ranges, and the one bounded error line it keeps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -191,7 +192,8 @@ TEST(ContentReader, AnErrorLineIsOneShortLineWhateverTheFileHolds) {
 }
 
 TEST(ContentReader, FilesThatCannotBeReadOrAreTooLargeAreOneLine) {
-    const auto folder = std::filesystem::temp_directory_path() / "lanerunner-content-reader";
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("lanerunner-content-reader-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     EXPECT_EQ(ContentReader::FromFile(folder / "none.json", "none.json").Error(), "none.json: cannot be read");
     EXPECT_EQ(ContentReader::FromFile(folder, "folder").Error(), "folder: cannot be read");

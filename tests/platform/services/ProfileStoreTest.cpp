@@ -491,6 +491,29 @@ TEST_F(ProfileStoreTest, WritesRefusedWhileTheFileIsLockedAreSavedLater) {
     EXPECT_EQ(file.Text("SELECT value FROM profile WHERE key = 'TotalKeys'"), "5");
 }
 
+// The listener (the browser build copies the file to the page's storage from it) hears each write that reached
+// the file, with the value already in it, and not the ones the file refused.
+TEST_F(ProfileStoreTest, TheWriteListenerHearsEveryWriteThatReachedTheFile) {
+    auto store = Open();
+    std::vector<std::string> heard;
+    store->SetWriteListener([&] {
+        Sql file(ProfileFile(), SQLITE_OPEN_READONLY);
+        heard.push_back(file.Text("SELECT group_concat(key || '=' || value, ',') FROM profile"));
+    });
+    store->SetInt("Coins", 1);
+    store->SetString("userName", "Ada");
+    {
+        Sql other(ProfileFile());
+        other.Exec("BEGIN IMMEDIATE");
+        store->SetInt("Coins", 2);
+        other.Exec("ROLLBACK");
+    }
+    store->SetFloat("HighScore", 12.5f);  // saves the refused value too
+    const std::vector<std::string> expected = {"Coins=1", "Coins=1,userName=Ada",
+                                               "Coins=2,HighScore=12.5,userName=Ada"};
+    EXPECT_EQ(heard, expected);
+}
+
 TEST_F(ProfileStoreTest, ValueRefusedWhileLockedIsSavedAtClose) {
     auto store = Open();
     {

@@ -1,0 +1,32 @@
+#pragma once
+// stb_vorbis under names of our own. SDL2_mixer carries its own copy of stb_vorbis in some builds (the browser
+// build's), whose functions are not static; ours then take these names, so the two never meet at the link.
+// Included before stb_vorbis.h wherever it is.
+
+#define stb_vorbis_close lr_stb_vorbis_close
+#define stb_vorbis_decode_filename lr_stb_vorbis_decode_filename
+#define stb_vorbis_decode_frame_pushdata lr_stb_vorbis_decode_frame_pushdata
+#define stb_vorbis_decode_memory lr_stb_vorbis_decode_memory
+#define stb_vorbis_flush_pushdata lr_stb_vorbis_flush_pushdata
+#define stb_vorbis_get_comment lr_stb_vorbis_get_comment
+#define stb_vorbis_get_error lr_stb_vorbis_get_error
+#define stb_vorbis_get_file_offset lr_stb_vorbis_get_file_offset
+#define stb_vorbis_get_frame_float lr_stb_vorbis_get_frame_float
+#define stb_vorbis_get_frame_short lr_stb_vorbis_get_frame_short
+#define stb_vorbis_get_frame_short_interleaved lr_stb_vorbis_get_frame_short_interleaved
+#define stb_vorbis_get_info lr_stb_vorbis_get_info
+#define stb_vorbis_get_sample_offset lr_stb_vorbis_get_sample_offset
+#define stb_vorbis_get_samples_float lr_stb_vorbis_get_samples_float
+#define stb_vorbis_get_samples_float_interleaved lr_stb_vorbis_get_samples_float_interleaved
+#define stb_vorbis_get_samples_short lr_stb_vorbis_get_samples_short
+#define stb_vorbis_get_samples_short_interleaved lr_stb_vorbis_get_samples_short_interleaved
+#define stb_vorbis_open_file lr_stb_vorbis_open_file
+#define stb_vorbis_open_file_section lr_stb_vorbis_open_file_section
+#define stb_vorbis_open_filename lr_stb_vorbis_open_filename
+#define stb_vorbis_open_memory lr_stb_vorbis_open_memory
+#define stb_vorbis_open_pushdata lr_stb_vorbis_open_pushdata
+#define stb_vorbis_seek lr_stb_vorbis_seek
+#define stb_vorbis_seek_frame lr_stb_vorbis_seek_frame
+#define stb_vorbis_seek_start lr_stb_vorbis_seek_start
+#define stb_vorbis_stream_length_in_samples lr_stb_vorbis_stream_length_in_samples
+#define stb_vorbis_stream_length_in_seconds lr_stb_vorbis_stream_length_in_seconds
