@@ -1,8 +1,10 @@
 #include "app/Options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -32,18 +34,30 @@ std::string Quote(std::string_view text) {
     return out;
 }
 
-// A number as people write one: decimal digits with an optional minus, point and exponent. No leading or trailing
-// spaces, no plus sign, no hex, no "nan" or "inf", nothing after it, and finite.
-bool ParseReal(std::string_view text, double& out) {
-    if (text.empty() || text.find_first_not_of("0123456789.eE-+") != std::string_view::npos || text[0] == '+') {
+}  // namespace
+
+bool ParsePlainNumber(std::string_view text, double& out) {
+    if (text.empty() || text.size() > 64 || text.find_first_not_of("0123456789.eE-+") != std::string_view::npos ||
+        text[0] == '+') {
         return false;
     }
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+    // strtod on a copy with its terminator: the characters are checked above, so no locale, hex or "inf" form can
+    // reach it, and the C locale (the game never sets another) reads the point. Floating std::from_chars would
+    // do, but the browser build's library lacks it.
+    char copy[65];
+    text.copy(copy, text.size());
+    copy[text.size()] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy, &end);
+    if (end != copy + text.size() || errno == ERANGE || !std::isfinite(value)) return false;
     out = value;
     return true;
 }
+
+namespace {
+
+bool ParseReal(std::string_view text, double& out) { return ParsePlainNumber(text, out); }
 
 // A whole number in plain decimal, as ParseReal, that fits `T`.
 template <class T>

@@ -68,6 +68,11 @@ inline constexpr int kMaxDeviceMemoryMB = 1 << 20;    // --device-memory: a tera
 inline constexpr size_t kMaxDeviceModelBytes = 64;    // --device-model
 }  // namespace limits
 
+// A number as the command line and replays take one: decimal digits with an optional minus, point and exponent
+// ("12", "-0.5", ".25", "1e3"). No spaces, plus sign, hex, "nan" or "inf", nothing after it; finite, and not so
+// small that it reads as 0. False otherwise.
+bool ParsePlainNumber(std::string_view text, double& out);
+
 // Whether the options ask for the renderer: a window, or offscreen drawing.
 inline bool WantsRenderer(const Options& options) {
     return !options.headless || options.render || !options.screenshot.empty();

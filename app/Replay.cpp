@@ -1,5 +1,7 @@
 #include "app/Replay.h"
 
+#include "app/Options.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -40,16 +42,7 @@ constexpr double kLatestTime = 86400.0;
 constexpr double kLargestPosition = 16384.0;
 
 // A plain decimal number, as the command line takes them: no spaces, hex, NaN or infinity, nothing after it.
-bool Number(std::string_view text, double& out) {
-    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos || text[0] == '+') {
-        return false;
-    }
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
-    out = value;
-    return true;
-}
+bool Number(std::string_view text, double& out) { return ParsePlainNumber(text, out); }
 
 // A word of the script as a message quotes it: at most 40 bytes, so that a huge word gives a short line.
 std::string Quote(std::string_view word) {
