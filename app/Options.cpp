@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "game/ProfileKeys.h"
+#include "platform/core/Input.h"
 
 namespace lr {
 namespace {
@@ -281,6 +282,23 @@ bool ParsePref(std::string_view text, Options::Pref& out, std::string& error) {
             if (value.size() > static_cast<size_t>(rule->max)) {
                 return Refuse(error, option + " needs at most " + Number(rule->max) + " bytes, not " +
                                          std::to_string(value.size()));
+            }
+            out.s = value;
+            return true;
+        case keys::Rule::Kind::Either: {
+            out.kind = Options::Pref::Kind::Int;
+            const auto first = static_cast<int64_t>(rule->min), second = static_cast<int64_t>(rule->max);
+            if (!ParseWhole(value, out.i) || (out.i != first && out.i != second)) {
+                return Refuse(error, option + " needs " + std::to_string(first) + " or " + std::to_string(second) +
+                                         ", not " + Quote(value));
+            }
+            return true;
+        }
+        case keys::Rule::Kind::KeyName:
+            out.kind = Options::Pref::Kind::String;
+            if (!value.empty() && !KeyFromName(value)) {
+                return Refuse(error, option + " needs a key's name (A, Left, Space ... docs/testing.md lists them) " +
+                                         "or nothing, not " + Quote(value));
             }
             out.s = value;
             return true;

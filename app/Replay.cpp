@@ -14,16 +14,6 @@ namespace {
 constexpr float kSwipeLength = 150.0f;  // pixels; well past the swipe threshold
 constexpr int kSwipeFrames = 3;
 
-struct KeyName {
-    std::string_view name;
-    Key key;
-};
-constexpr KeyName kKeys[] = {
-    {"Return", Key::Return}, {"Space", Key::Space}, {"Escape", Key::Escape}, {"Left", Key::Left}, {"Right", Key::Right},
-    {"Up", Key::Up},         {"Down", Key::Down},   {"A", Key::A},           {"D", Key::D},       {"W", Key::W},
-    {"S", Key::S},           {"P", Key::P},         {"F11", Key::F11},
-};
-
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     size_t i = 0;
@@ -48,6 +38,61 @@ bool Number(std::string_view text, double& out) { return ParsePlainNumber(text, 
 std::string Quote(std::string_view word) {
     constexpr size_t kShown = 40;
     return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
+}
+
+// `pad VERB [arguments] [PAD]`: the pad's number, 0 when left out, comes last.
+std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& action) {
+    constexpr const char* kShape = "connect|disconnect [PAD], press|down|up BUTTON [PAD] or stick X Y [PAD]";
+    if (words.size() < 3) return std::string("pad takes ") + kShape;
+    const std::string_view verb = words[2];
+    size_t wanted = 0;
+    if (verb == "connect" || verb == "disconnect") {
+        action.kind = verb == "connect" ? ReplayAction::Kind::PadConnect : ReplayAction::Kind::PadDisconnect;
+    } else if (verb == "press" || verb == "down" || verb == "up") {
+        action.kind = verb == "press"  ? ReplayAction::Kind::PadPress
+                      : verb == "down" ? ReplayAction::Kind::PadDown
+                                       : ReplayAction::Kind::PadUp;
+        wanted = 1;
+    } else if (verb == "stick") {
+        action.kind = ReplayAction::Kind::PadStick;
+        wanted = 2;
+    } else {
+        return "pad takes connect, disconnect, press, down, up or stick, not " + Quote(verb);
+    }
+    const size_t arguments = words.size() - 3;
+    if (arguments != wanted && arguments != wanted + 1) {
+        return "pad " + std::string(verb) + " takes " +
+               (wanted == 0   ? "an optional pad number"
+                : wanted == 1 ? "BUTTON [PAD]"
+                              : "X Y [PAD]") +
+               ", got " + std::to_string(arguments) + " argument" + (arguments == 1 ? "" : "s");
+    }
+    if (arguments == wanted + 1) {
+        const std::string_view number = words.back();
+        int pad = -1;
+        auto [end, err] = std::from_chars(number.data(), number.data() + number.size(), pad);
+        if (err != std::errc() || end != number.data() + number.size() || pad < 0 || pad > 255) {
+            return Quote(number) + " is not a pad number (0 to 255)";
+        }
+        action.pad = pad;
+    }
+    if (wanted == 1) {
+        const std::optional<PadButton> button = PadButtonFromName(words[3]);
+        if (!button || *button >= PadButton::StickLeft) {
+            return "unknown pad button " + Quote(words[3]) +
+                   " (buttons: a b x y back guide start leftstick rightstick leftshoulder rightshoulder dpup "
+                   "dpdown dpleft dpright)";
+        }
+        action.button = *button;
+    } else if (wanted == 2) {
+        double x = 0.0, y = 0.0;
+        if (!Number(words[3], x) || !Number(words[4], y) || x < -1.0 || x > 1.0 || y < -1.0 || y > 1.0) {
+            return Quote(std::string(words[3]) + " " + std::string(words[4])) +
+                   " is not a stick position (X and Y from -1 to 1, y up)";
+        }
+        action.stick = {static_cast<float>(x), static_cast<float>(y)};
+    }
+    return {};
 }
 
 // Parses one non-empty line into `action`; returns the reason it cannot, or an empty string.
@@ -87,12 +132,12 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
                       : verb == "keydown" ? ReplayAction::Kind::KeyDown
                                           : ReplayAction::Kind::KeyUp;
         if (!(problem = count(1, "a key name")).empty()) return problem;
-        const auto found =
-            std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyName& k) { return k.name == words[2]; });
-        if (found == std::end(kKeys)) {
-            return "unknown key " + Quote(words[2]) + " (keys: Return Space Escape Left Right Up Down A D W S P F11)";
+        const std::optional<Key> key = KeyFromName(words[2]);
+        if (!key) {
+            return "unknown key " + Quote(words[2]) +
+                   " (keys: A-Z 0-9 Return Space Escape Left Right Up Down ..., docs/testing.md lists them)";
         }
-        action.key = found->key;
+        action.key = *key;
     } else if (verb == "swipe") {
         action.kind = ReplayAction::Kind::Swipe;
         if (!(problem = count(1, "a direction")).empty()) return problem;
@@ -117,6 +162,8 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
         if (words[2] == "lost") action.gained = false;
         else if (words[2] == "gained") action.gained = true;
         else return "focus takes lost or gained, not " + Quote(words[2]);
+    } else if (verb == "pad") {
+        return ParsePad(words, action);
     } else if (verb == "quit") {
         action.kind = ReplayAction::Kind::Quit;
         return count(0, "no arguments");
@@ -196,6 +243,7 @@ void ReplayPlayer::Advance() {
         switch (g.kind) {
             case Gesture::Kind::KeyUp: feed.KeyUp(g.key); break;
             case Gesture::Kind::TouchUp: feed.TouchUp(0, g.to); break;
+            case Gesture::Kind::PadUp: feed.PadButtonUp(g.pad, g.button); break;
             case Gesture::Kind::SwipeMove:
                 ++g.step;
                 if (g.step <= kSwipeFrames) {
@@ -257,6 +305,22 @@ void ReplayPlayer::Feed(const ReplayAction& action) {
         case ReplayAction::Kind::Focus:
             if (!action.gained) feed.ReleaseAll();
             engine.SetFocus(action.gained);
+            break;
+        case ReplayAction::Kind::PadConnect: feed.PadConnected(action.pad, "scripted gamepad"); break;
+        case ReplayAction::Kind::PadDisconnect: feed.PadDisconnected(action.pad); break;
+        case ReplayAction::Kind::PadPress: {
+            feed.PadButtonDown(action.pad, action.button);
+            Gesture up{Gesture::Kind::PadUp};
+            up.button = action.button;
+            up.pad = action.pad;
+            later(up);
+            break;
+        }
+        case ReplayAction::Kind::PadDown: feed.PadButtonDown(action.pad, action.button); break;
+        case ReplayAction::Kind::PadUp: feed.PadButtonUp(action.pad, action.button); break;
+        case ReplayAction::Kind::PadStick:
+            feed.PadAxisMoved(action.pad, PadAxis::LeftX, action.stick.x);
+            feed.PadAxisMoved(action.pad, PadAxis::LeftY, action.stick.y);
             break;
         case ReplayAction::Kind::Quit: engine.Quit(); break;
     }

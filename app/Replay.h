@@ -30,7 +30,23 @@
 namespace lr {
 
 struct ReplayAction {
-    enum class Kind : uint8_t { Key, KeyDown, KeyUp, Swipe, Tap, Touch, Mouse, Focus, Quit };
+    enum class Kind : uint8_t {
+        Key,
+        KeyDown,
+        KeyUp,
+        Swipe,
+        Tap,
+        Touch,
+        Mouse,
+        Focus,
+        PadConnect,
+        PadDisconnect,
+        PadPress,
+        PadDown,
+        PadUp,
+        PadStick,
+        Quit
+    };
     enum class Phase : uint8_t { Down, Move, Up };
     enum class Direction : uint8_t { Left, Right, Up, Down };
 
@@ -41,6 +57,9 @@ struct ReplayAction {
     Phase phase = Phase::Down;              // Touch, Mouse
     glm::vec2 position{0.0f};               // Tap, Touch, Mouse: window pixels, y down
     bool gained = false;                    // Focus
+    PadButton button = PadButton::A;        // PadPress, PadDown, PadUp
+    glm::vec2 stick{0.0f};                  // PadStick: -1..1, y up
+    int pad = 0;                            // Pad...: the pad's number
     int line = 0;                           // where it stands in the script, from 1
 };
 
@@ -69,10 +88,12 @@ public:
 
 private:
     struct Gesture {
-        enum class Kind : uint8_t { KeyUp, TouchUp, SwipeMove } kind;
+        enum class Kind : uint8_t { KeyUp, TouchUp, SwipeMove, PadUp } kind;
         Key key = Key::A;
-        glm::vec2 from{0.0f}, to{0.0f};  // feed pixels, y up
-        int step = 0;                    // swipe: frames moved so far
+        glm::vec2 from{0.0f}, to{0.0f};   // feed pixels, y up
+        int step = 0;                     // swipe: frames moved so far
+        PadButton button = PadButton::A;  // PadUp
+        int pad = 0;
     };
     void Feed(const ReplayAction& action);
     void Advance();

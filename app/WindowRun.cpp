@@ -16,7 +16,7 @@
 #include "platform/headless/HeadlessMixer.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
+#include "platform/render/RenderView.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/sdl/SdlEvents.h"
@@ -33,8 +33,7 @@ namespace {
 
 // The renderer's figures: on standard output after an offscreen run, whose tester asked for them; in the debug log
 // after a game in the window, whose player did not.
-void PrintRenderStats(glm::ivec2 size, bool toLog = false) {
-    const RenderStats& stats = RenderStats::Last();
+void PrintRenderStats(const RenderStats& stats, glm::ivec2 size, bool toLog = false) {
     char line[256];
     std::snprintf(line, sizeof line,
                   "rendered %llu frames at %dx%d: %.0f us a frame on average (worst %.0f), %d draw calls (worst %d)",
@@ -77,6 +76,9 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     const bool screenshot = !options.screenshot.empty();
     // A screenshot needs only its own frame; --render draws them all.
     render.SetDrawing(options.render);
+    // Each frame is drawn from the loaded scene's camera and bend, found once a scene loads.
+    SceneView view;
+    render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
     driver.engine().AddService(&render);
     std::printf("Lane Runner: headless, drawing offscreen at %dx%d with %s, seed %u\n", size.x, size.y,
                 window->Description().c_str(), options.seed);
@@ -109,7 +111,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
         std::printf("ran %llu frames, %.1f s of game time\n", static_cast<unsigned long long>(Time::FrameCount()),
                     Time::Now());
     }
-    PrintRenderStats(size);
+    PrintRenderStats(render.Stats(), size);
     session.Finish();  // its services leave the engine before the engine goes
     driver.engine().RemoveService(&render);
     return 0;
@@ -158,18 +160,21 @@ public:
         input = std::make_unique<InputFeed>();
         pointer = std::make_unique<UiPointer>(glm::vec2(window->DrawableSize()));
         physics = std::make_unique<PhysicsWorld>();
-        if (options.quality >= 0) QualitySettings::Pin(options.quality);
         render = std::make_unique<RenderService>(*window, window->DrawableSize());
+        // The quality is the engine's, and the render service starts at it.
+        engine = std::make_unique<Engine>(options.seed);
+        if (options.quality >= 0) QualitySettings::Pin(options.quality);
         if (!render->Init(error)) {
             std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
             return false;
         }
+        // Each frame is drawn from the loaded scene's camera and bend, found once a scene loads.
+        render->SetViewSource([this] { return view.Follow(*engine); });
         // Links from the privacy panel open in the system's browser; pulses rumble where the device can.
         previousOpener = Application::SetUrlOpener(&SystemUrlOpener());
         previousRumble = Haptics::SetDevice(&rumble);
         opened = true;
 
-        engine = std::make_unique<Engine>(options.seed);
         engine->SetProfileStore(store.get());
         engine->AddService(input.get());
         engine->AddService(pointer.get());
@@ -212,7 +217,7 @@ public:
         }
         Application::SetUrlOpener(previousOpener);
         Haptics::SetDevice(previousRumble);
-        PrintRenderStats(window->DrawableSize(), true);
+        PrintRenderStats(render->Stats(), window->DrawableSize(), true);
     }
 
     ProfileStore* Profile() const { return store.get(); }
@@ -236,6 +241,7 @@ private:
     UrlOpener* previousOpener = nullptr;
     HapticDevice* previousRumble = nullptr;
     std::unique_ptr<Engine> engine;
+    SceneView view;
     std::unique_ptr<SdlEvents> events;
     uint64_t last = 0;
     const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());

@@ -113,8 +113,6 @@ int main(int argc, char** argv) {
                  options->frameTime, options->seed);
     if (!temporaryProfile) std::fprintf(talk, "profile: %s\n", (folder / "profile.db").c_str());
 
-    // No renderer here, but the device line of the event log shows the level a tester holds.
-    if (options->quality >= 0) lr::QualitySettings::Pin(options->quality);
     lr::HeadlessConfig config;
     config.seed = options->seed;
     config.frameTime = options->frameTime;
@@ -125,6 +123,8 @@ int main(int argc, char** argv) {
     config.screenSize = glm::vec2(static_cast<float>(options->width), static_cast<float>(options->height));
     lr::HeadlessDriver driver(config);
     if (!driver.profile()) return 1;
+    // No renderer here, but the device line of the event log shows the level a tester holds (the engine's).
+    if (options->quality >= 0) lr::QualitySettings::Pin(options->quality);
     session->Begin(driver.engine(), *driver.input(), kHeadlessScreen);
     lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
     driver.engine().LoadScene(lr::kBootScene);

@@ -10,12 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include "app/HeapCount.h"
+#include "art/Art.h"
 #include "bench/GameBench.h"
 #include "game/GameController.h"
 #include "game/autoplay/RunPilot.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
+#include "platform/render/RenderView.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/services/ProfileStore.h"
@@ -31,7 +32,6 @@ double ProcessCpuSeconds() {
 
 void BM_RenderFrame(benchmark::State& state) {
     const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    lr::QualitySettings::SetQualityLevel(static_cast<int>(state.range(2)));
     std::string error;
     lr::GlWindowConfig windowConfig;
     windowConfig.size = size;
@@ -45,12 +45,16 @@ void BM_RenderFrame(benchmark::State& state) {
     config.services = true;
     config.systemMemoryMB = 4096;
     lr::HeadlessDriver driver(config);
+    lr::QualitySettings::SetQualityLevel(static_cast<int>(state.range(2)));
     lr::RunPilot pilot(driver.engine(), *driver.input());
+    lr::RegisterGameArt();  // the meshes the renderer builds as it starts
     lr::RenderService render(*window, size);
     if (!render.Init(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
+    lr::SceneView view;
+    render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
     driver.engine().AddService(&render);
     // The intro is simulated without drawing, which keeps the benchmark quick; the second of run drawn after it
     // covers the renderer's first uploads and program builds.
@@ -59,19 +63,19 @@ void BM_RenderFrame(benchmark::State& state) {
     render.SetDrawing(true);
     driver.RunFor(1.0);  // past the run's first frames and the renderer's first uploads
     render.Finish();
-    const uint64_t framesBefore = lr::RenderStats::Last().frames;
+    const uint64_t framesBefore = render.Stats().frames;
     const uint64_t before = lr::HeapAllocations();
     const double cpuBefore = ProcessCpuSeconds();
     int worstCalls = 0;
     for (auto _ : state) {
         driver.Step();  // simulates and draws the frame
         render.Finish();
-        worstCalls = std::max(worstCalls, lr::RenderStats::Last().drawCalls);
+        worstCalls = std::max(worstCalls, render.Stats().drawCalls);
     }
     // Read before any counter is set: the counters' own map entries are heap allocations too.
     const uint64_t allocations = lr::HeapAllocations() - before;
     const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
-    const lr::RenderStats& stats = lr::RenderStats::Last();
+    const lr::RenderStats& stats = render.Stats();
     const double frames = static_cast<double>(stats.frames - framesBefore);
     // Every thread's processor time, the driver's rasterising threads included: steadier than the wall clock on a
     // shared machine, and what a frame costs the cores.

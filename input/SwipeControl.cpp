@@ -6,6 +6,7 @@
 #include "ads/_ads_manager.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
+#include "input/PlayerControls.h"
 #include "pickups/PowerUpsManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
@@ -65,6 +66,9 @@ void SwipeControl::OnFrame() {
             waitForCrouchBuffer = 0.25f;
         }
     }
+
+    // The hoverboard's key or pad button asks for what a double tap asks for.
+    if (PlayerControls::Get().Pressed(ControlAction::Hoverboard)) AskForHoverboard();
 
     if (Input::GetMouseButtonDown()) {
         tap = true;
@@ -187,6 +191,13 @@ void SwipeControl::DoubleTapped() {
         StartRoutine(DoubleTap());
     }
     lastClickTime = static_cast<float>(Time::Now());
+}
+
+void SwipeControl::AskForHoverboard() {
+    if (Time::Scale() == 0.0f) return;
+    // One request at a time, as one double tap at a time; the tap state is left alone.
+    if (hoverboardRoutine) StopRoutine(hoverboardRoutine);
+    hoverboardRoutine = StartRoutine(DoubleTap());
 }
 
 Routine SwipeControl::DoubleTap() {

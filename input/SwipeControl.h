@@ -53,6 +53,9 @@ public:
     // paused, runner alive; during the tutorial only the direction it waits for), and an awaited key releases the
     // runner as the swipe would. Returns whether the move goes through.
     bool AdmitKey(Direction direction);
+    // The hoverboard's key or pad button: the double tap's request (the double-tap routine and its checks), without
+    // a tap. Nothing while the time scale is 0.
+    void AskForHoverboard();
 
     int SwipeMagnitudeLimit() const { return swipeMagnitudeLimit; }
     bool SwipeHeld() const { return _swipetap; }
@@ -79,6 +82,7 @@ private:
     int swipeMagnitudeLimit = 50;
     WaitSeconds doubleTapWait;
     WaitSeconds swipeWait;
+    uint32_t hoverboardRoutine = 0;  // the double-tap routine a key started
 };
 
 }  // namespace lr

@@ -10,6 +10,7 @@
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
 #include "game/SoundManager.h"
+#include "input/PlayerControls.h"
 #include "input/SwipeControl.h"
 #include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
@@ -201,17 +202,19 @@ void Character::OnFrame() {
 void Character::InputHandle() {
     if (CanInput) {
         SwipeControl* control = _control.Get();
-        // The keys are the desktop's swipes: while the tutorial runs they pass the same gates as a swipe.
-        auto key = [control](Key a, Key b, SwipeControl::Direction direction) {
-            if (!Input::GetKeyDown(a) && !Input::GetKeyDown(b)) return false;
+        // The keys (the player's own, A/D/W/S and the arrows unless changed) and a gamepad's d-pad, stick and face
+        // buttons are the desktop's swipes: while the tutorial runs they pass the same gates as a swipe.
+        const PlayerControls& controls = PlayerControls::Get();
+        auto key = [control, &controls](ControlAction action, SwipeControl::Direction direction) {
+            if (!controls.Pressed(action)) return false;
             if (!control || Profile::GetInt(keys::kTutorialPlayed) == 1) return true;
             return control->AdmitKey(direction);
         };
         using D = SwipeControl::Direction;
-        SetSwipeLeft(key(Key::A, Key::Left, D::Left) || (control && control->swipeLeft));
-        SetSwipeRight(key(Key::D, Key::Right, D::Right) || (control && control->swipeRight));
-        SetSwipeUp(key(Key::W, Key::Up, D::Up) || (control && control->swipeUp));
-        SetSwipeDown(key(Key::S, Key::Down, D::Down) || (control && control->swipeDown));
+        SetSwipeLeft(key(ControlAction::Left, D::Left) || (control && control->swipeLeft));
+        SetSwipeRight(key(ControlAction::Right, D::Right) || (control && control->swipeRight));
+        SetSwipeUp(key(ControlAction::Jump, D::Up) || (control && control->swipeUp));
+        SetSwipeDown(key(ControlAction::Roll, D::Down) || (control && control->swipeDown));
     } else {
         SetSwipeUp(false);
         SetSwipeDown(false);

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "art/Art.h"
+#include "platform/render/RenderRegistry.h"
+
 namespace lr {
 
 std::filesystem::path AssetFolder() {
@@ -36,11 +39,13 @@ std::string AssetPath(const ContentEntry& entry, std::string fallback) {
     return path;
 }
 
-std::shared_ptr<const AnimatorController> LoadController(const ContentEntry& entry, std::string fallback) {
+std::shared_ptr<const AnimatorController> LoadController(const ContentEntry& entry, std::string fallback, bool figure) {
     const std::string path = AssetPath(entry, std::move(fallback));
     if (!entry.Reader().Ok()) return nullptr;
+    RegisterGameArt();
     std::string error;
-    auto controller = AnimatorController::Load((AssetFolder() / path).string(), error);
+    const PoseNames poses{[](std::string_view name) { return RenderRegistry::Shared().FindPose(name); }, figure};
+    auto controller = AnimatorController::Load((AssetFolder() / path).string(), error, poses);
     if (!controller) entry.Fail(error);
     return controller;
 }

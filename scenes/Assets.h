@@ -19,7 +19,9 @@ std::filesystem::path AssetFolder();
 std::string AssetPath(const ContentEntry& entry, std::string fallback);
 
 // The animation controller of the file named by `entry` (or `fallback`); a fault in that file is reported at the
-// entry. Null on any fault.
-std::shared_ptr<const AnimatorController> LoadController(const ContentEntry& entry, std::string fallback);
+// entry. Null on any fault. The poses it names must be the game art's (the art is registered first); a `figure`'s
+// controller names one for every state of its first layer.
+std::shared_ptr<const AnimatorController> LoadController(const ContentEntry& entry, std::string fallback,
+                                                         bool figure = false);
 
 }  // namespace lr

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "art/Art.h"
 #include "chase/CameraFollow.h"
 #include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
@@ -21,6 +22,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/CameraShake.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/WorldBending.h"
 #include "platform/services/audio/AudioSource.h"
@@ -164,12 +166,12 @@ bool ReadGameScene(ContentReader& reader, GameSceneSettings& game, std::string& 
     if (const ContentEntry mass = runner["mass"]; mass.Exists()) r.mass = mass.Number({0.01, 1000.0}, 1.0f);
     r.body = ReadCapsule(runner["body"]);
     r.hitVolume = ReadCapsule(runner["hitVolume"]);
-    game.runnerAnimation = LoadController(runner["animation"], "animation/runner.json");
+    game.runnerAnimation = LoadController(runner["animation"], "animation/runner.json", true);
     runner.NoOtherKeys();
 
     const ContentEntry guard = root["guard"];
     guard.Object({"animation"});
-    game.guardAnimation = LoadController(guard["animation"], "animation/guard.json");
+    game.guardAnimation = LoadController(guard["animation"], "animation/guard.json", true);
 
     const ContentEntry camera = root["camera"];
     camera.Object();
@@ -263,12 +265,14 @@ CapsuleCollider* AddCapsule(GameObject* object, const std::optional<CapsuleSetti
     return capsule;
 }
 
-void AddLook(GameObject* object, VisualKind kind, glm::vec3 color, glm::vec3 size, float opacity = 1.0f) {
-    auto* look = object->AddComponent<Renderable>();
-    look->kind = kind;
-    look->color = color;
-    look->size = size;
-    look->opacity = opacity;
+// What the renderer draws for the object: a look of the game's art (art/), by name.
+Renderable* AddLook(GameObject* object, std::string_view look, glm::vec3 color, glm::vec3 size, float opacity = 1.0f) {
+    auto* renderable = object->AddComponent<Renderable>();
+    renderable->look = RenderRegistry::Shared().Look(look);
+    renderable->color = color;
+    renderable->size = size;
+    renderable->opacity = opacity;
+    return renderable;
 }
 
 // A widget object under `parent` placed at `anchor` (fractions of the parent, y down) with its pivot there.
@@ -440,7 +444,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     const StartAreaSettings& start = game.track.start;
     startFloor->transform.SetLocalPosition({0.0f, -0.5f, start.startZ * 0.5f});
     startFloor->AddComponent<BoxCollider>()->SetSize({start.width, 1.0f, -start.startZ});
-    AddLook(startFloor, VisualKind::Track, {0.55f, 0.5f, 0.46f}, {start.width, 1.0f, -start.startZ});
+    AddLook(startFloor, "track", {0.55f, 0.5f, 0.46f}, {start.width, 1.0f, -start.startZ});
 
     // The start area: colliders that wall the intro, and a prop removed when the run begins.
     GameObject* startColliders = engine.CreateObject("StartColliders");
@@ -471,8 +475,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     for (int i = 0; i < 3; ++i) {
         constexpr const char* kNames[] = {"Character0", "Character1", "Character2"};
         GameObject* model = engine.CreateObject(kNames[i], runnerObject);
-        AddLook(model, VisualKind::Runner, kShirts[i], {0.0f, 1.8f, 0.0f});
-        model->GetComponent<Renderable>()->variant = static_cast<uint8_t>(i);
+        AddLook(model, "runner", kShirts[i], {0.0f, 1.8f, 0.0f})->variant = static_cast<uint8_t>(i);
         model->SetActive(i == 0);
     }
     runner->bcol = hitVolume;
@@ -511,17 +514,13 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     auto* guardLook = guardObject->AddComponent<ChangeGuardMaterial>();
     guardLook->normalMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 1.0f};
     guardLook->transparentMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 0.35f};
-    auto* guardBody = guardObject->AddComponent<Renderable>();
-    guardBody->kind = VisualKind::Guard;
-    guardBody->size = {0.9f, 2.0f, 0.6f};
+    Renderable* guardBody = AddLook(guardObject, "guard", glm::vec3(1.0f), {0.9f, 2.0f, 0.6f});
     guardLook->FollowerRenderer = guardBody;
     for (int i = 0; i < 2; ++i) {
         GameObject* shoe = engine.CreateObject(i == 0 ? "Shoe1" : "Shoe2", guardObject);
         shoe->transform.SetLocalPosition({i == 0 ? -0.18f : 0.18f, 0.07f, 0.05f});
-        auto* look = shoe->AddComponent<Renderable>();
-        look->kind = VisualKind::Pole;
-        look->size = {0.22f, 0.14f, 0.38f};
-        (i == 0 ? guardLook->shoes1 : guardLook->shoes2) = look;
+        (i == 0 ? guardLook->shoes1 : guardLook->shoes2) =
+            AddLook(shoe, "pole", glm::vec3(1.0f), {0.22f, 0.14f, 0.38f});
     }
     guardLook->headStars = runner->headStars;
     guard->materialManager = guardLook;
@@ -556,10 +555,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     for (const auto& b : kSkyline) {
         GameObject* tower = engine.CreateObject("Tower", skyline);
         tower->transform.SetLocalPosition({b[0], -8.0f, 120.0f + 0.2f * b[2]});
-        auto* look = tower->AddComponent<Renderable>();
-        look->kind = VisualKind::Building;
-        look->size = {b[1], b[2], b[1]};
-        look->color = {0.55f, 0.6f, 0.7f};
+        AddLook(tower, "building", {0.55f, 0.6f, 0.7f}, {b[1], b[2], b[1]});
     }
     auto* trim = engine.CreateObject("LowEndTrim")->AddComponent<DisableThingsOnDeviceCaliber>();
     trim->disableForLowEndDevice.emplace_back(skyline);
@@ -623,7 +619,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     // The runner's blob shadow, on the track's surface above the follower's low height.
     GameObject* shadow = engine.CreateObject("Shadow", follower);
     shadow->transform.SetLocalPosition({0.0f, 0.17f, 0.0f});
-    AddLook(shadow, VisualKind::Marker, glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
+    AddLook(shadow, "shadow", glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
 
     // Everything that is not a patch but lives on the track moves back with the world, so a shift is invisible.
     for (GameObject* object : {runnerObject, rig, topPoint, startPoint, startFloor, startColliders, startBox,
@@ -641,12 +637,14 @@ bool ParseLoadingSettings(std::string_view text, const std::string& source, Scen
 
 bool ParseGameSettings(std::string_view text, const std::string& source, GameSceneSettings& game, std::string& error) {
     RegisterStateEnterBehaviour();
+    RegisterGameArt();
     ContentReader reader = ContentReader::FromText(text, source);
     return ReadGameScene(reader, game, error);
 }
 
 std::optional<SceneContent> LoadSceneContent(std::string& error) {
     RegisterStateEnterBehaviour();
+    RegisterGameArt();
     SceneContent content;
     ContentReader loaders = ContentReader::FromFile(AssetFolder() / "scenes/loading.json", "scenes/loading.json");
     if (!ReadLoaders(loaders, content, error)) return std::nullopt;

@@ -32,25 +32,27 @@ GameObject* Child(Engine& engine, GameObject* parent, const char* name, glm::vec
     return child;
 }
 
-// What the renderer draws for the object: a kind, a flat colour, a size in the object's own units.
-void AddLook(GameObject* object, VisualKind kind, glm::vec3 color, glm::vec3 size = glm::vec3(1.0f)) {
-    auto* look = object->AddComponent<Renderable>();
-    look->kind = kind;
-    look->color = color;
-    look->size = size;
+// What the renderer draws for the object: a look of the game's art (art/) by name, a flat colour, a size in the
+// object's own units.
+void AddLook(GameObject* object, std::string_view look, glm::vec3 color, glm::vec3 size = glm::vec3(1.0f)) {
+    auto* renderable = object->AddComponent<Renderable>();
+    renderable->look = RenderRegistry::Shared().Look(look);
+    renderable->color = color;
+    renderable->size = size;
 }
 
-VisualKind LookOf(ObstacleKind kind) {
+// The look of each obstacle kind.
+std::string_view LookOf(ObstacleKind kind) {
     switch (kind) {
-        case ObstacleKind::Train: return VisualKind::Train;
-        case ObstacleKind::MovingTrain: return VisualKind::MovingTrain;
-        case ObstacleKind::Bus: return VisualKind::Bus;
-        case ObstacleKind::Bush: return VisualKind::Bush;
-        case ObstacleKind::LowBarrier: return VisualKind::LowBarrier;
-        case ObstacleKind::HighBarrier: return VisualKind::HighBarrier;
-        case ObstacleKind::Ramp: return VisualKind::Ramp;
+        case ObstacleKind::Train: return "train";
+        case ObstacleKind::MovingTrain: return "movingTrain";
+        case ObstacleKind::Bus: return "bus";
+        case ObstacleKind::Bush: return "bush";
+        case ObstacleKind::LowBarrier: return "lowBarrier";
+        case ObstacleKind::HighBarrier: return "highBarrier";
+        case ObstacleKind::Ramp: return "ramp";
     }
-    return VisualKind::LowBarrier;
+    return "lowBarrier";
 }
 
 glm::vec3 ColorOf(ObstacleKind kind) {
@@ -121,9 +123,9 @@ void AddCoinRow(Engine& engine, GameObject* parent, const CoinRowDef& row) {
         coin->layer = kCollectibleLayer;
         AddBox(coin, kBoxSize, true);
         GameObject* model = Child(engine, coin, "CoinModel");
-        AddLook(model, VisualKind::Coin, kCoinColor, kCoinSize);
+        AddLook(model, "coin", kCoinColor, kCoinSize);
         GameObject* pair = Child(engine, coin, "CoinPair");
-        AddLook(pair, VisualKind::Coin, kCoinColor, kCoinSize);
+        AddLook(pair, "coin", kCoinColor, kCoinSize);
         pair->SetActive(false);
         auto* collect = coin->AddComponent<Coins>();
         collect->childCoin = model;
@@ -156,11 +158,11 @@ void AddScenery(Engine& engine, GameObject* parent, const SceneryDef& def, Obsta
     switch (def.kind) {
         case SceneryDef::Kind::Building: {
             const int pick = static_cast<int>(std::abs(def.z * 7.0f + def.side * 3.0f + def.height)) % 5;
-            AddLook(piece, VisualKind::Building, kFacades[pick]);
+            AddLook(piece, "building", kFacades[pick]);
             break;
         }
-        case SceneryDef::Kind::Bridge: AddLook(piece, VisualKind::Bridge, {0.66f, 0.65f, 0.63f}); break;
-        case SceneryDef::Kind::Pole: AddLook(piece, VisualKind::Pole, {0.36f, 0.37f, 0.41f}); break;
+        case SceneryDef::Kind::Bridge: AddLook(piece, "bridge", {0.66f, 0.65f, 0.63f}); break;
+        case SceneryDef::Kind::Pole: AddLook(piece, "pole", {0.36f, 0.37f, 0.41f}); break;
     }
     if (def.hideInJet) manager.hideObjectsInJet.emplace_back(piece);
     if (def.lowEnd) manager.disableEnvThingsForLowEndDev.emplace_back(piece);
@@ -190,7 +192,7 @@ GameObject* BuildPatchTemplate(Engine& engine, const PatchDef& patch, const Patc
     floor->tag = "Floor";
     floor->layer = kGroundLayer;
     AddBox(floor, {kTrackWidth, kFloorThickness, patch.length});
-    AddLook(floor, VisualKind::Track, {0.55f, 0.5f, 0.46f}, {kTrackWidth, kFloorThickness, patch.length});
+    AddLook(floor, "track", {0.55f, 0.5f, 0.46f}, {kTrackWidth, kFloorThickness, patch.length});
 
     GameObject* groups[5] = {};
     const char* groupNames[5] = {"Starting", "Easy", "Medium", "Hard", "Always"};

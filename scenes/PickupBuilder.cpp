@@ -6,6 +6,7 @@
 #include "pickups/DestroyPowerUpIfNotPicked.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/render/Renderable.h"
 
 namespace lr {
@@ -43,7 +44,7 @@ GameObject* BuildPickupTemplate(Engine& engine, Pickup::Kind kind) {
 
     GameObject* look = engine.CreateObject("Look", root);
     auto* renderable = look->AddComponent<Renderable>();
-    renderable->kind = VisualKind::Pickup;
+    renderable->look = RenderRegistry::Shared().Look("pickup");
     renderable->color = ColorOf(kind);
     renderable->size = glm::vec3(1.0f);
 

@@ -7,10 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "art/Art.h"
 #include "game/GameController.h"
 #include "pickups/PowerUpsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/gui/UiIcons.h"
 #include "platform/render/Camera.h"
 #include "scenes/Assets.h"
 #include "ui/ResumeCountdown.h"
@@ -27,7 +29,19 @@ constexpr const char* kLayoutFile = "ui/menus.json";
 
 // --- What a layout may name --------------------------------------------------------------------------------------
 
-enum class ArgKind { None, Flag, Text, Object };
+enum class ArgKind { None, Flag, Text, Object, KeySlot };
+
+// The keys panel's slots by the names the layout gives them: each action's first and second key.
+constexpr const char* kKeySlotNames[] = {"left", "left2", "right", "right2", "jump",       "jump2",
+                                         "roll", "roll2", "pause", "pause2", "hoverboard", "hoverboard2"};
+static_assert(std::size(kKeySlotNames) == UIManager::kKeySlots, "a name for every slot of the keys panel");
+
+int FindKeySlot(std::string_view name) {
+    for (size_t i = 0; i < std::size(kKeySlotNames); ++i) {
+        if (name == kKeySlotNames[i]) return static_cast<int>(i);
+    }
+    return -1;
+}
 
 // A control's operation: what a click calls, by the name the layout uses.
 struct Operation {
@@ -87,6 +101,15 @@ const std::vector<Operation>& Operations() {
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeMusicStatus(); }},
         {"ChangeSoundStatus", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeSoundStatus(); }},
+        {"ChangeReducedMotion", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeReducedMotion(); }},
+        {"ChangeVibration", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeVibration(); }},
+        {"ChangeInterfaceScale", ArgKind::None,
+         [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ChangeInterfaceScale(); }},
+        {"CaptureKey", ArgKind::KeySlot,
+         [](UI& u, GC&, bool, const std::string& slot, GameObject*) { u.CaptureKey(FindKeySlot(slot)); }},
+        {"ResetKeys", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.ResetKeys(); }},
         {"DisablePrivacyPanel", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.DisablePrivacyPanel(); }},
         {"SetTickAds", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.SetTickAds(); }},
@@ -205,6 +228,7 @@ const std::vector<Bind>& Binds() {
         {"privacyPolicyPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.privacyPolicyPanel = &o; }},
         {"bottomPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.bottomPanel = &o; }},
         {"screenCrack", BindKind::Object, true, [](T& t, O& o) { t.ui.screenCrack = &o; }},
+        {"controlsPanel", BindKind::Object, true, [](T& t, O& o) { t.ui.controlsPanel = &o; }},
         // Marks, highlights and switch faces.
         {"showAdTick", BindKind::Object, false, [](T& t, O& o) { t.ui.showAdTick = &o; }},
         {"personalizeTick", BindKind::Object, false, [](T& t, O& o) { t.ui.personalizeTick = &o; }},
@@ -226,6 +250,12 @@ const std::vector<Bind>& Binds() {
         {"soundOnOffButtonsGamePlay[1]", BindKind::Object, false,
          [](T& t, O& o) { t.ui.soundOnOffButtonsGamePlay[1] = &o; }},
         {"garageCharacters", BindKind::Object, false, [](T& t, O& o) { t.ui.garageCharacters = &o; }},
+        {"reducedMotionButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.reducedMotionButtons[0] = &o; }},
+        {"reducedMotionButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.reducedMotionButtons[1] = &o; }},
+        {"vibrationButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.vibrationButtons[0] = &o; }},
+        {"vibrationButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.vibrationButtons[1] = &o; }},
+        {"largeInterfaceButtons[0]", BindKind::Object, false, [](T& t, O& o) { t.ui.largeInterfaceButtons[0] = &o; }},
+        {"largeInterfaceButtons[1]", BindKind::Object, false, [](T& t, O& o) { t.ui.largeInterfaceButtons[1] = &o; }},
         // The tutorial's hints.
         {"rightObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.rightObjectsUI.emplace_back(&o); }},
         {"leftObjectsUI", BindKind::Object, false, [](T& t, O& o) { t.ui.leftObjectsUI.emplace_back(&o); }},
@@ -239,6 +269,20 @@ const std::vector<Bind>& Binds() {
         {"versionNumber1", BindKind::Text, false, [](T& t, O& o) { t.ui.versionNumber1 = Part<Text>(o); }},
         {"inputNameTxt", BindKind::Text, false, [](T& t, O& o) { t.ui.inputNameTxt.emplace_back(Part<Text>(o)); }},
         {"mysteryBoxPrizeText", BindKind::Text, false, [](T& t, O& o) { t.ui.mysteryBoxPrizeText = Part<Text>(o); }},
+        {"keyMessageText", BindKind::Text, false, [](T& t, O& o) { t.ui.keyMessageText = Part<Text>(o); }},
+        // The keys panel's labels, one for each slot, in the order of kKeySlotNames.
+        {"keyLeft", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[0] = Part<Text>(o); }},
+        {"keyLeft2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[1] = Part<Text>(o); }},
+        {"keyRight", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[2] = Part<Text>(o); }},
+        {"keyRight2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[3] = Part<Text>(o); }},
+        {"keyJump", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[4] = Part<Text>(o); }},
+        {"keyJump2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[5] = Part<Text>(o); }},
+        {"keyRoll", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[6] = Part<Text>(o); }},
+        {"keyRoll2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[7] = Part<Text>(o); }},
+        {"keyPause", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[8] = Part<Text>(o); }},
+        {"keyPause2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[9] = Part<Text>(o); }},
+        {"keyHoverboard", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[10] = Part<Text>(o); }},
+        {"keyHoverboard2", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[11] = Part<Text>(o); }},
         {"mysteryBoxPriceText", BindKind::Text, false,
          [](T& t, O& o) { FillToken(*Part<Text>(o), "price", std::to_string(t.layout.mysteryBoxPrice)); }},
         {"okayButtonOnPrivacy", BindKind::Button, false,
@@ -464,7 +508,12 @@ private:
         UiImageDef def;
         if (!image.Object({"color", "icon", "radius", "fill", "amount", "blocksClicks"})) return def;
         def.color = Color(image["color"], def.color);
-        def.icon = image["icon"].String(def.icon, kMaxNameBytes);
+        if (const ContentEntry icon = image["icon"]; icon.Exists()) {
+            def.icon = icon.String(def.icon, kMaxNameBytes);
+            if (icon.Reader().Ok() && !IconRegistry::Shared().IsKnown(def.icon)) {
+                icon.Fail("unknown icon " + Quoted(def.icon) + " (docs/ui.md lists them)");
+            }
+        }
         def.cornerRadius = image["radius"].Number(kRadius, def.cornerRadius);
         if (const ContentEntry fill = image["fill"]; fill.Exists()) {
             const std::string method = fill.String({}, kMaxNameBytes);
@@ -539,6 +588,15 @@ private:
             case ArgKind::Flag:
                 if (!arg.Exists()) action.Fail(name + " needs \"arg\": true or false");
                 def.flag = arg.Flag(false);
+                break;
+            case ArgKind::KeySlot:
+                if (!arg.Exists()) action.Fail(name + " needs \"arg\": a slot of the keys panel");
+                def.text = arg.String({}, kMaxNameBytes);
+                if (reader.Ok() && FindKeySlot(def.text) < 0) {
+                    arg.Fail("no slot of the keys panel is called " + Quoted(def.text) +
+                             " (left, left2, right, right2, jump, jump2, roll, roll2, pause, pause2, hoverboard, "
+                             "hoverboard2)");
+                }
                 break;
             case ArgKind::Text:
             case ArgKind::Object:
@@ -771,6 +829,7 @@ struct Builder {
 
 std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const std::string& source,
                                                   std::string& error) {
+    RegisterGameArt();  // the icons and poses the layout names
     ContentReader reader = ContentReader::FromText(text, source);
     std::shared_ptr<const MenuLayout> layout = ReadLayout(reader);
     if (!layout) error = reader.Error();
@@ -778,6 +837,7 @@ std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const
 }
 
 std::shared_ptr<const MenuLayout> LoadMenuLayout(std::string& error) {
+    RegisterGameArt();  // the icons and poses the layout names
     ContentReader reader = ContentReader::FromFile(AssetFolder() / kLayoutFile, kLayoutFile);
     std::shared_ptr<const MenuLayout> layout = ReadLayout(reader);
     if (!layout) error = reader.Error();
@@ -798,6 +858,7 @@ UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& 
     for (const UiCanvasDef& canvasDef : layout.canvases) {
         GameObject* root = engine.CreateObject(canvasDef.name);
         auto* canvas = root->AddComponent<Canvas>();
+        ui->canvases.emplace_back(canvas);
         canvas->referenceSize = layout.referenceSize;
         canvas->scaleMode = layout.scaleMode;
         canvas->order = canvasDef.order;

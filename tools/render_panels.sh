@@ -1,6 +1,7 @@
 #!/bin/sh
 # Draws every screen of the game's interface offscreen into a folder of PNGs (default build/panels), one per screen,
-# at two phone portrait sizes (540x960 and the layout's own 1080x1920) and at a desktop window's size. Needs the debug build (cmake --preset debug && cmake
+# at two phone portrait sizes (540x960 and the layout's own 1080x1920), at a desktop window's size, and at
+# 540x960 with the larger text and controls of the settings panel. Needs the debug build (cmake --preset debug && cmake
 # --build build/debug).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,4 +12,5 @@ export SDL_AUDIODRIVER=dummy
 "$tool" "$out/phone" 540x960
 "$tool" "$out/phone-1080" 1080x1920
 "$tool" "$out/desktop" 1280x800
+"$tool" "$out/phone-large" 540x960 large
 echo "render_panels: pictures in $out"

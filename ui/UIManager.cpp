@@ -1,16 +1,22 @@
 #include "ui/UIManager.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "game/GameController.h"
+#include "game/PlayerOptions.h"
 #include "game/ProfileKeys.h"
 #include "game/SoundManageer.h"
 #include "game/SoundManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
+#include "platform/gui/UiFocus.h"
 #include "platform/services/Application.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/Profile.h"
 
 namespace lr {
@@ -123,6 +129,9 @@ void UIManager::OnFirstFrame() {
     for (const Ref<Text>& label : {versionNumber, versionNumber1}) {
         if (label) label->SetText(Application::Version());
     }
+    PlayerControls::Get().Load();
+    RefreshKeyLabels();
+    ApplyOptions();
 }
 
 void UIManager::EnableMainMenuPanel() {
@@ -143,21 +152,108 @@ void UIManager::EnableMainMenuPanel() {
     SetShown(loadingGamePanel, false);
 }
 
-// --- Keys ------------------------------------------------------------------------------------------------------
+// --- Keys and pads ----------------------------------------------------------------------------------------------
+
+bool UIManager::RunHasTheKeys() const {
+    const GameController* controller = gameController.Get();
+    return controller && controller->onlyOnce && !controller->isPaused && !controller->isDied && !controller->isGameEnd;
+}
+
+namespace {
+
+bool BackPressed() {
+    return Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B) ||
+           Input::GetPadButtonDown(PadButton::Back);
+}
+
+// A move of the menus' focus asked for in this frame: the arrows, the player's move keys, a pad's d-pad or stick.
+std::optional<FocusMove> MoveAsked() {
+    const PlayerControls& controls = PlayerControls::Get();
+    struct Way {
+        Key arrow;
+        ControlAction action;
+        PadButton dpad, stick;
+        FocusMove move;
+    };
+    static constexpr Way kWays[] = {
+        {Key::Up, ControlAction::Jump, PadButton::DpadUp, PadButton::StickUp, FocusMove::Up},
+        {Key::Down, ControlAction::Roll, PadButton::DpadDown, PadButton::StickDown, FocusMove::Down},
+        {Key::Left, ControlAction::Left, PadButton::DpadLeft, PadButton::StickLeft, FocusMove::Left},
+        {Key::Right, ControlAction::Right, PadButton::DpadRight, PadButton::StickRight, FocusMove::Right},
+    };
+    // A move key the player gave Return or Space presses on the menus, as those always do, and moves nothing.
+    auto moveKey = [&controls](ControlAction action) {
+        for (int slot = 0; slot < PlayerControls::kSlots; ++slot) {
+            const Key key = controls.KeyFor(action, slot);
+            if (key != PlayerControls::kNone && key != Key::Return && key != Key::Space && Input::GetKeyDown(key)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const Way& way : kWays) {
+        if (Input::GetKeyDown(way.arrow) || moveKey(way.action) || Input::GetPadButtonDown(way.dpad) ||
+            Input::GetPadButtonDown(way.stick)) {
+            return way.move;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 void UIManager::OnFrame() {
-    for (const Ref<InputField>& field : {nameTxtField, ageTxtField}) {
-        if (field && field->focused) return;  // keys type into the field
+    if (CapturingKey()) {
+        CatchKey();
+        return;
     }
-    if (Input::GetKeyDown(Key::Escape) && BackKeyOpensQuitPanel()) {
+    UiFocus& focus = UiFocus::Current();
+    if (focus.Editing()) {
+        // Keys type into the field (the window's backend takes them before the game sees them); Return or Escape,
+        // or a pad's A or B, end the editing.
+        if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::A) ||
+            Input::GetPadButtonDown(PadButton::B)) {
+            focus.EndEditing();
+        }
+        return;
+    }
+    if (BackPressed() && BackKeyOpensQuitPanel()) {
         if (IsShown(quitPanel)) {
             IsYesButton(false);  // back on the question itself answers no, as a phone's back does
         } else {
             OpenQuitPanel();
         }
     }
-    if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space)) PressPrimaryControl();
-    if (Input::GetKeyDown(Key::P) && pauseControl) PressButton(*pauseControl);
+    const bool runKeys = RunHasTheKeys();
+    if (runKeys) {
+        focus.SetFocus(nullptr);
+    } else {
+        WorkTheMenus();
+    }
+    // The pause: the player's pause key, a pad's Start, or a pad pulled out in the middle of a run (as a game
+    // that loses its player stops for them).
+    const bool pauseAsked =
+        PlayerControls::Get().Pressed(ControlAction::Pause) || (runKeys && Input::PadLeftThisFrame());
+    if (pauseAsked && pauseControl) PressButton(*pauseControl);
+}
+
+void UIManager::WorkTheMenus() {
+    UiFocus& focus = UiFocus::Current();
+    focus.Validate();
+    if (!focus.Focused()) {
+        if (Button* primary = PrimaryControl()) focus.SetFocus(primary);
+    }
+    if (const std::optional<FocusMove> move = MoveAsked()) {
+        focus.visible = true;
+        focus.Move(*move);
+    }
+    // Start presses too where there is no run to pause: "press start" on the menus.
+    const bool start = Input::GetPadButtonDown(PadButton::Start) && !(pauseControl && IsReachable(*pauseControl));
+    if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space) || Input::GetPadButtonDown(PadButton::A) ||
+        start) {
+        focus.visible = true;
+        focus.Press();
+    }
 }
 
 bool UIManager::BackKeyOpensQuitPanel() const {
@@ -176,10 +272,101 @@ void UIManager::OpenQuitPanel() {
     SetShown(garageCharacters, false);
 }
 
-void UIManager::PressPrimaryControl() {
+Button* UIManager::PrimaryControl() const {
     for (const Ref<Button>& control : primaryControls) {
-        if (control && PressButton(*control)) return;
+        if (control && IsReachable(*control)) return control.Get();
     }
+    return nullptr;
+}
+
+// --- The keys panel --------------------------------------------------------------------------------------------
+
+namespace {
+
+ControlAction SlotAction(int slot) { return static_cast<ControlAction>(slot / PlayerControls::kSlots); }
+int SlotIndex(int slot) { return slot % PlayerControls::kSlots; }
+
+}  // namespace
+
+void UIManager::RefreshKeyLabels() {
+    const PlayerControls& controls = PlayerControls::Get();
+    for (int slot = 0; slot < kKeySlots; ++slot) {
+        if (Text* label = keyLabels[static_cast<size_t>(slot)].Get()) {
+            label->SetText(PlayerControls::KeyLabel(controls.KeyFor(SlotAction(slot), SlotIndex(slot))));
+        }
+    }
+}
+
+void UIManager::CaptureKey(int slot) {
+    if (slot < 0 || slot >= kKeySlots) return;
+    captureSlot = slot;
+    captureFrame = Time::FrameCount();
+    if (Text* label = keyLabels[static_cast<size_t>(slot)].Get()) label->SetText("...");
+    if (keyMessageText) {
+        keyMessageText->SetText("PRESS A KEY FOR " + std::string(PlayerControls::ActionLabel(SlotAction(slot))) +
+                                "\nESCAPE KEEPS IT, BACKSPACE LEAVES IT EMPTY");
+    }
+}
+
+void UIManager::EndCapture(std::string_view message) {
+    captureSlot = -1;
+    RefreshKeyLabels();
+    if (keyMessageText) keyMessageText->SetText(message);
+}
+
+void UIManager::CatchKey() {
+    // The keys panel closed under the capture (a tap on its close control): nothing is caught.
+    if (!IsShown(controlsPanel) || !controlsPanel->ActiveInHierarchy()) {
+        EndCapture("");
+        return;
+    }
+    // The key that started the capture is down in its own frame; it does not count.
+    if (Time::FrameCount() == captureFrame) return;
+    const ControlAction action = SlotAction(captureSlot);
+    const std::string actionName(PlayerControls::ActionLabel(action));
+    if (Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B) ||
+        Input::GetPadButtonDown(PadButton::Back)) {
+        EndCapture(actionName + " KEEPS ITS KEY");
+        return;
+    }
+    for (size_t k = 0; k < static_cast<size_t>(Key::Count); ++k) {
+        const Key key = static_cast<Key>(k);
+        if (!Input::GetKeyDown(key)) continue;
+        PlayerControls& controls = PlayerControls::Get();
+        if (key == Key::Backspace) {
+            controls.Bind(action, SlotIndex(captureSlot), PlayerControls::kNone);
+            EndCapture(actionName + " HAS ONE KEY FEWER");
+            return;
+        }
+        ControlAction holder = ControlAction::Count;
+        switch (controls.Bind(action, SlotIndex(captureSlot), key, &holder)) {
+            case PlayerControls::BindResult::Bound:
+            case PlayerControls::BindResult::Unchanged:
+                EndCapture(actionName + ": " + PlayerControls::KeyLabel(key));
+                return;
+            case PlayerControls::BindResult::Taken:
+                // Refused, and still waiting for another key.
+                if (keyMessageText) {
+                    keyMessageText->SetText(PlayerControls::KeyLabel(key) + " IS ALREADY " +
+                                            std::string(PlayerControls::ActionLabel(holder)) +
+                                            "\nPRESS ANOTHER KEY FOR " + actionName);
+                }
+                return;
+            case PlayerControls::BindResult::Reserved:
+                if (keyMessageText) {
+                    keyMessageText->SetText(PlayerControls::KeyLabel(key) +
+                                            " BELONGS TO THE GAME\nPRESS ANOTHER KEY FOR " + actionName);
+                }
+                return;
+        }
+    }
+}
+
+void UIManager::ResetKeys() {
+    captureSlot = -1;
+    PlayerControls::Get().ResetToDefaults();
+    RefreshKeyLabels();
+    if (keyMessageText) keyMessageText->SetText("THE GAME'S OWN KEYS ARE BACK");
 }
 
 // --- Settings --------------------------------------------------------------------------------------------------
@@ -222,11 +409,57 @@ void UIManager::SetSoundEffectValues() {
 void UIManager::ChangeMusicStatus() {
     musicEffectValue = 1 - musicEffectValue;
     SetSoundEffectValues();
+    EventLog::Emit("setting", {{"key", keys::kMusicSetting}, {"value", musicEffectValue}});
 }
 
 void UIManager::ChangeSoundStatus() {
     soundEffectValue = 1 - soundEffectValue;
     SetSoundEffectValues();
+    EventLog::Emit("setting", {{"key", keys::kSoundSetting}, {"value", soundEffectValue}});
+}
+
+namespace {
+
+void ShowFaces(const std::array<Ref<GameObject>, 2>& faces, bool on) {
+    SetShown(faces[0], on);
+    SetShown(faces[1], !on);
+}
+
+void StoreOption(const char* key, int32_t value) {
+    Profile::SetInt(key, value);
+    EventLog::Emit("setting", {{"key", key}, {"value", value}});
+}
+
+}  // namespace
+
+void UIManager::ApplyOptions() {
+    const bool reduced = PlayerOptions::ReducedMotion();
+    const bool vibration = PlayerOptions::Vibration();
+    const int32_t percent = PlayerOptions::InterfaceScalePercent();
+    Haptics::SetEnabled(vibration);
+    if (gameController && gameController->cameraShake) gameController->cameraShake->allowed = !reduced;
+    for (const Ref<Canvas>& canvas : canvases) {
+        if (canvas) canvas->interfaceScale = static_cast<float>(percent) / 100.0f;
+    }
+    ShowFaces(reducedMotionButtons, reduced);
+    ShowFaces(vibrationButtons, vibration);
+    ShowFaces(largeInterfaceButtons, percent != 100);
+}
+
+void UIManager::ChangeReducedMotion() {
+    StoreOption(keys::kReducedMotion, PlayerOptions::ReducedMotion() ? 0 : 1);
+    ApplyOptions();
+}
+
+void UIManager::ChangeVibration() {
+    StoreOption(keys::kVibration, PlayerOptions::Vibration() ? 0 : 1);
+    ApplyOptions();
+}
+
+void UIManager::ChangeInterfaceScale() {
+    StoreOption(keys::kInterfaceScale,
+                PlayerOptions::InterfaceScalePercent() == 100 ? PlayerOptions::kLargeInterface : 100);
+    ApplyOptions();
 }
 
 // --- Panel switching -------------------------------------------------------------------------------------------
@@ -565,6 +798,8 @@ void UIManager::CrackScreenFewSecLater() {
         Invoke("ResetCrackImage", kCrackSuppressed);
         return;
     }
+    // The player asked for less motion: no crack flashes over the screen, and the camera does not shake.
+    if (PlayerOptions::ReducedMotion()) return;
     SetShown(screenCrack, true);
     if (gameController && gameController->cameraShake) {
         gameController->cameraShake->Shake(kCrackShakeAmount, kCrackShakeDuration);

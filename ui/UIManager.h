@@ -8,8 +8,16 @@
 // Panels are scene objects shown and hidden by activating them. While a full-screen panel covers the scene the
 // main camera's rendering is switched off ("camera off"), so every such panel is drawn opaque.
 //
-// Keys: Escape is the back key (the quit panel, under the rules of the frame step); Return or Space presses the
-// primary control of the screen that is up; P presses the pause control during a run.
+// Keys and pads: Escape (a pad's B or Back) is the back key (the quit panel, under the rules of the frame step).
+// While no run is live the menus have the keys: the arrows (also the player's move keys, a pad's d-pad and stick)
+// move a visible focus between the controls of the screen that is up (platform/gui/UiFocus.h), and Return or Space
+// (a pad's A) presses the focused one. The focus starts on the screen's primary control, the one Return pressed
+// before there was a focus; a screen without one (the revive panel) has no focus until the first arrow, so a key
+// or an advert is spent only by a deliberate choice. The player's pause key (P unless changed) or a pad's Start
+// presses the pause control during a run; a pad pulled out mid-run does too.
+//
+// The settings panel also holds the player's options (reduced motion, vibration, larger text and controls) and the
+// panel of the keys, where each action's keys are caught from the next key pressed.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/PlayerControls.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/gui/Widgets.h"
@@ -87,15 +96,39 @@ public:
     Ref<Text> mysteryBoxPrizeText;     // shows what the opened box held
     Ref<Button> mysteryBoxOpenButton;  // made unusable once the box is open
     Ref<Image> mysteryBoxImage;        // its icon turns to the opened box
-    // Each screen's primary control, pressed by Return or Space when it is up and nothing covers it.
+    // Each screen's primary control, where the keys' focus starts when it is up and nothing covers it.
     std::vector<Ref<Button>> primaryControls;
     Ref<Button> pauseControl;  // the gameplay panel's pause button, pressed by P
+
+    // The player's options: the switch faces (entry 0 on, 1 off) of reduced motion, vibration and the larger
+    // interface; the panel of the keys, a label for each action's two keys (ControlAction order, two slots each),
+    // the line that says what the key capture waits for or why a key was refused; and the interface's canvases,
+    // whose interface scale the option sets.
+    std::array<Ref<GameObject>, 2> reducedMotionButtons, vibrationButtons, largeInterfaceButtons;
+    Ref<GameObject> controlsPanel;
+    static constexpr int kKeySlots = PlayerControls::kActions * PlayerControls::kSlots;
+    std::array<Ref<Text>, kKeySlots> keyLabels;
+    Ref<Text> keyMessageText;
+    std::vector<Ref<Canvas>> canvases;
 
     // Lifecycle and switching.
     void EnableMainMenuPanel();
     void SetSoundEffectValues();
     void ChangeMusicStatus();
     void ChangeSoundStatus();
+    // The options: each flips, is stored and takes effect at once.
+    void ChangeReducedMotion();
+    void ChangeVibration();
+    void ChangeInterfaceScale();
+    // Applies the stored options: vibration, the camera's shake, the canvases' scale and the switch faces.
+    void ApplyOptions();
+    // Waits for the next key for slot `slot` (ControlAction × 2 + 0 or 1) of the keys panel: Escape (a pad's B)
+    // gives up, Backspace leaves the slot without a key, a key another action has is refused with a message.
+    void CaptureKey(int slot);
+    void ResetKeys();
+    bool CapturingKey() const { return captureSlot >= 0; }
+    // Whether the run has the keys (it is live, or its intro plays); otherwise the menus do.
+    bool RunHasTheKeys() const;
     void disableMenupanles();
     void DisableEndingPanels();
     void DisableUIPanelsAll();
@@ -169,11 +202,17 @@ private:
     void DeathPanelAfterChain();
     bool BackKeyOpensQuitPanel() const;
     void OpenQuitPanel();
-    void PressPrimaryControl();
+    Button* PrimaryControl() const;
+    void WorkTheMenus();
+    void CatchKey();
+    void EndCapture(std::string_view message);
+    void RefreshKeyLabels();
     void RefreshPrivacyOkay();
     const MysteryBoxPrize* DrawMysteryBoxPrize() const;
 
     bool mysteryBoxOpened = false;  // the box of this run has been paid for and opened
+    int captureSlot = -1;           // the keys panel's slot waiting for a key, -1 for none
+    uint64_t captureFrame = 0;      // the frame the capture began in: its own keys do not count
 };
 
 // Shows or hides an object if it is present; the menus' way of switching panels.

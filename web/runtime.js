@@ -1,6 +1,6 @@
 // The page's half of the browser build, compiled into lanerunner.js ahead of the game (emcc --pre-js): the canvas,
-// the command line from the address, the profile folder on IndexedDB, sound unlocked by the first touch or key,
-// and the page's messages. docs/web.md describes it.
+// the command line from the address, the profile folder on IndexedDB, sound unlocked by the first touch or key
+// and held while the tab is hidden, and the page's messages. docs/web.md describes it.
 //
 // Module.laneRunner is what the page and the browser test can reach:
 //   saveProfile()   copies the profile folder into IndexedDB (the game calls it after every committed write)
@@ -109,16 +109,42 @@ document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden') Module['laneRunner'].saveProfile();
 });
 
-// Browsers keep sound off until the player touches the page or presses a key. SDL asks Emscripten to resume its
-// audio context on the first keydown, mousedown or touchstart, but a touchstart does not count as a gesture in
-// Chrome, so a phone would stay silent: the context is resumed on each gesture that does count, while it is still
-// suspended (one made later starts suspended too).
+// The game's sound device: the audio context SDL makes when the game opens it (Web Audio, its mixer called from
+// the context's ScriptProcessorNode on this thread).
+function laneRunnerAudioContext() {
+  var sdl = Module['SDL2'];
+  return sdl && sdl.audioContext;
+}
+
+// Browsers keep sound off until the player touches the page or presses a key: the context starts suspended and
+// the game's mixer is not called, so every sound holds its place and the music that should be playing starts with
+// the gesture. SDL asks Emscripten to resume the context on the first keydown, mousedown or touchstart, but a
+// touchstart does not count as a gesture in Chrome, so a phone would stay silent: the context is resumed on each
+// gesture that does count while it is not running (a phone's browser may also stop it on its own, as for a call).
 ['pointerdown', 'touchend', 'keydown'].forEach(function (type) {
   window.addEventListener(type, function () {
-    var sdl = Module['SDL2'];
-    var context = sdl && sdl.audioContext;
-    if (context && context.state === 'suspended') context.resume();
+    var context = laneRunnerAudioContext();
+    if (context && context.state !== 'running' && context.state !== 'closed') context.resume();
   }, true);
+});
+
+// A hidden tab draws no frames, so the game hears that it went to the background only once it is shown again;
+// its sound would play on meanwhile. The page holds the sound itself: the context is suspended while the tab is
+// hidden (every sound stops where it is, as the desktop's background does) and resumed when it is shown, if it
+// was running.
+var laneRunnerHeldAudio = null;
+document.addEventListener('visibilitychange', function () {
+  var context = laneRunnerAudioContext();
+  if (!context) return;
+  if (document.visibilityState === 'hidden') {
+    if (context.state === 'running') {
+      laneRunnerHeldAudio = context;
+      context.suspend();
+    }
+  } else if (laneRunnerHeldAudio === context) {
+    laneRunnerHeldAudio = null;
+    context.resume();
+  }
 });
 
 // The game's first drawn frame (called by the game), in milliseconds since the page began to load: the load time

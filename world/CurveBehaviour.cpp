@@ -1,6 +1,7 @@
 #include "world/CurveBehaviour.h"
 
 #include "game/GameController.h"
+#include "game/PlayerOptions.h"
 #include "platform/core/Random.h"
 #include "platform/render/WorldBending.h"
 #include "runner/Character.h"
@@ -55,8 +56,10 @@ void CurveBehaviour::OnFirstFrame() {
 }
 
 void CurveBehaviour::OnFrame() {
-    if (!isChangeNow || RunHalted() || (Character::main && Character::main->Dead)) return;
     WorldBendingController* bend = curveWorldController.Get();
+    // The player's reduced motion draws a gentler bend; the sizes go on as they would.
+    if (bend) bend->strength = PlayerOptions::BendStrength();
+    if (!isChangeNow || RunHalted() || (Character::main && Character::main->Dead)) return;
     if (!bend) return;
     bend->upDownSize = StepToward(bend->upDownSize, upDown, curveManipulationSpeed);
     bend->leftRightSize = StepToward(bend->leftRightSize, leftRight, curveManipulationSpeed);

@@ -1,5 +1,6 @@
 #include "world/WorldCurver.h"
 
+#include "game/PlayerOptions.h"
 #include "platform/core/Random.h"
 #include "platform/render/WorldBending.h"
 
@@ -13,8 +14,10 @@ void WorldCurver::OnActivate() {
 }
 
 void WorldCurver::OnFrame() {
-    RenderParams::SetGlobalFloat(m_CurveStrengthID, curveStrength);
-    RenderParams::SetGlobalFloat(m_CurveStrengthID2, curveStrength2);
+    // The player's reduced motion draws a gentler bend; the strengths themselves stay as drawn.
+    const float share = PlayerOptions::BendStrength();
+    RenderParams::SetGlobalFloat(m_CurveStrengthID, curveStrength * share);
+    RenderParams::SetGlobalFloat(m_CurveStrengthID2, curveStrength2 * share);
 }
 
 }  // namespace lr

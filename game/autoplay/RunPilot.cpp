@@ -111,7 +111,12 @@ RunPilot::~RunPilot() {
     engine.RemoveService(this);
 }
 
-void RunPilot::Press(Key key) {
+void RunPilot::Press(ControlAction action) {
+    // The player's own key for the move, as a player who changed the keys would press.
+    const PlayerControls& controls = PlayerControls::Get();
+    Key key = controls.KeyFor(action, 0);
+    if (key == PlayerControls::kNone) key = controls.KeyFor(action, 1);
+    if (key == PlayerControls::kNone) return;
     feed.KeyDown(key);
     held = key;
 }
@@ -350,12 +355,12 @@ void RunPilot::EndFrame() {
     }
     // Held by a tutorial lesson: give the move it waits for, as a player following the hint would.
     if (runner->isStopController || runner->stopInputForTutorial) {
-        const Key awaited = controller->tutRight  ? Key::Right
-                            : controller->tutLeft ? Key::Left
-                            : controller->tutUp   ? Key::Up
-                            : controller->tutDown ? Key::Down
-                                                  : Key::Count;
-        if (awaited != Key::Count) Press(awaited);
+        const ControlAction awaited = controller->tutRight  ? ControlAction::Right
+                                      : controller->tutLeft ? ControlAction::Left
+                                      : controller->tutUp   ? ControlAction::Jump
+                                      : controller->tutDown ? ControlAction::Roll
+                                                            : ControlAction::Count;
+        if (awaited != ControlAction::Count) Press(awaited);
         return;
     }
     // The scene is read and the plan made every third frame (the plan's moments are three frames long); in
@@ -383,7 +388,7 @@ void RunPilot::EndFrame() {
         if (looking && laneCooldown == 0.0f && !up) {
             const int next = NearestEnd(current);
             if (next != current) {
-                Press(next > current ? Key::Right : Key::Left);
+                Press(next > current ? ControlAction::Right : ControlAction::Left);
                 laneCooldown = 0.1f;
             }
         }
@@ -401,7 +406,7 @@ void RunPilot::EndFrame() {
             return;
         }
         if (next != current) {
-            Press(next > current ? Key::Right : Key::Left);
+            Press(next > current ? ControlAction::Right : ControlAction::Left);
             laneCooldown = 0.1f;
             return;
         }
@@ -409,9 +414,9 @@ void RunPilot::EndFrame() {
     if (up) return;  // nothing to jump or roll under up on the roofs
     const LaneView& here = lanes[current];
     if (here.high < kRollLead && !runner->InRoll) {
-        Press(Key::Down);
+        Press(ControlAction::Roll);
     } else if (here.low < kJumpLead && here.high > here.low && runner->IsGrounded() && !runner->InJump) {
-        Press(Key::Up);
+        Press(ControlAction::Jump);
     }
 }
 

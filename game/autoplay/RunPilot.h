@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/PlayerControls.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 
@@ -92,7 +93,8 @@ private:
     // Past the run length: the neighbouring lane toward the lane where a wall or a vehicle comes first on the
     // track, or `current` when its own comes first (or nothing comes).
     int NearestEnd(int current) const;
-    void Press(Key key);
+    // Presses the player's first key for `action` (released in the next frame).
+    void Press(ControlAction action);
     // Whether to spend a hoverboard now: a stock, nothing running or waiting on the track, and the plan trapped or
     // the run's minute gone by.
     bool WantsBoard(const Character& runner) const;

@@ -40,7 +40,7 @@ constexpr Range kParameterValue{-1.0e6, 1.0e6};
 // once when anything is wrong.
 class Parser {
 public:
-    explicit Parser(ContentReader& contentReader) : reader(contentReader) {}
+    Parser(ContentReader& contentReader, const PoseNames& poseNames) : reader(contentReader), poses(poseNames) {}
 
     std::shared_ptr<AnimatorController> Controller() {
         auto controller = std::make_shared<AnimatorController>();
@@ -128,8 +128,10 @@ private:
             if (layer.FindState(state.name) >= 0) return stateEntry.Fail("duplicate state name " + Quoted(state.name));
             layer.states.push_back(std::move(state));
         }
+        // A figure is posed from the first layer.
+        const bool posed = poses.required && controller.layers.empty();
         for (size_t i = 0; i < stateCount; ++i) {
-            if (!State(states[i], controller, layer, layer.states[i])) return false;
+            if (!State(states[i], controller, layer, posed, layer.states[i])) return false;
         }
 
         if (const ContentEntry defaultState = entry["default"]; defaultState.Exists()) {
@@ -143,8 +145,9 @@ private:
     }
 
     bool State(const ContentEntry& entry, const AnimatorController& controller, const AnimatorLayerDef& layer,
-               AnimatorStateDef& state) {
-        if (!entry.Object({"name", "length", "loop", "transitions", "variants", "behaviours"})) return false;
+               bool posed, AnimatorStateDef& state) {
+        if (!entry.Object({"name", "pose", "length", "loop", "transitions", "variants", "behaviours"})) return false;
+        if (!Pose(entry, posed, state.pose, state.poseId)) return false;
         state.length = entry.Need("length").Number(kLength, state.length);
         // Required: a death pose that silently loops, or a dodge that never ends, is worse than a refused file.
         state.loop = entry.Need("loop").Flag(state.loop);
@@ -186,11 +189,27 @@ private:
 
     bool Variant(const ContentEntry& entry, const AnimatorController& controller, AnimatorVariant& variant) {
         if (!entry.IsObject()) return entry.Fail("a variant is an object");
-        if (!entry.Object({"pose", "length", "when"})) return false;
-        variant.pose = entry.Need("pose").Name({}, kMaxNameBytes);
+        if (!entry.Object({"name", "pose", "length", "when"})) return false;
+        variant.name = entry.Need("name").Name({}, kMaxNameBytes);
+        if (!Pose(entry, false, variant.pose, variant.poseId)) return false;
         variant.length = entry["length"].Number(kLength, variant.length);
         if (!reader.Ok()) return false;
         return Conditions(entry, controller, false, variant.conditions);
+    }
+
+    // The "pose" of a state or a variant, when it has one: its name, resolved to an id when the reader has poses.
+    bool Pose(const ContentEntry& entry, bool required, std::string& name, int& id) {
+        const ContentEntry pose = entry["pose"];
+        if (!pose.Exists()) {
+            return required ? entry.FailAt("pose", "missing (every state a figure is posed from names its pose)")
+                            : reader.Ok();
+        }
+        name = pose.Name({}, kMaxNameBytes);
+        if (!reader.Ok()) return false;
+        if (!poses.find) return true;
+        id = poses.find(name);
+        if (id < 0) return pose.Fail("unknown pose " + Quoted(name));
+        return true;
     }
 
     bool Conditions(const ContentEntry& owner, const AnimatorController& controller, bool exitAllowed,
@@ -259,6 +278,7 @@ private:
     }
 
     ContentReader& reader;
+    const PoseNames& poses;
 };
 
 }  // namespace
@@ -290,8 +310,9 @@ bool AnimatorController::HasBehaviour(std::string_view typeName) {
 
 namespace {
 
-std::shared_ptr<const AnimatorController> ParseController(ContentReader& reader, std::string& error) {
-    auto controller = Parser(reader).Controller();
+std::shared_ptr<const AnimatorController> ParseController(ContentReader& reader, std::string& error,
+                                                          const PoseNames& poses) {
+    auto controller = Parser(reader, poses).Controller();
     error = controller ? std::string() : reader.Error();
     return controller;
 }
@@ -299,22 +320,23 @@ std::shared_ptr<const AnimatorController> ParseController(ContentReader& reader,
 }  // namespace
 
 std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlohmann::json& content,
-                                                                       std::string_view sourceName,
-                                                                       std::string& error) {
+                                                                       std::string_view sourceName, std::string& error,
+                                                                       const PoseNames& poses) {
     ContentReader reader = ContentReader::FromJson(content, std::string(sourceName));
-    return ParseController(reader, error);
+    return ParseController(reader, error, poses);
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::FromText(std::string_view text,
-                                                                       std::string_view sourceName,
-                                                                       std::string& error) {
+                                                                       std::string_view sourceName, std::string& error,
+                                                                       const PoseNames& poses) {
     ContentReader reader = ContentReader::FromText(text, std::string(sourceName));
-    return ParseController(reader, error);
+    return ParseController(reader, error, poses);
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path, std::string& error) {
+std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path, std::string& error,
+                                                                   const PoseNames& poses) {
     ContentReader reader = ContentReader::FromFile(path);
-    return ParseController(reader, error);
+    return ParseController(reader, error, poses);
 }
 
 bool AnimatorController::FirstReport(std::string_view kind, std::string_view subject) const {
@@ -522,11 +544,18 @@ float Animator::NormalizedTime(int layer) const {
     return static_cast<float>(cycles - std::floor(cycles));
 }
 
-std::string_view Animator::CurrentPose(int layer) const {
+std::string_view Animator::CurrentVariantName(int layer) const {
     const AnimatorStateDef* def = CurrentDef(layer);
     if (!def) return {};
     const AnimatorVariant* variant = ChosenVariant(*def);
-    return variant ? std::string_view(variant->pose) : std::string_view(def->name);
+    return variant ? std::string_view(variant->name) : std::string_view(def->name);
+}
+
+int Animator::CurrentPose(int layer) const {
+    const AnimatorStateDef* def = CurrentDef(layer);
+    if (!def) return -1;
+    const AnimatorVariant* variant = ChosenVariant(*def);
+    return variant && variant->poseId >= 0 ? variant->poseId : def->poseId;
 }
 
 int Animator::CurrentVariant(int layer) const {

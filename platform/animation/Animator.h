@@ -8,9 +8,14 @@
 // it), a boolean parameter equal to a value, a float parameter above or below a value. The first matching
 // transition of the current state wins; transitions are checked once per update.
 //
-// A state may have variants: alternative poses with their own lengths, each chosen while its conditions on the
-// parameters hold (the first match wins, otherwise the state's own pose and length). The game picks a variant by
-// writing a parameter, for example the runner's "random" written on entering "run".
+// A state may have variants: alternatives with their own names and lengths, each chosen while its conditions on the
+// parameters hold (the first match wins, otherwise the state itself). The game picks a variant by writing a
+// parameter, for example a random number written by a behaviour on entering the state.
+//
+// A state, and a variant, may name the figure pose it shows ("pose"): one of the poses the game registered, which
+// the reader is given (PoseNames) and resolves to ids, so an unknown pose is a load error and drawing a frame matches
+// no names. A variant without a pose shows its state's. A figure is posed from its controller's first layer, so a
+// figure's controller is read with every state of that layer naming a pose.
 //
 // States may carry behaviours, named by type in the content and made by a factory the game registers (for
 // example "StateEnter"); they are called on entering and leaving the state.
@@ -69,15 +74,19 @@ struct AnimatorTransition {
     std::vector<AnimatorCondition> conditions;  // all must hold; never empty
 };
 
-// An alternative pose of a state, shown while its conditions (never "exit") hold.
+// An alternative of a state, shown while its conditions (never "exit") hold.
 struct AnimatorVariant {
-    std::string pose;
+    std::string name;
+    std::string pose;     // the figure pose it shows; empty: the state's
+    int poseId = -1;      // resolved by the reader (PoseNames), -1 when it names none or was not resolved
     float length = 1.0f;  // seconds at speed 1
     std::vector<AnimatorCondition> conditions;
 };
 
 struct AnimatorStateDef {
     std::string name;
+    std::string pose;     // the figure pose it shows; empty: none
+    int poseId = -1;      // resolved by the reader (PoseNames), -1 when it names none or was not resolved
     float length = 1.0f;  // seconds at speed 1; always above 0
     bool loop = true;
     std::vector<AnimatorTransition> transitions;
@@ -94,6 +103,14 @@ struct AnimatorLayerDef {
     int FindState(std::string_view stateName) const;
 };
 
+// The figure poses content may name, as the reader is given them.
+struct PoseNames {
+    // The id of a pose name, or -1 when no pose has that name. Empty: pose names are kept but not resolved.
+    std::function<int(std::string_view)> find;
+    // Every state of the first layer must name a pose: the controller of a figure.
+    bool required = false;
+};
+
 class AnimatorController {
 public:
     std::string name;
@@ -108,16 +125,18 @@ public:
     // The table of behaviour types is process-wide, like the object registry.
     static void RegisterBehaviour(std::string name, StateBehaviourFactory factory);
     static bool HasBehaviour(std::string_view name);
-    // Parses a controller. On bad content returns null and sets `error` to one message naming `source`, the entry
-    // (for example "layers[0].states[3].transitions[1]") and what is wrong.
+    // Parses a controller, resolving its pose names with `poses`. On bad content (an unknown pose among it) returns
+    // null and sets `error` to one message naming `source`, the entry (for example
+    // "layers[0].states[3].transitions[1]") and what is wrong.
     static std::shared_ptr<const AnimatorController> FromJson(const nlohmann::json& content, std::string_view source,
-                                                              std::string& error);
+                                                              std::string& error, const PoseNames& poses = {});
     // Parses a controller from its text, with the checks of every content file (docs/content.md): nesting, keys
     // named twice, the ranges of numbers.
     static std::shared_ptr<const AnimatorController> FromText(std::string_view text, std::string_view source,
-                                                              std::string& error);
+                                                              std::string& error, const PoseNames& poses = {});
     // Reads and parses a file; a missing file or bad JSON is reported the same way.
-    static std::shared_ptr<const AnimatorController> Load(const std::string& path, std::string& error);
+    static std::shared_ptr<const AnimatorController> Load(const std::string& path, std::string& error,
+                                                          const PoseNames& poses = {});
 
     // Whether the mistake `kind` about `subject` has not been reported for this controller yet (and records it).
     // Keeps a mistake that is repeated every frame, such as playing an unknown state, to one log line; asking
@@ -158,8 +177,11 @@ public:
     float StateTime(int layer = 0) const;
     // Where the current pose is within its length: 0..1, wrapping for looping states, held at 1 for others.
     float NormalizedTime(int layer = 0) const;
-    // The pose shown now on `layer`: the chosen variant's pose, or the state's name.
-    std::string_view CurrentPose(int layer = 0) const;
+    // What shows now on `layer`: the chosen variant's name, or the state's name.
+    std::string_view CurrentVariantName(int layer = 0) const;
+    // The figure pose shown now on `layer`, as the id its name was resolved to: the chosen variant's, else the
+    // state's; -1 when neither names one (or the controller was read without PoseNames).
+    int CurrentPose(int layer = 0) const;
     // Index of the chosen variant of the current state, or -1 for the state's own pose.
     int CurrentVariant(int layer = 0) const;
 

@@ -555,6 +555,7 @@ void Engine::DoLoadScene(int buildIndex) {
     }
     Sweep();
     activeScene = buildIndex;
+    ++sceneLoads;
     SceneBuilder builder = it->builder;  // the builder may register scenes, which could move the entry
     BeginBatch();
     builder(*this);
@@ -603,7 +604,7 @@ void Engine::Frame(double realSeconds) {
 }
 
 void Engine::SetFocus(bool hasFocus) {
-    EventLog::Emit("focus", {{"focused", hasFocus}});
+    EventLog::Emit("appfocus", {{"focused", hasFocus}});
     for (size_t i = 0; i < objects.size(); ++i) {
         GameObject& object = *objects[i];
         for (size_t c = 0; c < object.components.size(); ++c) {

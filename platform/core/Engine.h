@@ -79,6 +79,8 @@ public:
     // Everything but kept-alive objects is destroyed first.
     void LoadScene(int buildIndex);
     int ActiveSceneIndex() const { return activeScene; }
+    // Scenes loaded so far; what was found by searching a scene is stale once this moves.
+    uint64_t SceneLoadCount() const { return sceneLoads; }
     const std::string& ActiveSceneName() const;
     bool HasScene(int buildIndex) const;
     void Quit() { quitRequested = true; }
@@ -211,6 +213,7 @@ private:
     uint64_t physicsSteps = 0;
     int activeScene = -1;
     int requestedScene = -1;
+    uint64_t sceneLoads = 0;
     bool inFrame = false;
     bool quitRequested = false;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The input service: keys, the primary mouse button, touches. Game code reads it through the static Input
+// The input service: keys, the primary mouse button, touches and gamepads. Game code reads it through the static Input
 // facade; the window backend (SDL events) and scripted input feed it through InputFeed. Events fed between frames
 // are queued and applied at the start of the next frame (the feed's BeginFrame), so "went down this frame" holds
 // for exactly one frame, however many physics steps that frame runs.
@@ -11,9 +11,19 @@
 //
 // Screen positions are in pixels with y growing upward (0 at the bottom of the screen). The backend converts from
 // its own coordinates (SDL's finger events are normalised, its mouse y grows downward).
+//
+// Gamepads: any number of pads up to kMaxPads, each known by the backend's id and reported in a slot of its own
+// from when it connects until it goes away (hot-plugging works at any time). Their buttons follow the same rules
+// as keys, and the queries without a slot answer for every pad at once, so any pad plays. Stick values are -1..1
+// with y up (pushed away from the player is +1). The left stick also reads as four buttons (StickLeft ...): one
+// goes down when the stick is flicked past kStickPress in its direction and up when it comes back inside
+// kStickRelease, so a flick counts once, however long the stick is held out, and a stick resting near the middle
+// counts for nothing. A flick across to another direction counts as soon as the old direction has let go.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -22,7 +32,48 @@
 
 namespace lr {
 
-enum class Key : uint8_t { A, D, W, S, Left, Right, Up, Down, Escape, Space, Return, P, F11, Count };
+// The keys the game reads: a desktop keyboard's letters, digits, arrows, the keys around them and the keypad, a row
+// of related keys a line.
+// clang-format off
+enum class Key : uint8_t {
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Left, Right, Up, Down,
+    Escape, Space, Return, Tab, Backspace,
+    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+    Minus, Equals, LeftBracket, RightBracket, Backslash, Semicolon, Apostrophe, Comma, Period, Slash, Grave,
+    Insert, Delete, Home, End, PageUp, PageDown,
+    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+    KeypadPlus, KeypadMinus, KeypadMultiply, KeypadDivide, KeypadPeriod,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+// clang-format on
+
+// A key's name as replays, the profile and messages spell it: "A", "7", "Left", "Space", "Return", "LeftShift",
+// "Keypad4", "F11" (case-sensitive, no spaces). "" for Key::Count.
+std::string_view KeyName(Key key);
+// The key of a name, or nothing.
+std::optional<Key> KeyFromName(std::string_view name);
+
+// A gamepad's buttons, laid out as on the common controllers (A at the bottom of the four face buttons, B to its
+// right, X to its left, Y at the top), then the left stick's four flick directions.
+// clang-format off
+enum class PadButton : uint8_t {
+    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+    DpadUp, DpadDown, DpadLeft, DpadRight,
+    StickLeft, StickRight, StickUp, StickDown,
+    Count
+};
+// clang-format on
+// The stick and trigger axes: sticks -1..1 (y up), triggers 0..1.
+enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
+
+// A button's name as replays spell it, SDL's own: "a", "b", "x", "y", "back", "guide", "start", "leftstick",
+// "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright"; the stick's directions
+// (which only the stick itself presses) "stickleft", "stickright", "stickup", "stickdown".
+std::string_view PadButtonName(PadButton button);
+std::optional<PadButton> PadButtonFromName(std::string_view name);
 
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Cancelled };
 
@@ -53,6 +104,31 @@ public:
     // On by default, for each new feed.
     static void SetMultiTouchEnabled(bool enabled);
     static bool MultiTouchEnabled();
+
+    // Gamepads. Slots run 0..kMaxPads-1; a pad keeps its slot until it goes away.
+    static constexpr int kMaxPads = 8;
+    static constexpr float kStickPress = 0.5f;    // a stick pushed this far out in one direction is a flick
+    static constexpr float kStickRelease = 0.3f;  // and lets go of it once back inside this
+    // On any pad.
+    static bool GetPadButtonDown(PadButton button);
+    static bool GetPadButton(PadButton button);
+    static bool GetPadButtonUp(PadButton button);
+    // On the pad in `slot`.
+    static bool GetPadButtonDown(int slot, PadButton button);
+    static bool GetPadButton(int slot, PadButton button);
+    static float GetPadAxis(int slot, PadAxis axis);
+    static bool PadConnected(int slot);
+    // The name the backend gave the pad ("Xbox 360 Controller"), "" for an empty slot.
+    static std::string_view PadName(int slot);
+    static int PadCount();
+    // A pad came or went in this frame.
+    static bool PadArrivedThisFrame();
+    static bool PadLeftThisFrame();
+
+private:
+    friend class InputFeed;
+    struct PadState;  // a pad's slot as the frames see it
+    static const PadState* Pad(int slot);
 };
 
 class InputScript;
@@ -84,8 +160,16 @@ public:
     void TouchMove(int fingerId, glm::vec2 position);
     void TouchUp(int fingerId, glm::vec2 position);
     void TouchCancel(int fingerId);
-    // Drops everything held (focus lost): held keys and the button go up, touches are cancelled, in the next
-    // frame, after the events queued before it.
+    // Gamepads, by the backend's id for the pad. A pad that sends a button or an axis before it was announced is
+    // taken as connected then (as a script's pad is). A pad that goes away lets go of its buttons. Stick values
+    // -1..1 with y up, triggers 0..1; values outside are clamped. Ignored once kMaxPads pads are connected.
+    void PadConnected(int padId, std::string_view name = "gamepad");
+    void PadDisconnected(int padId);
+    void PadButtonDown(int padId, PadButton button);
+    void PadButtonUp(int padId, PadButton button);
+    void PadAxisMoved(int padId, PadAxis axis, float value);
+    // Drops everything held (focus lost): held keys, pad buttons and the button go up, sticks come back to the
+    // middle, touches are cancelled, in the next frame, after the events queued before it.
     void ReleaseAll();
 
     // Plays `script` from now on, replacing any earlier one. Its clock starts now: the next frame is its frame 0,
@@ -137,6 +221,15 @@ public:
     InputScript& Click(ScriptTime at, glm::vec2 position);
     InputScript& MouseMove(ScriptTime at, glm::vec2 position);
     InputScript& ReleaseAll(ScriptTime at);
+    // Gamepads, by the pad's id.
+    InputScript& PadConnect(ScriptTime at, int padId = 0);
+    InputScript& PadDisconnect(ScriptTime at, int padId = 0);
+    // Down at `at`, up once `holdSeconds` have passed (a hold of 0: up in the next frame).
+    InputScript& PadPress(ScriptTime at, PadButton button, double holdSeconds = 0.0, int padId = 0);
+    InputScript& PadDown(ScriptTime at, PadButton button, int padId = 0);
+    InputScript& PadUp(ScriptTime at, PadButton button, int padId = 0);
+    // The left stick to (x, y).
+    InputScript& PadStick(ScriptTime at, glm::vec2 position, int padId = 0);
 
     bool Finished() const { return done == steps.size(); }
     // Feeds what is due at `seconds` and `frame` on the script's clock. InputFeed calls this; tests of a feed
@@ -144,13 +237,28 @@ public:
     void Feed(InputFeed& feed, double seconds, int64_t frame);
 
 private:
-    enum class Kind : uint8_t { KeyDown, KeyUp, KeyPress, TouchStroke, MouseStroke, MouseMove, ReleaseAll };
+    enum class Kind : uint8_t {
+        KeyDown,
+        KeyUp,
+        KeyPress,
+        TouchStroke,
+        MouseStroke,
+        MouseMove,
+        ReleaseAll,
+        PadConnect,
+        PadDisconnect,
+        PadDown,
+        PadUp,
+        PadPress,
+        PadStick
+    };
     enum class Progress : uint8_t { Waiting, Moving, Arrived, Done };
     struct Step {
         ScriptTime at;
         Kind kind;
         lr::Key key = lr::Key::A;
-        int fingerId = 0;
+        PadButton button = PadButton::A;
+        int fingerId = 0;  // also the pad's id
         glm::vec2 from{0.0f};
         glm::vec2 to{0.0f};
         double duration = 0.0;

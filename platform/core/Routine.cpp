@@ -30,7 +30,7 @@ void* Routine::promise_type::operator new(size_t size) {
     if (sizeClass >= kClassCount) return ::operator new(size);
     if (!freeFrames[sizeClass]) {
         // A class's frames come in slabs, so the first routine of a size, usually while loading, makes room for
-        // the few that run at once later (a guard repeating its moves while the last ones wait) and play does not
+        // the few that run at once later (one component repeating its moves while the last ones wait) and play does not
         // reach the heap for them. Pooled frames are kept for the life of the process.
         const size_t frameSize = (sizeClass + 1) * kClassSize;
         auto* slab = static_cast<unsigned char*>(::operator new(frameSize* kSlabFrames));

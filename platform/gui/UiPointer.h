@@ -6,6 +6,8 @@
 // It must come right after the InputFeed among the engine's services, so it sees this frame's input before any
 // component's frame hook. The screen size (pixels) turns input positions (y up) into widget positions (y down);
 // the window sets it from its drawable size every frame.
+//
+// A press of the pointer also takes the keyboard's focus out of sight (UiFocus): whoever taps sees no focus ring.
 
 #include <glm/glm.hpp>
 

@@ -7,15 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace lr {
 namespace {
 
-std::vector<Canvas*>& CanvasList() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
+// The engine's active canvases, and room for picking through them without reaching the heap.
+struct Canvases {
+    std::vector<Canvas*> list;
+    std::vector<const Canvas*> picking;
+};
 
 // Decodes "#RRGGBB" (the '#' optional) into linear 0..1 channels as authored; false on anything else.
 bool ParseHexColor(std::string_view hex, glm::vec3& out) {
@@ -71,7 +73,7 @@ void PickIn(const GameObject& object, glm::vec2 point, glm::vec2 screen, T*& hit
 
 template <class T>
 T* Pick(glm::vec2 point, glm::vec2 screen) {
-    static std::vector<const Canvas*> canvases;
+    std::vector<const Canvas*>& canvases = Engine::Current().Extension<Canvases>().picking;
     ActiveCanvases(canvases);
     // Topmost canvas first: the first one with a hit (or a blocking backdrop) decides.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
@@ -89,12 +91,14 @@ T* Pick(glm::vec2 point, glm::vec2 screen) {
 Canvas::~Canvas() { OnDeactivate(); }
 
 void Canvas::OnActivate() {
-    std::vector<Canvas*>& list = CanvasList();
+    std::vector<Canvas*>& list = gameObject().engine().Extension<Canvases>().list;
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
 void Canvas::OnDeactivate() {
-    std::vector<Canvas*>& list = CanvasList();
+    Canvases* canvases = gameObject().engine().FindExtension<Canvases>();
+    if (!canvases) return;
+    std::vector<Canvas*>& list = canvases->list;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
@@ -107,7 +111,7 @@ float Canvas::Scale(glm::vec2 screen) const {
 
 void ActiveCanvases(std::vector<const Canvas*>& out) {
     out.clear();
-    for (const Canvas* canvas : CanvasList()) {
+    for (const Canvas* canvas : Engine::Current().Extension<Canvases>().list) {
         if (canvas->IsActiveAndEnabled()) out.push_back(canvas);
     }
     // An insertion sort: stable like std::stable_sort, but it never asks the heap for a buffer, and there are
@@ -136,21 +140,60 @@ const Canvas* UiRect::OwnerCanvas() const {
 }
 
 UiBox UiRect::Resolve(glm::vec2 canvasSize) const {
+    const Canvas* canvas = OwnerCanvas();
+    bool grown = false;
+    return Resolve(canvasSize, canvas ? canvas->interfaceScale : 1.0f, grown);
+}
+
+UiBox UiRect::Resolve(glm::vec2 canvasSize, float grow, bool& grown) const {
     UiBox parentBox{glm::vec2(0.0f), canvasSize};
+    bool parentGrown = false;
     for (const GameObject* up = gameObject().Parent(); up; up = up->Parent()) {
         if (up->GetComponent<Canvas>()) break;
         if (const UiRect* parentRect = up->GetComponent<UiRect>()) {
-            parentBox = parentRect->Resolve(canvasSize);
+            parentBox = parentRect->Resolve(canvasSize, grow, parentGrown);
             break;
         }
     }
     const glm::vec2 span = parentBox.Size();
     const glm::vec2 lo = parentBox.min + span * anchorMin;
     const glm::vec2 hi = parentBox.min + span * anchorMax;
-    const glm::vec2 full = (hi - lo) + size;
+    glm::vec2 offset = position;
+    glm::vec2 extra = size;
+    bool grows = false;
+    if (grow != 1.0f) {
+        if (parentGrown) {
+            offset *= grow;
+            extra *= grow;
+        } else {
+            const GameObject& object = gameObject();
+            grows = object.GetComponent<Button>() || object.GetComponent<InputField>() || object.GetComponent<Text>();
+            if (grows) {
+                for (int axis = 0; axis < 2; ++axis) {
+                    if (anchorMin[axis] == anchorMax[axis]) extra[axis] *= grow;
+                }
+            }
+        }
+    }
+    grown = parentGrown || grows;
+    const glm::vec2 full = (hi - lo) + extra;
     const glm::vec2 anchorPoint = lo + (hi - lo) * pivot;
-    const glm::vec2 origin = anchorPoint + position - full * pivot;
-    return UiBox{origin, origin + full};
+    glm::vec2 origin = anchorPoint + offset - full * pivot;
+    glm::vec2 end = origin + full;
+    if (grows) {
+        // Cut back to the parent along each axis it lay inside as laid out: the side its pivot holds stays where
+        // it was, so aligned text keeps its alignment.
+        const glm::vec2 laidFull = (hi - lo) + size;
+        const glm::vec2 laidOrigin = anchorPoint + position - laidFull * pivot;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (laidOrigin[axis] < parentBox.min[axis] || laidOrigin[axis] + laidFull[axis] > parentBox.max[axis]) {
+                continue;
+            }
+            origin[axis] = std::max(origin[axis], parentBox.min[axis]);
+            end[axis] = std::min(end[axis], parentBox.max[axis]);
+        }
+    }
+    return UiBox{origin, end};
 }
 
 UiBox UiRect::ScreenBox(glm::vec2 screen) const {
@@ -214,6 +257,7 @@ void ParseRichText(std::string_view text, float baseSize, glm::vec3 baseColor, s
 
 bool Button::Click() {
     if (!interactable || !IsActiveAndEnabled() || !onClick) return false;
+    ++clicks;
     onClick();
     return true;
 }

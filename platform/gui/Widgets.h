@@ -43,11 +43,18 @@ public:
     glm::vec2 referenceSize{1080.0f, 1920.0f};
     int order = 0;
     CanvasScale scaleMode = CanvasScale::Blend;
+    // How much larger than laid out text and controls are drawn (a player's setting; 1 draws the layout as
+    // authored). See UiRect::Resolve for what grows and how it stays inside its parent.
+    float interfaceScale = 1.0f;
 
     Canvas() = default;
     // A clone has the fields, never the original's place in the list of active canvases.
     Canvas(const Canvas& other)
-        : Component(other), referenceSize(other.referenceSize), order(other.order), scaleMode(other.scaleMode) {}
+        : Component(other),
+          referenceSize(other.referenceSize),
+          order(other.order),
+          scaleMode(other.scaleMode),
+          interfaceScale(other.interfaceScale) {}
     ~Canvas() override;
     void OnActivate() override;
     void OnDeactivate() override;
@@ -78,11 +85,21 @@ public:
     }
 
     // The rectangle in reference pixels of the canvas above it, resolved through ancestor UiRects.
+    //
+    // With the canvas's interfaceScale s above 1, text and controls grow: an object with a Button, an InputField
+    // or a Text (and no such ancestor below the canvas) grows by s around its pivot along each axis its anchors
+    // do not stretch, and everything under it keeps its place and size within it, scaled by s. A grown rectangle
+    // that lay inside its parent as laid out is cut back to it, so a layout that fits the screen still fits (and
+    // the side a pivot holds stays put, so aligned text keeps its alignment).
     UiBox Resolve(glm::vec2 canvasSize) const;
     // The rectangle in screen pixels, or an empty box when no Canvas is above it.
     UiBox ScreenBox(glm::vec2 screen) const;
     // The canvas this rectangle belongs to (nearest ancestor with one), or null.
     const Canvas* OwnerCanvas() const;
+
+private:
+    // `grown`: this rectangle or one above it grew by `grow`.
+    UiBox Resolve(glm::vec2 canvasSize, float grow, bool& grown) const;
 };
 
 enum class TextAlign : uint8_t { Left, Center, Right };
@@ -133,6 +150,7 @@ class Button final : public Component {
 public:
     bool interactable = true;
     std::function<void()> onClick;
+    int clicks = 0;  // clicks taken, for tests
 
     // A click from the pointer (or a test). Returns whether it was taken.
     bool Click();

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/render/Camera.h"
@@ -11,6 +12,8 @@
 namespace lr {
 
 void CameraShake::Shake(float amount, float duration) {
+    if (!allowed) return;
+    EventLog::Emit("shake", {{"amount", amount}, {"duration", duration}});
     StopRoutine(routine);
     ++shakes;
     routine = StartRoutine(Run(amount, duration));

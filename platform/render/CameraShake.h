@@ -10,7 +10,11 @@ namespace lr {
 
 class CameraShake final : public Component {
 public:
+    // A player's setting may turn shaking off: Shake then does nothing.
+    bool allowed = true;
+
     // Shakes by up to `amount` world units for `duration` seconds of game time; a new shake replaces a running one.
+    // Logged as a `shake` event.
     void Shake(float amount, float duration);
     bool IsShaking() const { return shaking; }
     // Number of shakes started, for tests and the run report.

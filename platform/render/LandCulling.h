@@ -19,7 +19,7 @@ struct LandView {
     glm::vec3 eye{0.0f};  // the camera's position
     float pivotZ = 0.0f;  // where the bend starts (points at or behind it are not moved)
     float drop = 0.0f;    // how far a point sinks per squared unit of distance past the pivot (≤ 0: no crest)
-    float landY = 0.0f;   // the lowest top of the land and the track bed, before the bend
+    float landY = 0.0f;   // the lowest top of the land and of what closes it, before the bend
     // Where the land lies: x in ±halfWidth, z from nearZ to farZ.
     float halfWidth = 0.0f;
     float nearZ = 0.0f, farZ = 0.0f;

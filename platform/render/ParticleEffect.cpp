@@ -5,20 +5,22 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 
 namespace lr {
 namespace {
 
-std::vector<ParticleEffect*>& DrawnList() {
-    static std::vector<ParticleEffect*> drawn;
-    return drawn;
-}
+// The engine's effects: the drawn ones, and the seed the next effect made gets.
+struct ParticleEffects {
+    std::vector<ParticleEffect*> drawn;
+    uint32_t seedCounter = 0x9E3779B9u;
+};
 
 // Each effect gets its own seed, in creation order, so a seeded run sees the same sparks every time.
-uint32_t NextSeed() {
-    static uint32_t counter = 0x9E3779B9u;
+uint32_t NextSeed(Engine& engine) {
+    uint32_t& counter = engine.Extension<ParticleEffects>().seedCounter;
     counter = counter * 1664525u + 1013904223u;
     return counter | 1u;
 }
@@ -42,18 +44,22 @@ ParticleEffect::ParticleEffect(const ParticleEffect& other)
 
 ParticleEffect::~ParticleEffect() { Leave(); }
 
-const std::vector<ParticleEffect*>& ParticleEffect::Drawn() { return DrawnList(); }
+const std::vector<ParticleEffect*>& ParticleEffect::Drawn(Engine& engine) {
+    return engine.Extension<ParticleEffects>().drawn;
+}
+
+const std::vector<ParticleEffect*>& ParticleEffect::Drawn() { return Drawn(Engine::Current()); }
 
 void ParticleEffect::OnCreate() {
-    randomState = NextSeed();
+    randomState = NextSeed(gameObject().engine());
     particles.resize(static_cast<size_t>(std::max(maxParticles, 1)));
 }
 
 void ParticleEffect::OnActivate() {
     if (drawnIndex >= 0) return;
-    std::vector<ParticleEffect*>& drawn = DrawnList();
-    drawnIndex = static_cast<int32_t>(drawn.size());
-    drawn.push_back(this);
+    drawnList = &gameObject().engine().Extension<ParticleEffects>().drawn;
+    drawnIndex = static_cast<int32_t>(drawnList->size());
+    drawnList->push_back(this);
 }
 
 void ParticleEffect::OnDeactivate() {
@@ -65,12 +71,13 @@ void ParticleEffect::OnDeactivate() {
 
 void ParticleEffect::Leave() {
     if (drawnIndex < 0) return;
-    std::vector<ParticleEffect*>& drawn = DrawnList();
+    std::vector<ParticleEffect*>& drawn = *drawnList;
     ParticleEffect* last = drawn.back();
     drawn[static_cast<size_t>(drawnIndex)] = last;
     last->drawnIndex = drawnIndex;
     drawn.pop_back();
     drawnIndex = -1;
+    drawnList = nullptr;
 }
 
 void ParticleEffect::Play() {

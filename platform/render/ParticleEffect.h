@@ -6,8 +6,8 @@
 // run.
 //
 // Positions are world units. An effect emits from its object's world position; with `followObject` its living
-// particles move with the object (a trail around the runner), otherwise they stay where they were born (a burst
-// left behind on the track).
+// particles move with the object (a trail around a moving thing), otherwise they stay where they were born (a burst
+// left behind where it happened).
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +17,8 @@
 #include "platform/core/Component.h"
 
 namespace lr {
+
+class Engine;
 
 class ParticleEffect final : public Component {
 public:
@@ -61,7 +63,10 @@ public:
     // Number of Play calls, for tests and the run report.
     int PlayCount() const { return plays; }
 
-    // Every effect that is active now, in no particular order. The renderer walks this for living particles.
+    // Every effect of `engine` that is active now, in no particular order. The renderer walks this for living
+    // particles. The list is the engine's own (an engine extension).
+    static const std::vector<ParticleEffect*>& Drawn(Engine& engine);
+    // Of the current engine.
     static const std::vector<ParticleEffect*>& Drawn();
 
     void OnCreate() override;
@@ -84,6 +89,7 @@ private:
     float emitTime = 0.0f;  // seconds since Play
     uint32_t randomState = 0;
     int plays = 0;
+    std::vector<ParticleEffect*>* drawnList = nullptr;  // the engine's list while drawn
     int32_t drawnIndex = -1;
 };
 

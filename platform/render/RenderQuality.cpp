@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Engine.h"
+
 namespace lr {
 namespace {
 
@@ -20,10 +22,7 @@ struct QualityState {
     RenderQuality current = QualityPreset(QualitySettings::kLevelCount - 1);
 };
 
-QualityState& State() {
-    static QualityState state;
-    return state;
-}
+QualityState& State() { return Engine::Current().Extension<QualityState>(); }
 
 }  // namespace
 
@@ -50,5 +49,7 @@ int QualitySettings::GetQualityLevel() { return State().level; }
 const RenderQuality& QualitySettings::Current() { return State().current; }
 
 void QualitySettings::Override(const RenderQuality& quality) { State().current = quality; }
+
+const RenderQuality& QualitySettings::Of(Engine& engine) { return engine.Extension<QualityState>().current; }
 
 }  // namespace lr

@@ -1,6 +1,6 @@
 #pragma once
-// Figures of the last rendered frame and of the run so far, for the run report and the benchmark. Written by the
-// renderer at the end of each frame it draws; plain data, no OpenGL, readable from anywhere on the main thread.
+// Figures of the last rendered frame and of the run so far, for the run report and the benchmark. Kept by the
+// render service (RenderService::Stats) at the end of each frame it draws; plain data, no OpenGL.
 
 #include <cstdint>
 
@@ -19,10 +19,6 @@ struct RenderStats {
     int worstDrawCalls = 0;
 
     double AverageRenderMicros() const { return frames ? totalRenderMicros / static_cast<double>(frames) : 0.0; }
-
-    // The figures of the current renderer (zeros when nothing has been drawn).
-    static const RenderStats& Last();
-    static RenderStats& Writable();
 };
 
 }  // namespace lr

@@ -1,16 +1,11 @@
 #pragma once
-// What the renderer draws for a scene object: a visual kind, a flat colour and a size. The object's world
-// transform places it; the renderer builds the kind's low-poly shape in code at that size. Drawn while the
-// component is active and enabled on an object that is active in the hierarchy.
+// What the renderer draws for a scene object: a look, a flat colour, a size, an opacity and a variant. The object's
+// world transform places it; the look's drawer (RenderRegistry) turns it into mesh instances at that size. Drawn
+// while the component is active and enabled on an object that is active in the hierarchy; a Renderable without a
+// look (kNoLook) is not drawn.
 //
-// Sizes are local units of the object (its scale applies on top), laid out like the colliders beside them:
-//   - boxes (Track, Building, Bridge, Train, MovingTrain, Bus, Bush, LowBarrier, HighBarrier, Ramp, Pole):
-//     full edge lengths (x across, y up, z along the track) around the object's origin;
-//   - figures (Runner, Guard): y is the standing height, feet at the object's origin, facing +z; a figure is posed
-//     by the Animator on its object or the nearest ancestor with one (each character is a child of the runner);
-//   - Coin: x is the diameter, z the thickness, centred on the origin;
-//   - Pickup: a power-up, x the size of its crate, centred on the origin; it turns and bobs in place;
-//   - Marker: a flat disc on the ground, x its diameter (the runner's blob shadow).
+// What the size and the variant mean is the look's to say (the game's looks document theirs); sizes are local
+// units of the object, so its scale applies on top.
 
 #include <cstdint>
 #include <vector>
@@ -18,27 +13,11 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/render/RenderRegistry.h"
 
 namespace lr {
 
-enum class VisualKind : uint8_t {
-    Track,
-    Building,
-    Bridge,
-    Pole,
-    Train,
-    MovingTrain,
-    Bus,
-    Bush,
-    LowBarrier,
-    HighBarrier,
-    Ramp,
-    Coin,
-    Pickup,
-    Runner,
-    Guard,
-    Marker,
-};
+class Engine;
 
 // A look that can be swapped onto a renderable as a whole: its colour and how opaque it is.
 struct RenderMaterial {
@@ -48,27 +27,30 @@ struct RenderMaterial {
 
 class Renderable final : public Component {
 public:
-    VisualKind kind = VisualKind::Marker;
+    LookId look = kNoLook;  // which registered look draws it
     glm::vec3 color{1.0f};  // linear RGB, 0..1
-    glm::vec3 size{1.0f};   // local units, see above
+    glm::vec3 size{1.0f};   // local units; the look says what each axis means
     float opacity = 1.0f;   // below 1 the object is drawn see-through, blended over what is behind it
-    uint8_t variant = 0;    // which look of its kind: for Runner the character, 0, 1 or 2
+    uint8_t variant = 0;    // which variant of its look, where the look has some
 
     Renderable() = default;
     // A clone has the fields, never the original's place in the list of drawn objects.
     Renderable(const Renderable& other)
         : Component(other),
-          kind(other.kind),
+          look(other.look),
           color(other.color),
           size(other.size),
           opacity(other.opacity),
           variant(other.variant) {}
     ~Renderable() override;
 
-    // Every Renderable that is drawn now, in no particular order. The renderer walks this instead of the scene.
+    // Every Renderable of `engine` that is drawn now, in no particular order. The renderer walks this instead of
+    // the scene. The list is the engine's own (an engine extension).
+    static const std::vector<Renderable*>& Drawn(Engine& engine);
+    // Of the current engine.
     static const std::vector<Renderable*>& Drawn();
     // Makes room for `count` drawn objects up front, so activations in play do not reach the heap.
-    static void Reserve(size_t count);
+    static void Reserve(Engine& engine, size_t count);
 
     void SetMaterial(const RenderMaterial& material) {
         color = material.color;
@@ -80,6 +62,7 @@ public:
 
 private:
     void Leave();
+    std::vector<Renderable*>* drawnList = nullptr;  // the engine's list while drawn
     int32_t drawnIndex = -1;
 };
 

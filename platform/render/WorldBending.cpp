@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace lr {
@@ -14,34 +15,40 @@ glm::vec3 WorldBendingController::PivotPoint() const {
 glm::vec3 WorldBendingController::Bend(const glm::vec3& worldPoint) const {
     const float ahead = std::max(0.0f, worldPoint.z - PivotPoint().z);
     const float amount = ahead * ahead * kBendScale;
-    return worldPoint + glm::vec3(leftRightSize * amount, upDownSize * amount, 0.0f);
+    const glm::vec2 sizes = DrawnSizes();
+    return worldPoint + glm::vec3(sizes.x * amount, sizes.y * amount, 0.0f);
 }
 
-// Made on first use, so a parameter can be looked up from any static initialiser.
-std::vector<RenderParams::Property>& RenderParams::Table() {
-    static std::vector<Property> properties;
-    return properties;
+std::vector<RenderParams::Property>& RenderParams::Current() { return Engine::Current().Extension<Table>().properties; }
+
+const std::vector<RenderParams::Property>& RenderParams::Of(Engine& engine) {
+    return engine.Extension<Table>().properties;
 }
 
-int RenderParams::PropertyCount() { return static_cast<int>(Table().size()); }
-
-int RenderParams::PropertyToID(std::string_view name) {
-    std::vector<Property>& properties = Table();
+int RenderParams::Find(const std::vector<Property>& properties, std::string_view name) {
     for (size_t i = 0; i < properties.size(); ++i) {
         if (properties[i].name == name) return static_cast<int>(i);
     }
+    return -1;
+}
+
+int RenderParams::PropertyCount() { return static_cast<int>(Current().size()); }
+
+int RenderParams::PropertyToID(std::string_view name) {
+    std::vector<Property>& properties = Current();
+    if (const int id = Find(properties, name); id >= 0) return id;
     properties.push_back(Property{std::string(name), 0.0f});
     return static_cast<int>(properties.size() - 1);
 }
 
 void RenderParams::SetGlobalFloat(int id, float value) {
-    if (Valid(id)) Table()[static_cast<size_t>(id)].value = value;
+    if (Valid(id)) Current()[static_cast<size_t>(id)].value = value;
 }
 
-float RenderParams::GetGlobalFloat(int id) { return Valid(id) ? Table()[static_cast<size_t>(id)].value : 0.0f; }
+float RenderParams::GetGlobalFloat(int id) { return Valid(id) ? Current()[static_cast<size_t>(id)].value : 0.0f; }
 
 std::string_view RenderParams::PropertyName(int id) {
-    return Valid(id) ? std::string_view(Table()[static_cast<size_t>(id)].name) : std::string_view();
+    return Valid(id) ? std::string_view(Current()[static_cast<size_t>(id)].name) : std::string_view();
 }
 
 }  // namespace lr

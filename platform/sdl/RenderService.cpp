@@ -17,7 +17,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
 #include "platform/sdl/Gl.h"
 #include "platform/sdl/GlWindow.h"
 
@@ -66,7 +65,7 @@ bool RenderService::Init(std::string& error) {
     if (!scene.Init(window.GlslVersion(), error)) return false;
     if (SceneSize(screen) != screen && !EnsureStretch(error)) return false;
     if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
-    RenderStats::Writable() = RenderStats{};
+    stats = RenderStats{};
     return true;
 }
 
@@ -87,7 +86,9 @@ void RenderService::Render() {
 void RenderService::DrawFrame() {
     const auto start = std::chrono::steady_clock::now();
     const glm::ivec2 size = glm::max(ScreenSize(), glm::ivec2(1));
-    const RenderQuality& quality = QualitySettings::Current();
+    Engine& engine = Engine::Current();
+    const RenderQuality& quality = QualitySettings::Of(engine);
+    const RenderView view = viewSource ? viewSource() : RenderView{};
     const glm::ivec2 sceneSize = SceneSize(size);
 
     int calls = 0;
@@ -117,7 +118,7 @@ void RenderService::DrawFrame() {
                                size.y == sceneSize.y * (size.y / sceneSize.y) &&
                                size.x / sceneSize.x == size.y / sceneSize.y);
         glBindFramebuffer(GL_FRAMEBUFFER, lowResScene.Id());
-        calls += scene.Draw(sceneSize, quality);
+        calls += scene.Draw(sceneSize, quality, view, engine);
         glBindFramebuffer(GL_FRAMEBUFFER, out);
         glViewport(0, 0, size.x, size.y);
         // Every pixel is covered by the picture, so nothing under it needs clearing but a window's depth.
@@ -136,7 +137,7 @@ void RenderService::DrawFrame() {
         ++calls;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, out);
-        calls += scene.Draw(size, quality);
+        calls += scene.Draw(size, quality, view, engine);
     }
     glViewport(0, 0, size.x, size.y);
     const int uiCalls = ui.Draw(size, Time::RealNow());
@@ -154,7 +155,6 @@ void RenderService::DrawFrame() {
     }
 
     const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    RenderStats& stats = RenderStats::Writable();
     stats.renderMicros = micros;
     stats.drawCalls = calls;
     stats.uiDrawCalls = uiCalls;

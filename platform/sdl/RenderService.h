@@ -1,10 +1,11 @@
 #pragma once
-// The rendering service of the engine frame: in its Render step it draws the scene (SceneRenderer) and the user
-// interface (UiRenderer) into the window, or into a framebuffer of its own when there is no display, and keeps
-// RenderStats. A scene below full resolution (the quality preset's resolutionScale) is drawn into a smaller
-// framebuffer and stretched; the interface is always drawn at full resolution on top.
+// The rendering service of the engine frame: in its Render step it draws the scene (SceneRenderer) from the view its
+// view source gives and the user interface (UiRenderer) into the window, or into a framebuffer of its own when there
+// is no display, and keeps RenderStats. A scene below full resolution (the quality preset's resolutionScale) is
+// drawn into a smaller framebuffer and stretched; the interface is always drawn at full resolution on top.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/render/RenderStats.h"
+#include "platform/render/RenderView.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/UiRenderer.h"
@@ -29,7 +32,14 @@ public:
     RenderService(const RenderService&) = delete;
     RenderService& operator=(const RenderService&) = delete;
 
+    // Compiles the shaders and uploads the registered meshes and the glyphs. Needs the engine it will draw (the
+    // quality in force is the engine's).
     bool Init(std::string& error);
+
+    // Where each frame's view comes from: called once a frame drawn, at the moment of drawing (after every hook of
+    // the frame has moved the camera). Without one the scene is not drawn, only the interface.
+    using ViewSource = std::function<RenderView()>;
+    void SetViewSource(ViewSource source) { viewSource = std::move(source); }
 
     // The engine's render step: one frame, unless drawing is paused (SetDrawing(false)).
     void Render() override;
@@ -42,6 +52,8 @@ public:
 
     // Pixels of what is drawn into: the window's drawable size, or the offscreen size.
     glm::ivec2 ScreenSize() const;
+    // The figures of the frames drawn since Init (zeros before the first).
+    const RenderStats& Stats() const { return stats; }
 
     // The last frame's pixels, RGBA, top row first. Offscreen only (the window's back buffer is gone after the
     // swap); false otherwise.
@@ -58,8 +70,10 @@ private:
     GlWindow& window;
     glm::ivec2 offscreenSize;
     bool drawing = true;
+    ViewSource viewSource;
     SceneRenderer scene;
     UiRenderer ui;
+    RenderStats stats;
     GlFramebuffer target;         // offscreen only
     GlFramebuffer lowResScene;    // when the scene is drawn below full resolution
     unsigned stretchProgram = 0;  // draws lowResScene's picture over the whole screen

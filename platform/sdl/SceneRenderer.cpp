@@ -5,13 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
-#include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/WorldBending.h"
@@ -23,7 +18,7 @@ namespace {
 
 constexpr glm::vec3 kSkyTop{0.30f, 0.53f, 0.86f};
 constexpr glm::vec3 kSkyHorizon{0.80f, 0.87f, 0.95f};
-// Toward the sun: high, behind the camera's left shoulder, so fronts facing the runner and the tops are lit.
+// Toward the sun: high, behind the camera's left shoulder, so fronts facing the camera and the tops are lit.
 const glm::vec3 kSunDirection = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.4f));
 
 // Attribute locations shared by the program and the vertex array.
@@ -64,7 +59,7 @@ uniform vec3 uFogColor;
 // Light and fog are worked out per vertex: the faces are flat, so per pixel they would come out the same, and a
 // software rasteriser spends most of a frame in the fragment shader.
 // Faces without a pattern take one colour a triangle, their last vertex's: near the camera (no fog, and no
-// highlight but on rail tops and coins) every vertex of a face has that colour anyway, and far off the fog changes
+// highlight but on shiny faces) every vertex of a face has that colour anyway, and far off the fog changes
 // little across a triangle, so the picture is the same but for a pixel here and there. A software rasteriser then
 // interpolates nothing for most of the screen (a sixteenth of a frame's processor time). Walls with windows keep
 // the smooth colour: their triangles are long, and far off the fog shows where they meet.
@@ -288,43 +283,6 @@ glm::ivec2 SkyRows(const glm::mat4& inverseViewProj) {
     return {first, end};
 }
 
-glm::vec3 Column(const glm::mat4& m, int i) { return glm::vec3(m[i]); }
-
-// The land goes with the camera in steps of its stripes, so they do not swim: where its origin is.
-float GroundZ(const ViewSetup& view) {
-    constexpr float kSnap = 76.0f;
-    return std::floor(view.position.z / kSnap) * kSnap;
-}
-
-SceneRenderer::Instance MakeInstance(const glm::mat4& m, glm::vec3 color, float opacity) {
-    SceneRenderer::Instance instance;
-    for (int r = 0; r < 3; ++r) instance.rows[r] = glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
-    instance.color = glm::vec4(color, opacity);
-    return instance;
-}
-
-MeshId MeshOf(VisualKind kind) {
-    switch (kind) {
-        case VisualKind::Track: return MeshId::Track;
-        case VisualKind::Building: return MeshId::Building;
-        case VisualKind::Bridge: return MeshId::Bridge;
-        case VisualKind::Pole: return MeshId::Pole;
-        case VisualKind::Train:
-        case VisualKind::MovingTrain: return MeshId::Train;
-        case VisualKind::Bus: return MeshId::Bus;
-        case VisualKind::Bush: return MeshId::Bush;
-        case VisualKind::LowBarrier: return MeshId::LowBarrier;
-        case VisualKind::HighBarrier: return MeshId::HighBarrier;
-        case VisualKind::Ramp: return MeshId::Ramp;
-        case VisualKind::Coin: return MeshId::Coin;
-        case VisualKind::Pickup: return MeshId::Pickup;
-        case VisualKind::Marker: return MeshId::Disc;
-        case VisualKind::Runner:
-        case VisualKind::Guard: return MeshId::Box;
-    }
-    return MeshId::Box;
-}
-
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -341,7 +299,8 @@ SceneRenderer::~SceneRenderer() {
 
 glm::vec3 SceneRenderer::HorizonColor() { return kSkyHorizon; }
 
-bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
+bool SceneRenderer::Init(const char* glslVersion, std::string& error, const RenderRegistry& source) {
+    registry = &source;
     const std::string plainVertex = std::string("#define PATTERN 0\n") + kWorldVertex;
     world.id = LinkProgram(glslVersion, plainVertex.c_str(), kPlainFragment, "world", error);
     if (!world.id) return false;
@@ -354,7 +313,6 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
     }
     sky.id = LinkProgram(glslVersion, kSkyVertex, kSkyFragment, "sky", error);
     if (!sky.id) return false;
-    curveParam = RenderParams::PropertyToID("_CurveStrength");
     for (Program* program : {&world, &patterned[0], &patterned[1], &sky}) {
         const GLuint id = program->id;
         program->viewProj = glGetUniformLocation(id, "uViewProj");
@@ -367,9 +325,10 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
         program->skyTop = glGetUniformLocation(id, "uSkyTop");
         program->skyHorizon = glGetUniformLocation(id, "uSkyHorizon");
         program->invViewProj = glGetUniformLocation(id, "uInvViewProj");
+        program->params.reserve(8);
+        program->paramNames.reserve(8);
     }
 
-    meshes = BuildMeshes();
     glGenVertexArrays(1, &vao);
     glGenVertexArrays(1, &skyVao);
     glGenBuffers(1, &vertexBuffer);
@@ -377,8 +336,6 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
     glGenBuffers(1, &instanceBuffer);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.vertices.size() * sizeof(MeshVertex)),
-                 meshes.vertices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(MeshVertex);
     glEnableVertexAttribArray(kPosition);
     glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride,
@@ -393,322 +350,69 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& error) {
     glVertexAttribPointer(kSurface, 1, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(MeshVertex, surface)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices.size() * sizeof(uint32_t)),
-                 meshes.indices.data(), GL_STATIC_DRAW);
-    // The driver has its copies; only the ranges are needed from here on.
-    std::vector<MeshVertex>().swap(meshes.vertices);
-    std::vector<uint32_t>().swap(meshes.indices);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (unsigned a = kRow0; a <= kTint; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
-
-    for (auto& list : solid) list.reserve(512);
-    transparent.reserve(512);
-    upload.reserve(4096);
+    UploadMeshes();
     return true;
 }
 
-ViewSetup SceneRenderer::ViewFor(glm::ivec2 size) {
-    ViewSetup setup;
-    const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
-    float fov = 60.0f;
-    float nearClip = 0.3f;
-    glm::vec3 position(0.0f, 4.0f, -6.0f);
-    glm::quat rotation = glm::quat(glm::radians(glm::vec3(15.0f, 0.0f, 0.0f)));
-    if (Engine::HasCurrent()) {
-        if (const Camera* camera = Engine::Current().FindComponent<Camera>(); camera && camera->IsActiveAndEnabled()) {
-            position = camera->transform().Position() + camera->shakeOffset;
-            rotation = camera->transform().Rotation();
-            fov = camera->fieldOfView;
-            nearClip = camera->nearClip;
-            setup.farClip = camera->farClip;
-            setup.hasCamera = true;
-        }
+void SceneRenderer::UploadMeshes() {
+    MeshSet meshes = BuildMeshes(*registry);
+    meshGeneration = registry->MeshGeneration();
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.vertices.size() * sizeof(MeshVertex)),
+                 meshes.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices.size() * sizeof(uint32_t)),
+                 meshes.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The driver has its copies; only the ranges are needed from here on.
+    ranges = meshes.ranges;
+    drawList.Init(*registry, meshes.ranges);
+    // Priming draws every mesh once: one instance each, at its own place in the buffer.
+    primeInstances.assign(ranges.size(), MeshInstance{});
+    primeBatches.clear();
+    for (size_t mesh = 0; mesh < ranges.size(); ++mesh) {
+        primeBatches.push_back({static_cast<MeshId>(mesh), static_cast<uint32_t>(mesh), 1});
     }
-    const glm::vec3 right = rotation * glm::vec3(1, 0, 0);
-    const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
-    const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
-    // The world is left-handed (x right, y up, z ahead): eye space takes right, up and backward as its axes.
-    glm::mat4 view(1.0f);
-    for (int i = 0; i < 3; ++i) {
-        view[i][0] = right[i];
-        view[i][1] = up[i];
-        view[i][2] = -forward[i];
-    }
-    view[3][0] = -glm::dot(right, position);
-    view[3][1] = -glm::dot(up, position);
-    view[3][2] = glm::dot(forward, position);
-    setup.view = view;
-    setup.projection = glm::perspective(glm::radians(std::clamp(fov, 1.0f, 179.0f)), aspect, std::max(nearClip, 0.01f),
-                                        std::max(setup.farClip, nearClip + 1.0f));
-    setup.position = position;
-    setup.forward = forward;
-    return setup;
+    primedFramebuffer = -1;
 }
 
-void SceneRenderer::Add(MeshId mesh, const glm::mat4& model, glm::vec3 color, float opacity, const ViewSetup& view) {
-    if (opacity <= 0.0f) return;
-    // The land is what hides, and the distant city is not bent.
-    if (land.Active() && mesh != MeshId::Ground && mesh != MeshId::Skyline) {
-        const MeshRange& range = meshes.Range(mesh);
-        const glm::vec3 center(model * glm::vec4((range.lo + range.hi) * 0.5f, 1.0f));
-        const glm::vec3 size = (range.hi - range.lo) * 0.5f;
-        const glm::vec3 half = glm::abs(Column(model, 0)) * size.x + glm::abs(Column(model, 1)) * size.y +
-                               glm::abs(Column(model, 2)) * size.z;
-        if (land.Hides(center - half, center + half)) return;
+void SceneRenderer::BindParams(Program& program, Engine& engine) {
+    // Every global render parameter reaches the uniform of the same name, wherever a shader declares one. The
+    // locations are kept by name: another engine may number its parameters otherwise.
+    const std::vector<RenderParams::Property>& table = RenderParams::Of(engine);
+    if (program.params.size() > table.size()) {
+        program.params.clear();
+        program.paramNames.clear();
     }
-    const Instance instance = MakeInstance(model, color, std::min(opacity, 1.0f));
-    if (opacity < 1.0f) {
-        const float distance = glm::length(glm::vec3(model[3]) - view.position);
-        transparent.push_back({distance, static_cast<uint32_t>(mesh), instance});
-    } else {
-        solid[static_cast<size_t>(mesh)].push_back(instance);
+    for (size_t id = 0; id < table.size(); ++id) {
+        if (id < program.params.size() && program.paramNames[id] == table[id].name) continue;
+        if (id >= program.params.size()) {
+            program.params.push_back(-1);
+            program.paramNames.emplace_back();
+        }
+        program.paramNames[id] = table[id].name;
+        program.params[id] = glGetUniformLocation(program.id, table[id].name.c_str());
+    }
+    for (size_t id = 0; id < table.size(); ++id) {
+        if (program.params[id] >= 0) glUniform1f(program.params[id], table[id].value);
     }
 }
 
-void SceneRenderer::CollectOne(const Renderable& r, const ViewSetup& view, const RenderQuality& quality) {
-    const glm::mat4& m = r.transform().LocalToWorld();
-    const glm::vec3 center(m[3]);
-    // Rough culling by a bounding sphere: too far, or wholly behind the camera.
-    const glm::vec3 extent =
-        r.size * glm::vec3(glm::length(Column(m, 0)), glm::length(Column(m, 1)), glm::length(Column(m, 2)));
-    const float radius = glm::length(extent) * 0.5f + 1.0f;
-    const glm::vec3 toward = center - view.position;
-    const float reach = std::min(quality.drawDistance, view.farClip);
-    if (glm::length(toward) - radius > reach || glm::dot(toward, view.forward) < -radius) return;
-
-    const float opacity = r.opacity;
-    switch (r.kind) {
-        case VisualKind::Track: {
-            // The bed is laid in segments of about kTrackSegment, so sleepers keep their spacing on any length.
-            const float length = std::max(r.size.z, 0.01f);
-            const int count = std::max(1, static_cast<int>(std::lround(length / kTrackSegment)));
-            const float piece = length / static_cast<float>(count);
-            for (int i = 0; i < count; ++i) {
-                const float z = -length * 0.5f + piece * (static_cast<float>(i) + 0.5f);
-                const glm::mat4 part = glm::scale(glm::translate(m, {0.0f, 0.0f, z}), {r.size.x, r.size.y, piece});
-                const glm::vec3 partCenter(part[3]);
-                const glm::vec3 to = partCenter - view.position;
-                if (glm::length(to) - piece > reach || glm::dot(to, view.forward) < -piece - r.size.x) continue;
-                const MeshId mesh = glm::length(to) > kTrackDetailDistance ? MeshId::TrackFar : MeshId::Track;
-                Add(mesh, part, r.color, opacity, view);
-            }
-            return;
-        }
-        case VisualKind::Ramp: {
-            // The content's ramp is the tilted slab the runner climbs; it is drawn as the wedge under it.
-            const glm::vec3 low(m * glm::vec4(0.0f, r.size.y * 0.5f, -r.size.z * 0.5f, 1.0f));
-            const glm::vec3 high(m * glm::vec4(0.0f, r.size.y * 0.5f, r.size.z * 0.5f, 1.0f));
-            const float rise = high.y - low.y;
-            if (rise > 0.05f) {
-                glm::mat4 wedge = glm::translate(glm::mat4(1.0f), {center.x, low.y, (low.z + high.z) * 0.5f});
-                wedge = glm::scale(wedge, {extent.x, rise, std::abs(high.z - low.z)});
-                Add(MeshId::Ramp, wedge, r.color, opacity, view);
-            } else {
-                Add(MeshId::Box, glm::scale(m, r.size), r.color, opacity, view);
-            }
-            return;
-        }
-        case VisualKind::Runner:
-        case VisualKind::Guard: {
-            FigureAction action = FigureAction::Idle;
-            float phase = 0.0f;
-            float seconds = 0.0f;
-            const Animator* animator = nullptr;
-            for (const GameObject* o = &r.gameObject(); o && !animator; o = o->Parent()) {
-                animator = o->GetComponent<Animator>();
-            }
-            if (animator && animator->Controller()) {
-                action = ActionOfPose(animator->CurrentPose(0));
-                phase = animator->NormalizedTime(0);
-                seconds = animator->StateTime(0);
-            } else {
-                phase = 0.0f;
-            }
-            constexpr FigureStyle kCharacters[] = {FigureStyle::Runner, FigureStyle::Runner2, FigureStyle::Runner3};
-            const FigureStyle style = r.kind == VisualKind::Guard ? FigureStyle::Guard : kCharacters[r.variant % 3];
-            PoseFigure(style, action, phase, seconds, r.color, figure);
-            const glm::mat4 base = glm::scale(m, glm::vec3(r.size.y));
-            for (const FigureSegment& segment : figure)
-                Add(MeshId::Box, base * segment.local, segment.color, opacity, view);
-            return;
-        }
-        case VisualKind::Pickup: {
-            // Turning and bobbing on game time, so it stands still in a pause and a seeded run looks the same.
-            const float t = static_cast<float>(Time::Now());
-            glm::mat4 pickup = glm::translate(m, {0.0f, 0.12f * std::sin(t * 3.0f), 0.0f});
-            pickup = glm::rotate(pickup, t * 2.2f, glm::vec3(0.0f, 1.0f, 0.0f));
-            Add(MeshId::Pickup, glm::scale(pickup, glm::vec3(r.size.x)), r.color, opacity, view);
-            return;
-        }
-        case VisualKind::Coin: {
-            const MeshId mesh = glm::length(toward) > kCoinDetailDistance ? MeshId::CoinFar : MeshId::Coin;
-            Add(mesh, glm::scale(m, r.size), r.color, opacity, view);
-            return;
-        }
-        case VisualKind::Marker:
-            if (!quality.blobShadows) return;
-            Add(MeshId::Disc, glm::scale(m, {r.size.x, 1.0f, r.size.x}), r.color, opacity, view);
-            return;
-        case VisualKind::Bridge:
-            Add(MeshId::Bridge, glm::scale(m, r.size), r.color, opacity, view);
-            if (quality.detail && center.y > 1.0f) {
-                // Piers from the deck down to the street on both sides of the track.
-                const float deckBottom = center.y - extent.y * 0.5f;
-                for (float side : {-1.0f, 1.0f}) {
-                    const glm::vec3 at(center.x + side * (extent.x * 0.5f - 0.8f), deckBottom * 0.5f, center.z);
-                    glm::mat4 pier = glm::translate(glm::mat4(1.0f), at);
-                    pier = glm::scale(pier, {1.2f, deckBottom, std::min(extent.z * 0.6f, 2.0f)});
-                    Add(MeshId::Box, pier, r.color * 0.8f, opacity, view);
-                }
-            }
-            return;
-        case VisualKind::Pole:
-            Add(MeshId::Pole, glm::scale(m, r.size), r.color, opacity, view);
-            if (quality.detail) {
-                // An arm over the nearest lane carries the overhead wire.
-                const glm::vec3 top(m * glm::vec4(0.0f, r.size.y * 0.5f, 0.0f, 1.0f));
-                const float inward = top.x > 0.0f ? -1.0f : 1.0f;
-                glm::mat4 arm = glm::translate(glm::mat4(1.0f), top + glm::vec3(inward * 1.4f, -0.25f, 0.0f));
-                arm = glm::scale(arm, {2.8f, 0.14f, 0.14f});
-                Add(MeshId::Box, arm, r.color * 0.85f, opacity, view);
-            }
-            return;
-        default: Add(MeshOf(r.kind), glm::scale(m, r.size), r.color, opacity, view); return;
-    }
-}
-
-void SceneRenderer::CollectParticles(const ViewSetup& view) {
-    for (const ParticleEffect* effect : ParticleEffect::Drawn()) {
-        const int alive = effect->AliveCount();
-        for (int i = 0; i < alive; ++i) {
-            const ParticleEffect::Particle& p = effect->ParticleAt(i);
-            const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
-            const float size = effect->size * (1.0f - t * 0.67f);
-            glm::mat4 model = glm::translate(glm::mat4(1.0f), effect->WorldPosition(i));
-            // Each spark turns as it flies, so the octahedra glint.
-            model = glm::rotate(model, p.age * 6.0f + static_cast<float>(i), glm::vec3(0.3f, 1.0f, 0.2f));
-            model = glm::scale(model, glm::vec3(size));
-            // Always blended: sparks fade out.
-            const float opacity = std::min(effect->color.a * (1.0f - t), 0.999f);
-            Add(MeshId::Spark, model, glm::vec3(effect->color), opacity, view);
-        }
-    }
-}
-
-// Track beds meet end to end, give or take rounding.
-constexpr float kCoverSlack = 0.01f;
-
-bool SceneRenderer::TrackCover::Covers(float z0, float z1) const {
-    for (int i = 0; i < count; ++i) {
-        const glm::vec2& span = spans[static_cast<size_t>(i)];
-        if (span.x <= z0 + kCoverSlack && span.y >= z1 - kCoverSlack) return true;
-    }
-    return false;
-}
-
-SceneRenderer::TrackCover SceneRenderer::CoveredByTrack() {
-    // The stretches of z the track bed covers across the land's opening: an upright, solid bed on x = 0 at least
-    // the opening's width, its top at or above the land and its bottom below it, so its sides close the opening.
-    TrackCover cover;
-    for (const Renderable* r : Renderable::Drawn()) {
-        if (r->kind != VisualKind::Track || r->opacity < 1.0f) continue;
-        const glm::mat4& m = r->transform().LocalToWorld();
-        const glm::vec3 axisX = Column(m, 0);
-        const glm::vec3 axisY = Column(m, 1);
-        const glm::vec3 axisZ = Column(m, 2);
-        const bool upright = std::abs(axisX.y) + std::abs(axisX.z) < 1e-3f * glm::length(axisX) &&
-                             std::abs(axisZ.x) + std::abs(axisZ.y) < 1e-3f * glm::length(axisZ);
-        const glm::vec3 center(m[3]);
-        const glm::vec3 half = 0.5f * r->size * glm::vec3(std::abs(axisX.x), glm::length(axisY), std::abs(axisZ.z));
-        if (!upright || std::abs(center.x) > 0.05f || half.x * 2.0f < kGroundOpening + 0.1f ||
-            center.y + half.y < kGroundY || center.y - half.y > kGroundY) {
-            continue;
-        }
-        if (cover.count == static_cast<int>(cover.spans.size())) break;  // more beds than the land needs to know of
-        cover.spans[static_cast<size_t>(cover.count++)] = {center.z - half.z, center.z + half.z};
-    }
-    // Joined where they meet or overlap, so a row across two patches counts as covered.
-    std::sort(cover.spans.begin(), cover.spans.begin() + cover.count,
-              [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x; });
-    size_t joined = 0;
-    for (size_t i = 0; i < static_cast<size_t>(cover.count); ++i) {
-        const glm::vec2 span = cover.spans[i];
-        if (joined > 0 && span.x <= cover.spans[joined - 1].y + kCoverSlack) {
-            cover.spans[joined - 1].y = std::max(cover.spans[joined - 1].y, span.y);
-        } else {
-            cover.spans[joined++] = span;
-        }
-    }
-    cover.count = static_cast<int>(joined);
-    return cover;
-}
-
-void SceneRenderer::SetLand(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend) {
-    LandView v;
-    v.eye = view.position;
-    v.pivotZ = pivot.z;
-    v.drop = RenderParams::GetGlobalFloat(curveParam) - bend.y;
-    // The land's opening is closed by beds whose tops are at or above the land, or by GroundRow at it
-    // (CoveredByTrack), so nothing of the land's surface is lower.
-    v.landY = kGroundY;
-    const float groundZ = GroundZ(view);
-    v.halfWidth = kGroundExtent;
-    v.nearZ = groundZ + kGroundNearZ;
-    v.farZ = groundZ + kGroundExtent;
-    // The land's rows, and a bed segment (at most one and a half kTrackSegment long, see CollectOne).
-    v.pieceLength = std::max(kGroundRowLength, 1.5f * kTrackSegment);
-    land.Set(v);
-}
-
-void SceneRenderer::Collect(const ViewSetup& view, const RenderQuality& quality) {
-    for (auto& list : solid) list.clear();
-    transparent.clear();
-    // The land and the distant city go with the camera; the land snaps to its stripes so they do not swim.
-    const glm::vec3 groundAt(0.0f, kGroundY, GroundZ(view));
-    constexpr glm::vec3 kLand{0.47f, 0.5f, 0.42f};
-    Add(MeshId::Ground, glm::translate(glm::mat4(1.0f), groundAt), kLand, 1.0f, view);
-    // The land is open under the track bed, where it would only be drawn to be hidden; the rows of the opening
-    // that no bed covers (behind the start of the world, past the last patch) are filled.
-    const TrackCover cover = CoveredByTrack();
-    for (int row = 0; row < kGroundRows; ++row) {
-        const float z0 = groundAt.z + kGroundNearZ + kGroundRowLength * static_cast<float>(row);
-        if (cover.Covers(z0, z0 + kGroundRowLength)) continue;
-        Add(MeshId::GroundRow, glm::translate(glm::mat4(1.0f), {0.0f, kGroundY, z0}), kLand * GroundRowShade(row), 1.0f,
-            view);
-    }
-    if (quality.skyline) {
-        Add(MeshId::Skyline, glm::translate(glm::mat4(1.0f), {view.position.x, 0.0f, view.position.z}), glm::vec3(1.0f),
-            1.0f, view);
-    }
-    for (const Renderable* r : Renderable::Drawn()) CollectOne(*r, view, quality);
-    if (quality.particles) CollectParticles(view);
-}
-
-void SceneRenderer::BindParams(Program& program) {
-    // Every global render parameter reaches the uniform of the same name, wherever a shader declares one.
-    const int count = RenderParams::PropertyCount();
-    while (static_cast<int>(program.params.size()) < count) {
-        const std::string_view name = RenderParams::PropertyName(static_cast<int>(program.params.size()));
-        // Names come from std::string storage, so they end in a null.
-        program.params.push_back(glGetUniformLocation(program.id, name.data()));
-    }
-    for (int id = 0; id < count; ++id) {
-        if (program.params[static_cast<size_t>(id)] >= 0) {
-            glUniform1f(program.params[static_cast<size_t>(id)], RenderParams::GetGlobalFloat(id));
-        }
-    }
-}
-
-int SceneRenderer::DrawBatches(size_t instanceOffset) {
+int SceneRenderer::DrawBatches(const std::vector<InstanceBatch>& batches) {
     int calls = 0;
     unsigned current = 0;
-    for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
-        if (batchCount[mesh] == 0) continue;
-        const Surface pattern = meshes.ranges[mesh].pattern;
+    for (const InstanceBatch& batch : batches) {
+        if (batch.count == 0) continue;
+        const MeshRange& range = ranges[batch.mesh];
+        const Surface pattern = range.pattern;
         const unsigned program = pattern == Surface::Plain             ? world.id
                                  : pattern == Surface::BuildingWindows ? patterned[0].id
                                                                        : patterned[1].id;
@@ -716,18 +420,18 @@ int SceneRenderer::DrawBatches(size_t instanceOffset) {
             glUseProgram(program);
             current = program;
         }
-        const size_t first = instanceOffset + batchStart[mesh];
-        const GLsizei stride = sizeof(Instance);
+        const size_t first = batch.first;
+        const GLsizei stride = sizeof(MeshInstance);
         for (unsigned a = 0; a < 3; ++a) {
             glVertexAttribPointer(kRow0 + a, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(first * sizeof(Instance) + a * sizeof(glm::vec4)));
+                                  reinterpret_cast<const void*>(first * sizeof(MeshInstance) + a * sizeof(glm::vec4)));
         }
-        glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(first * sizeof(Instance) + offsetof(Instance, color)));
-        const MeshRange& range = meshes.ranges[mesh];
+        glVertexAttribPointer(
+            kTint, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<const void*>(first * sizeof(MeshInstance) + offsetof(MeshInstance, color)));
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
                                 reinterpret_cast<const void*>(static_cast<size_t>(range.firstIndex) * sizeof(uint32_t)),
-                                static_cast<GLsizei>(batchCount[mesh]));
+                                static_cast<GLsizei>(batch.count));
         ++calls;
     }
     return calls;
@@ -758,25 +462,24 @@ void SceneRenderer::Prime() {
     // instance scaled to nothing, whose triangles cover no pixel.
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    if (instanceCapacity == 0) {
-        instanceCapacity = 1024;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
+    const size_t needed = std::max(primeInstances.size(), size_t{1024});
+    if (instanceCapacity < needed) {
+        instanceCapacity = needed;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(MeshInstance)), nullptr,
                      GL_STREAM_DRAW);
     }
     // One instance a mesh, each batch at its own place in the buffer as in a frame (llvmpipe builds the vertex
     // stage again for batches that start further into the buffer, and so would mid-run), drawn in a frame's order:
     // a mesh after mesh, programs switching where they do.
-    upload.assign(kMeshCount, Instance{});
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload.size() * sizeof(Instance)), upload.data());
-    for (size_t mesh = 0; mesh < kMeshCount; ++mesh) batchStart[mesh] = static_cast<uint32_t>(mesh);
-    batchCount.fill(1);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(primeInstances.size() * sizeof(MeshInstance)),
+                    primeInstances.data());
     for (const bool seeThrough : {false, true}) {
         if (seeThrough) {
             SetSeeThroughState();
         } else {
             SetSolidState();
         }
-        DrawBatches(0);
+        DrawBatches(primeBatches);
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -784,8 +487,9 @@ void SceneRenderer::Prime() {
     glUseProgram(0);
 }
 
-int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
-    const ViewSetup view = ViewFor(size);
+int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const RenderView& renderView, Engine& engine) {
+    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
+    const ViewSetup view = ViewFor(renderView, size);
     glViewport(0, 0, size.x, size.y);
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
     glClearDepthf(1.0f);
@@ -804,48 +508,34 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
 
     const glm::mat4 viewProj = view.projection * view.view;
-    glm::vec3 pivot(0.0f);
-    glm::vec2 bend(0.0f);
-    if (const WorldBendingController* bending = Engine::Current().FindComponent<WorldBendingController>()) {
-        pivot = bending->PivotPoint();
-        bend = glm::vec2(bending->leftRightSize, bending->upDownSize) * WorldBendingController::kBendScale;
-    }
-    SetLand(view, pivot, bend);
-    Collect(view, quality);
-
-    // Solid instances grouped by mesh, near to far so early depth tests spare the far pixels; then the see-through
-    // ones far to near.
-    upload.clear();
-    for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
-        std::vector<Instance>& list = solid[mesh];
-        const glm::vec3 eye = view.position;
-        std::sort(list.begin(), list.end(), [&eye](const Instance& a, const Instance& b) {
-            const glm::vec3 pa(a.rows[0].w, a.rows[1].w, a.rows[2].w);
-            const glm::vec3 pb(b.rows[0].w, b.rows[1].w, b.rows[2].w);
-            return glm::dot(pa - eye, pa - eye) < glm::dot(pb - eye, pb - eye);
-        });
-        upload.insert(upload.end(), list.begin(), list.end());
-    }
-    const size_t solidCount = upload.size();
-    std::sort(transparent.begin(), transparent.end(), [](const Transparent& a, const Transparent& b) {
-        return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance > b.distance;
-    });
-    for (const Transparent& t : transparent) upload.push_back(t.instance);
+    const glm::vec3 pivot = renderView.bendPivot;
+    const glm::vec2 bend = renderView.bendSize * WorldBendingController::kBendScale;
+    const std::vector<RenderParams::Property>& params = RenderParams::Of(engine);
+    const int curveParam = RenderParams::Find(params, "_CurveStrength");
+    SceneFrame frame;
+    frame.view = view;
+    frame.quality = quality;
+    frame.renderables = Renderable::Drawn(engine);
+    frame.particles = ParticleEffect::Drawn(engine);
+    frame.curveStrength = curveParam >= 0 ? params[static_cast<size_t>(curveParam)].value : 0.0f;
+    frame.bendPivot = pivot;
+    frame.bend = bend;
+    frame.time = static_cast<float>(Time::Now());
+    drawList.Build(frame);
+    const std::vector<MeshInstance>& upload = drawList.Instances();
     lastInstances = static_cast<int>(upload.size());
 
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     if (upload.size() > instanceCapacity) {
         instanceCapacity = std::max(upload.size() * 2, size_t{1024});
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
-                     GL_STREAM_DRAW);
-    } else {
-        // Orphan the old storage so the driver need not wait for last frame's draws.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
-                     GL_STREAM_DRAW);
     }
+    // New storage every frame (orphaning the old) so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(MeshInstance)), nullptr,
+                 GL_STREAM_DRAW);
     if (!upload.empty()) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload.size() * sizeof(Instance)), upload.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload.size() * sizeof(MeshInstance)),
+                        upload.data());
     }
 
     SetSolidState();
@@ -860,17 +550,10 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
         glUniform2f(program->fog, std::min(quality.fogStart, fogEnd * 0.5f), fogEnd);
         glUniform3fv(program->fogColor, 1, &kSkyHorizon[0]);
         glUniform3fv(program->sunDir, 1, &kSunDirection[0]);
-        BindParams(*program);
+        BindParams(*program, engine);
     }
 
-    int calls = 0;
-    uint32_t offset = 0;
-    for (size_t mesh = 0; mesh < kMeshCount; ++mesh) {
-        batchStart[mesh] = offset;
-        batchCount[mesh] = static_cast<uint32_t>(solid[mesh].size());
-        offset += batchCount[mesh];
-    }
-    calls += DrawBatches(0);
+    int calls = DrawBatches(drawList.SolidBatches());
 
     // The sky fills whatever is left, at the far plane.
     glDisable(GL_CULL_FACE);
@@ -886,18 +569,10 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality) {
     if (rows.y > rows.x) glDrawArrays(GL_TRIANGLES, rows.x * kSkyColumns * 6, (rows.y - rows.x) * kSkyColumns * 6);
     ++calls;
 
-    if (!transparent.empty()) {
+    if (!drawList.SeeThroughBatches().empty()) {
         glBindVertexArray(vao);
         SetSeeThroughState();
-        batchStart.fill(0);
-        batchCount.fill(0);
-        uint32_t index = 0;
-        for (const Transparent& t : transparent) {
-            if (batchCount[t.mesh] == 0) batchStart[t.mesh] = index;
-            ++batchCount[t.mesh];
-            ++index;
-        }
-        calls += DrawBatches(solidCount);
+        calls += DrawBatches(drawList.SeeThroughBatches());
         glDisable(GL_BLEND);
     }
     glDepthMask(GL_TRUE);

@@ -1,8 +1,9 @@
 #pragma once
-// The 3D renderer: draws every Renderable and particle effect of the scene from the active Camera, with the world
-// bent by the WorldBendingController and the global render parameters "_CurveStrength" and "_CurveStrength2",
-// a directional sun, fog and a sky. Instanced: each mesh is one draw call for its solid instances and one for its
-// see-through ones, so a frame costs a few dozen draw calls whatever the scene holds.
+// The 3D renderer's OpenGL side: uploads the registered meshes (RenderRegistry) when it starts, and each frame draws
+// what SceneDrawList collected, from the view it is given, with the world bent by the view's bend and the global
+// render parameters "_CurveStrength" and "_CurveStrength2", a directional sun, fog and a sky. Instanced: each mesh
+// is one draw call for its solid instances and one for its see-through ones, so a frame costs a few dozen draw
+// calls whatever the scene holds.
 //
 // Needs a current OpenGL ES 3.0 (or desktop 3.3 core) context for its whole life.
 
@@ -12,25 +13,15 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/render/FigurePose.h"
-#include "platform/render/LandCulling.h"
-#include "platform/render/Meshes.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/RenderQuality.h"
+#include "platform/render/RenderRegistry.h"
+#include "platform/render/RenderView.h"
+#include "platform/render/SceneDrawList.h"
 
 namespace lr {
 
-class Camera;
-class Renderable;
-
-// The view a frame is drawn from: the Camera's, or a default one when the scene has none.
-struct ViewSetup {
-    glm::mat4 view{1.0f};
-    glm::mat4 projection{1.0f};
-    glm::vec3 position{0.0f};
-    glm::vec3 forward{0.0f, 0.0f, 1.0f};
-    float farClip = 300.0f;
-    bool hasCamera = false;
-};
+class Engine;
 
 class SceneRenderer {
 public:
@@ -39,72 +30,49 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Compiles the shaders and uploads the meshes. `glslVersion` is the shaders' first line for this context.
-    bool Init(const char* glslVersion, std::string& error);
+    // Compiles the shaders and builds and uploads the meshes of `registry`, which must outlive the renderer.
+    // `glslVersion` is the shaders' first line for this context.
+    bool Init(const char* glslVersion, std::string& error, const RenderRegistry& registry = RenderRegistry::Shared());
 
-    // Draws the scene into the framebuffer bound now, `size` pixels, clearing it first. Returns the draw calls.
-    int Draw(glm::ivec2 size, const RenderQuality& quality);
+    // Draws the scene of `engine` (its drawn renderables and particles, its render parameters) from `view` into the
+    // framebuffer bound now, `size` pixels, clearing it first. Returns the draw calls.
+    int Draw(glm::ivec2 size, const RenderQuality& quality, const RenderView& view, Engine& engine);
     // Instances drawn by the last Draw.
     int InstanceCount() const { return lastInstances; }
 
-    // The view of the scene's active camera for a viewport of `size` (public for tests that project points).
-    static ViewSetup ViewFor(glm::ivec2 size);
     // The sky colour at the horizon, which is also the fog's.
     static glm::vec3 HorizonColor();
-
-    struct Instance {
-        glm::vec4 rows[3];  // the model matrix's top three rows
-        glm::vec4 color;    // rgb tint, a: opacity
-    };
 
 private:
     struct Program {
         unsigned id = 0;
         int viewProj = -1, camPos = -1, bendPivot = -1, bend = -1, fog = -1, fogColor = -1, sunDir = -1;
         int skyTop = -1, skyHorizon = -1, invViewProj = -1;
-        std::vector<int> params;  // uniform location of each RenderParams id, -1 when the shader lacks it
-    };
-    struct Transparent {
-        float distance;
-        uint32_t mesh;
-        Instance instance;
+        std::vector<int> params;              // uniform location of each RenderParams id, -1 when the shader lacks it
+        std::vector<std::string> paramNames;  // the name each location was looked up for
     };
 
-    // Where along z the track bed covers the land's opening under it.
-    struct TrackCover {
-        std::array<glm::vec2, 32> spans{};  // [start, end] in z, joined and in order
-        int count = 0;
-        bool Covers(float z0, float z1) const;
-    };
-    static TrackCover CoveredByTrack();
-    // What the land hides this frame (see LandCulling), for Add.
-    void SetLand(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend);
-    void Collect(const ViewSetup& view, const RenderQuality& quality);
-    void CollectOne(const Renderable& renderable, const ViewSetup& view, const RenderQuality& quality);
-    void CollectParticles(const ViewSetup& view);
-    void Add(MeshId mesh, const glm::mat4& model, glm::vec3 color, float opacity, const ViewSetup& view);
-    void BindParams(Program& program);
-    int DrawBatches(size_t instanceOffset);
+    // Builds the registry's meshes and uploads them (again, when meshes were registered since).
+    void UploadMeshes();
+    void BindParams(Program& program, Engine& engine);
+    int DrawBatches(const std::vector<InstanceBatch>& batches);
     // Every program drawn once with the frame's states into the bound framebuffer (see the definition).
     void Prime();
     static void SetSolidState();
     static void SetSeeThroughState();
 
+    const RenderRegistry* registry = nullptr;
+    uint64_t meshGeneration = 0;       // the registry's when the meshes were built
     Program world;                     // faces of plain colour
     std::array<Program, 2> patterned;  // the meshes with building windows; vehicles' windows and barriers' stripes
     Program sky;
     unsigned vao = 0, skyVao = 0;
     unsigned vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
     size_t instanceCapacity = 0;
-    MeshSet meshes;
-    std::array<std::vector<Instance>, kMeshCount> solid;
-    std::vector<Transparent> transparent;
-    std::vector<Instance> upload;
-    std::array<uint32_t, kMeshCount> batchStart{};
-    std::array<uint32_t, kMeshCount> batchCount{};
-    FigureSegments figure{};
-    LandCulling land;
-    int curveParam = -1;  // the render parameter "_CurveStrength", the world's own downward bend
+    std::vector<MeshRange> ranges;  // of the uploaded meshes
+    SceneDrawList drawList;
+    std::vector<InstanceBatch> primeBatches;
+    std::vector<MeshInstance> primeInstances;
     int lastInstances = 0;
     int primedFramebuffer = -1;    // the framebuffer the programs were last primed for
     bool firstFrameDrawn = false;  // priming waits for the second frame, so the first one shows at once

@@ -1,24 +1,29 @@
 #include "platform/sdl/SdlEvents.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <SDL.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/gui/UiFocus.h"
 #include "platform/sdl/GlWindow.h"
 
 namespace lr {
 namespace {
 
 std::optional<Key> KeyOf(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (sym - SDLK_0));
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
+        return static_cast<Key>(static_cast<int>(Key::Keypad1) + (sym - SDLK_KP_1));
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (sym - SDLK_F1));
     switch (sym) {
-        case SDLK_a: return Key::A;
-        case SDLK_d: return Key::D;
-        case SDLK_w: return Key::W;
-        case SDLK_s: return Key::S;
-        case SDLK_p: return Key::P;
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
@@ -28,7 +33,72 @@ std::optional<Key> KeyOf(SDL_Keycode sym) {
         case SDLK_SPACE: return Key::Space;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_F11: return Key::F11;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_LSHIFT: return Key::LeftShift;
+        case SDLK_RSHIFT: return Key::RightShift;
+        case SDLK_LCTRL: return Key::LeftCtrl;
+        case SDLK_RCTRL: return Key::RightCtrl;
+        case SDLK_LALT: return Key::LeftAlt;
+        case SDLK_RALT: return Key::RightAlt;
+        case SDLK_MINUS: return Key::Minus;
+        case SDLK_EQUALS: return Key::Equals;
+        case SDLK_LEFTBRACKET: return Key::LeftBracket;
+        case SDLK_RIGHTBRACKET: return Key::RightBracket;
+        case SDLK_BACKSLASH: return Key::Backslash;
+        case SDLK_SEMICOLON: return Key::Semicolon;
+        case SDLK_QUOTE: return Key::Apostrophe;
+        case SDLK_COMMA: return Key::Comma;
+        case SDLK_PERIOD: return Key::Period;
+        case SDLK_SLASH: return Key::Slash;
+        case SDLK_BACKQUOTE: return Key::Grave;
+        case SDLK_INSERT: return Key::Insert;
+        case SDLK_DELETE: return Key::Delete;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_PAGEUP: return Key::PageUp;
+        case SDLK_PAGEDOWN: return Key::PageDown;
+        case SDLK_KP_0: return Key::Keypad0;
+        case SDLK_KP_PLUS: return Key::KeypadPlus;
+        case SDLK_KP_MINUS: return Key::KeypadMinus;
+        case SDLK_KP_MULTIPLY: return Key::KeypadMultiply;
+        case SDLK_KP_DIVIDE: return Key::KeypadDivide;
+        case SDLK_KP_PERIOD: return Key::KeypadPeriod;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<PadButton> PadButtonOf(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE: return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        default: return std::nullopt;  // paddles, the touchpad, the share button
+    }
+}
+
+// SDL's axis value as the input service's: sticks -1..1 with y up, triggers 0..1.
+std::optional<std::pair<PadAxis, float>> PadAxisOf(Uint8 axis, Sint16 value) {
+    const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: return std::pair{PadAxis::LeftX, v};
+        case SDL_CONTROLLER_AXIS_LEFTY: return std::pair{PadAxis::LeftY, -v};
+        case SDL_CONTROLLER_AXIS_RIGHTX: return std::pair{PadAxis::RightX, v};
+        case SDL_CONTROLLER_AXIS_RIGHTY: return std::pair{PadAxis::RightY, -v};
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return std::pair{PadAxis::TriggerLeft, std::max(v, 0.0f)};
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return std::pair{PadAxis::TriggerRight, std::max(v, 0.0f)};
         default: return std::nullopt;
     }
 }
@@ -47,16 +117,59 @@ void EraseLastCharacter(std::string& text) {
 SdlEvents::SdlEvents(GlWindow& glWindow, Engine& gameEngine, InputFeed& feed)
     : window(glWindow), engine(gameEngine), input(feed) {
     SDL_StopTextInput();  // SDL starts with text input on; it comes on with a focused field
+    // Gamepads through SDL's game-controller layer, whose database names the buttons of the common pads (and reads
+    // SDL_GAMECONTROLLERCONFIG for others). SDL announces the pads already plugged in as it starts, then each one
+    // plugged in later.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+            startedControllers = true;
+        } else {
+            LogInfo("no gamepads: %s", SDL_GetError());
+        }
+    }
 }
 
-SdlEvents::~SdlEvents() { SDL_StopTextInput(); }
+SdlEvents::~SdlEvents() {
+    SDL_StopTextInput();
+    for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
+    controllers.clear();
+    if (startedControllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlEvents::OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (const auto& [open, controller] : controllers) {
+        if (open == id) return;  // announced twice (at start and as added)
+    }
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        LogWarning("a gamepad could not be opened: %s", SDL_GetError());
+        return;
+    }
+    controllers.emplace_back(id, controller);
+    const char* name = SDL_GameControllerName(controller);
+    input.PadConnected(id, name && *name ? name : "gamepad");
+}
+
+void SdlEvents::CloseController(int instanceId) {
+    for (auto it = controllers.begin(); it != controllers.end(); ++it) {
+        if (it->first != instanceId) continue;
+        SDL_GameControllerClose(it->second);
+        controllers.erase(it);
+        input.PadDisconnected(instanceId);
+        return;
+    }
+}
 
 bool SdlEvents::Poll() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     if (engine.QuitRequested()) quit = true;
-    // A field that went away (its panel closed) takes the keyboard with it.
-    if (!focusedField && SDL_IsTextInputActive()) SDL_StopTextInput();
+    // SDL's text input follows the field being edited: one the game began editing (a key or a pad pressed it)
+    // brings it on, and a field that went away (its panel closed) or stopped editing takes the keyboard with it.
+    const bool editing = Editing() != nullptr;
+    if (editing != (SDL_IsTextInputActive() == SDL_TRUE)) editing ? SDL_StartTextInput() : SDL_StopTextInput();
     return !quit;
 }
 
@@ -70,15 +183,16 @@ glm::vec2 SdlEvents::FeedPoint(glm::vec2 pixels) const {
     return {pixels.x, static_cast<float>(window.DrawableSize().y) - pixels.y};
 }
 
+InputField* SdlEvents::Editing() { return engine.Extension<UiFocus>().Editing(); }
+
 void SdlEvents::Focus(InputField* field) {
-    InputField* old = focusedField.Get();
-    if (old == field) return;
-    if (old) old->focused = false;
-    focusedField = field;
+    UiFocus& focus = engine.Extension<UiFocus>();
+    if (focus.Editing() == field) return;
     if (field) {
-        field->focused = true;
+        focus.BeginEditing(*field);
         SDL_StartTextInput();  // on a phone this brings up the on-screen keyboard
     } else {
+        focus.EndEditing();
         SDL_StopTextInput();
     }
 }
@@ -89,7 +203,7 @@ void SdlEvents::PointerDown(glm::vec2 pixels) {
 }
 
 void SdlEvents::TypeKey(int sym) {
-    InputField* field = focusedField.Get();
+    InputField* field = Editing();
     if (!field) return;
     if (sym == SDLK_BACKSPACE) {
         std::string text = field->text;
@@ -110,7 +224,7 @@ void SdlEvents::Handle(const SDL_Event& event) {
                 window.ToggleFullscreen();
                 break;
             }
-            if (focusedField) {
+            if (Editing()) {
                 TypeKey(sym);
                 break;
             }
@@ -122,7 +236,7 @@ void SdlEvents::Handle(const SDL_Event& event) {
             if (std::optional<Key> key = KeyOf(event.key.keysym.sym)) input.KeyUp(*key);
             break;
         case SDL_TEXTINPUT:
-            if (InputField* field = focusedField.Get()) field->SetTextFromUser(field->text + event.text.text);
+            if (InputField* field = Editing()) field->SetTextFromUser(field->text + event.text.text);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
@@ -160,6 +274,23 @@ void SdlEvents::Handle(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED: OpenController(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: CloseController(event.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (std::optional<PadButton> button = PadButtonOf(event.cbutton.button)) {
+                if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+                    input.PadButtonDown(event.cbutton.which, *button);
+                } else {
+                    input.PadButtonUp(event.cbutton.which, *button);
+                }
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (auto axis = PadAxisOf(event.caxis.axis, event.caxis.value)) {
+                input.PadAxisMoved(event.caxis.which, axis->first, axis->second);
+            }
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetFocus(true); break;

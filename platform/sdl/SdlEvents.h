@@ -8,7 +8,14 @@
 // is fed.
 //
 // Keys while an input field has the focus go to the field (Backspace, Return and Escape end or edit it), not to
-// the game, so typing a name does not steer the runner. F11 or Alt+Enter toggles fullscreen.
+// the game, so typing a name does not play the game. F11 or Alt+Enter toggles fullscreen.
+//
+// Gamepads come through SDL's game-controller layer: each pad is opened as SDL announces it (at start and when it
+// is plugged in) and its buttons and axes go to the input service by the pad's instance id; a pad pulled out is
+// closed and goes away from the input service. Stick y is turned to point up.
+
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -16,6 +23,7 @@
 #include "platform/gui/Widgets.h"
 
 union SDL_Event;
+struct _SDL_GameController;
 
 namespace lr {
 
@@ -41,14 +49,18 @@ private:
     glm::vec2 FeedPoint(glm::vec2 pixels) const;  // y down -> y up
     void PointerDown(glm::vec2 pixels);
     void Focus(InputField* field);
+    InputField* Editing();
     void TypeKey(int sym);
+    void OpenController(int deviceIndex);
+    void CloseController(int instanceId);
 
     GlWindow& window;
     Engine& engine;
     InputFeed& input;
-    Ref<InputField> focusedField;
     bool quit = false;
     bool paused = false;
+    bool startedControllers = false;
+    std::vector<std::pair<int, _SDL_GameController*>> controllers;  // by instance id
 };
 
 }  // namespace lr

@@ -1,31 +1,18 @@
 #pragma once
-// Draws the user interface: every active Canvas's widgets (platform/Widgets.h) by their UiRect layout, through
-// Dear ImGui's draw lists and its SDL2 and OpenGL 3 (ES 3) backends. Text is DejaVu Sans, regular and bold.
-//
-// What is drawn, per object of a canvas's tree, parents before children, earlier siblings first:
-//   - Image: a rounded panel in its colour, or a named icon (docs/ui.md), cut by its fill (Horizontal from the
-//     left, Radial clockwise from the top; a "ring" icon draws its arc);
-//   - Text: rich-text spans, wrapped at words to the rectangle, centred vertically, aligned per line;
-//   - InputField: its text (or the placeholder, paler) in the style of a Text on the same object, with a caret
-//     while focused; such a Text is not drawn on its own;
-//   - a Button that is not interactable dims everything of its own object and below.
+// The user interface on OpenGL: Dear ImGui's context with its SDL2 and OpenGL 3 (ES 3) backends, the glyph atlas's
+// texture, and the GL state they draw with. The widgets themselves are drawn into ImGui's draw list by UiPainter
+// (platform/gui); this draws that list. Text is DejaVu Sans, regular and bold.
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include <glm/glm.hpp>
 
-#include "platform/gui/Widgets.h"
+#include "platform/gui/UiPainter.h"
 
 struct SDL_Window;
-struct ImFont;
-struct ImDrawList;
 struct ImGuiContext;
 
 namespace lr {
-
-class GameObject;
 
 class UiRenderer {
 public:
@@ -45,32 +32,11 @@ public:
     static std::string FindFont(bool bold);
 
 private:
-    void DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
-                    double realSeconds);
-    void DrawImage(ImDrawList& list, const Image& image, const UiBox& box, float scale, float dim);
-    void DrawText(ImDrawList& list, std::string_view text, bool rich, float fontSize, glm::vec3 color, float alpha,
-                  TextAlign align, const UiBox& box, float scale, bool caret);
-    ImFont* FontFor(float pixels, bool bold) const;
-
     ImGuiContext* context = nullptr;
     bool sdlBackend = false;
     bool glBackend = false;
-    ImFont* fonts[2][2] = {};  // [bold][large]
-    std::vector<const Canvas*> canvases;
-    std::vector<TextSpan> spans;
-    struct Run {
-        const char* begin;
-        const char* end;
-        float size;
-        float x;
-        float width;
-        unsigned color;
-        bool bold;
-        int line;
-    };
-    std::vector<Run> runs;
-    std::vector<float> lineWidths;
-    std::vector<float> lineHeights;
+    UiFonts fonts;
+    UiPainter painter;
 };
 
 }  // namespace lr

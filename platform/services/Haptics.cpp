@@ -1,5 +1,7 @@
 #include "platform/services/Haptics.h"
 
+#include "platform/core/EventLog.h"
+
 namespace lr {
 namespace {
 
@@ -41,6 +43,7 @@ void Haptics::Pulse(int milliseconds) {
     if (!state.enabled || milliseconds <= 0) return;
     ++state.pulses;
     state.lastMilliseconds = milliseconds;
+    EventLog::Emit("haptic", {{"ms", milliseconds}});
     if (state.opened) state.device->Rumble(milliseconds);
 }
 

@@ -16,7 +16,7 @@ public:
 
 class Haptics {
 public:
-    static constexpr int kPopMilliseconds = 20;   // a short pop: a hoverboard crash
+    static constexpr int kPopMilliseconds = 20;   // a short pop: a crash
     static constexpr int kPeekMilliseconds = 10;  // a lighter tick
 
     // Installs the backend's device (null: none, pulses are only counted). Returns the previous one.

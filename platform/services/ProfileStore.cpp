@@ -941,7 +941,7 @@ void ProfileStore::Persist(std::string_view key, Entry& entry) {
             ++unsavedCount;
         }
         if (!writesFailing) {
-            // Logged once per run of failures: a full disk would otherwise log every coin.
+            // Logged once per run of failures: a full disk would otherwise log every write.
             writesFailing = true;
             LogWarning("profile %s: write failed (%s); keeping unsaved values in memory and retrying", filePath.c_str(),
                        sqlite3_errmsg(db));

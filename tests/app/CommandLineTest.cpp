@@ -336,6 +336,50 @@ TEST_F(CommandLineTest, AReplayOfARealRunGivesTheSameEventLogTwice) {
     EXPECT_LT(last["t"].get<double>(), 30.1);
 }
 
+TEST_F(CommandLineTest, APadScriptPlaysTheMenusAndTheRunAndTheLogTellsItsDevicesFocusAndSettings) {
+    // Play pressed with the pad's A (the focus starts on it), then lanes by d-pad and stick; the pad pulled out
+    // mid-run pauses it; back in, A resumes. The options as the command line set them: reduced motion on.
+    const auto script = Write("pad.replay",
+                              "0.5 pad connect\n"
+                              "1.5 pad press a\n"
+                              "8.0 pad press dpleft\n"
+                              "9.0 pad stick 1 0\n"
+                              "9.2 pad stick 0 0\n"
+                              "10.0 pad press a\n"
+                              "11.0 pad disconnect\n"
+                              "12.0 pad connect\n"
+                              "12.5 pad press a\n"
+                              "20 quit\n");
+    const std::filesystem::path events = folder / "events.jsonl";
+    const Result run =
+        Run("--seconds 30 --pref TutorialPlayed=1 --pref privacypanel=1 --pref option.reducedMotion=1 "
+            "--events '" +
+            events.string() + "' --replay '" + script.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> seen;
+    for (const std::string& line : Lines(Read(events))) {
+        const nlohmann::json e = nlohmann::json::parse(line);
+        const std::string type = e["type"];
+        if (type == "input") {
+            seen.push_back(std::string("input ") + (e["connected"].get<bool>() ? "connected" : "gone"));
+        } else if (type == "phase") {
+            seen.push_back("phase " + e["name"].get<std::string>());
+        } else if (type == "lane") {
+            seen.push_back("lane " + e["side"].get<std::string>());
+        } else if (type == "jump") {
+            seen.push_back("jump");
+        } else if (type == "focus" && e.contains("control")) {
+            seen.push_back("focus " + e["control"].get<std::string>());
+        }
+    }
+    const std::vector<std::string> expected = {
+        "input connected", "phase Menu", "focus PlayButton", "phase Intro",  "phase Running",      "lane Left",
+        "lane Mid",        "jump",       "input gone",       "phase Paused", "focus ResumeButton", "input connected",
+        "phase Running"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+}
+
 TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
     const std::filesystem::path events = folder / "events.jsonl";
     const Result run =

@@ -168,6 +168,13 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
         {{"--pref", "HighScore=1e39"}, "--pref HighScore needs a number"},
         {{"--pref", "shoesTime=-8"}, "--pref shoesTime needs a number from 0 to 3600"},
         {{"--pref", "userName=" + std::string(65, 'a')}, "--pref userName needs at most 64 bytes, not 65"},
+        {{"--pref", "option.reducedMotion=2"}, "--pref option.reducedMotion needs a whole number from 0 to 1"},
+        {{"--pref", "option.vibration=nan"}, "--pref option.vibration needs a whole number"},
+        {{"--pref", "option.interfaceScale=110"}, "--pref option.interfaceScale needs 100 or 125, not '110'"},
+        {{"--pref", "option.interfaceScale=1e2"}, "--pref option.interfaceScale needs 100 or 125"},
+        {{"--pref", "option.key.left=NoSuchKey"}, "--pref option.key.left needs a key's name"},
+        {{"--pref", "option.key.middle=J"}, "--pref: 'option.key.middle' is not a profile key"},
+        {{"--pref", "option.colour=1"}, "--pref: 'option.colour' is not a profile key"},
         {{"--autopilot"}, "unknown option '--autopilot' (lanerunner --help lists the options)"},
         {{std::string(5000, 'x')}, "unknown option 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
     };
@@ -190,10 +197,21 @@ TEST(OptionsTest, PrefValuesTakeTheirKeysKind) {
     };
     using K = Options::Pref::Kind;
     const Case cases[] = {
-        {"TotalKeys=5", K::Int, 5, 0, ""},           {"Coins=2147483647", K::Int, 2147483647, 0, ""},
-        {"HighScore=5", K::Float, 0, 5.0f, ""},      {"HighScore=.25", K::Float, 0, 0.25f, ""},
-        {"shoesTime=1e3", K::Float, 0, 1000.0f, ""}, {"userName=123", K::String, 0, 0, "123"},
-        {"userName=", K::String, 0, 0, ""},          {"userName=a=b", K::String, 0, 0, "a=b"},
+        {"TotalKeys=5", K::Int, 5, 0, ""},
+        {"Coins=2147483647", K::Int, 2147483647, 0, ""},
+        {"HighScore=5", K::Float, 0, 5.0f, ""},
+        {"HighScore=.25", K::Float, 0, 0.25f, ""},
+        {"shoesTime=1e3", K::Float, 0, 1000.0f, ""},
+        {"userName=123", K::String, 0, 0, "123"},
+        {"userName=", K::String, 0, 0, ""},
+        {"userName=a=b", K::String, 0, 0, "a=b"},
+        {"option.reducedMotion=1", K::Int, 1, 0, ""},
+        {"option.vibration=0", K::Int, 0, 0, ""},
+        {"option.interfaceScale=125", K::Int, 125, 0, ""},
+        {"option.interfaceScale=100", K::Int, 100, 0, ""},
+        {"option.key.left=J", K::String, 0, 0, "J"},
+        {"option.key.pause2=Escape", K::String, 0, 0, "Escape"},
+        {"option.key.hoverboard=", K::String, 0, 0, ""},
     };
     for (const Case& c : cases) {
         Options::Pref pref;

@@ -55,6 +55,40 @@ TEST(ReplayParse, ReadsEveryActionWithItsArguments) {
     EXPECT_EQ(a[11].line, 14);
 }
 
+TEST(ReplayParse, ReadsPadActionsWithTheirPadNumbers) {
+    const char* script =
+        "1 pad connect\n"
+        "1 pad connect 2\n"
+        "2 pad press a\n"
+        "2.5 pad down dpleft 2\n"
+        "3 pad up dpleft 2\n"
+        "4 pad stick -1 0.25\n"
+        "4.5 pad stick 0 0 2\n"
+        "5 pad disconnect 2\n"
+        "6 key J\n"
+        "6 key Keypad4\n";
+    std::string error;
+    const auto actions = ParseReplay(script, error);
+    ASSERT_TRUE(actions) << error;
+    ASSERT_EQ(actions->size(), 10u);
+    const auto& a = *actions;
+    EXPECT_EQ(a[0].kind, Kind::PadConnect);
+    EXPECT_EQ(a[0].pad, 0);
+    EXPECT_EQ(a[1].pad, 2);
+    EXPECT_EQ(a[2].kind, Kind::PadPress);
+    EXPECT_EQ(a[2].button, PadButton::A);
+    EXPECT_EQ(a[3].kind, Kind::PadDown);
+    EXPECT_EQ(a[3].button, PadButton::DpadLeft);
+    EXPECT_EQ(a[3].pad, 2);
+    EXPECT_EQ(a[4].kind, Kind::PadUp);
+    EXPECT_EQ(a[5].kind, Kind::PadStick);
+    EXPECT_EQ(a[5].stick, glm::vec2(-1.0f, 0.25f));
+    EXPECT_EQ(a[6].pad, 2);
+    EXPECT_EQ(a[7].kind, Kind::PadDisconnect);
+    EXPECT_EQ(a[8].key, Key::J);
+    EXPECT_EQ(a[9].key, Key::Keypad4);
+}
+
 TEST(ReplayParse, OrdersByTimeKeepingTheOrderOfEqualTimes) {
     std::string error;
     const auto actions = ParseReplay("2 key A\n1 key D\n1 key W\n0 key S\n", error);
@@ -95,6 +129,15 @@ TEST(ReplayParse, RefusesAMalformedLineWithItsNumberAndTheReason) {
         {"1 quit now\n", "line 1: quit takes no arguments, got 1 argument"},
         {"1e400 quit\n", "line 1: '1e400' is not a time in seconds"},
         {"nan quit\n", "line 1: 'nan' is not a time in seconds"},
+        {"1 pad\n", "line 1: pad takes connect|disconnect [PAD]"},
+        {"1 pad plug\n", "line 1: pad takes connect, disconnect, press, down, up or stick, not 'plug'"},
+        {"1 pad press\n", "line 1: pad press takes BUTTON [PAD], got 0 arguments"},
+        {"1 pad press A\n", "line 1: unknown pad button 'A'"},
+        {"1 pad press stickleft\n", "line 1: unknown pad button 'stickleft'"},
+        {"1 pad down a -1\n", "line 1: '-1' is not a pad number"},
+        {"1 pad connect 1 2\n", "line 1: pad connect takes an optional pad number, got 2 arguments"},
+        {"1 pad stick 2 0\n", "line 1: '2 0' is not a stick position"},
+        {"1 pad stick 0\n", "line 1: pad stick takes X Y [PAD], got 1 argument"},
     };
     for (const auto& [script, reason] : cases) {
         std::string error;
@@ -142,6 +185,29 @@ TEST_F(ReplayRun, KeysAndSwipesReachTheRunner) {
     EXPECT_TRUE(driver.engine().QuitRequested());
     EXPECT_TRUE(player.Finished());
     EXPECT_LT(Time::RealNow(), t + 4.2);
+}
+
+// A pad scripted into the real game: plugged in, its d-pad, stick and face buttons move the runner; pulled out, it
+// pauses the run.
+TEST_F(ReplayRun, PadActionsReachTheRunnerAndAPadPulledOutPauses) {
+    LoadGame();
+    StartRun();
+    runner().curDistance = 5.0f;
+    const double t = Time::RealNow();
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "%.3f pad connect 1\n%.3f pad press dpleft 1\n%.3f pad stick 1 0 1\n%.3f pad stick 0 0 1\n"
+                  "%.3f pad press a 1\n%.3f pad disconnect 1\n",
+                  t + 0.1, t + 0.2, t + 1.0, t + 1.1, t + 1.6, t + 2.6);
+    std::string error;
+    auto actions = ParseReplay(text, error);
+    ASSERT_TRUE(actions) << error;
+    ReplayPlayer player(driver.engine(), input(), std::move(*actions), {540.0f, 960.0f});
+    ASSERT_TRUE(RunUntil([&] { return runner().m_Side == Character::SIDE::Left; }, 1.0));
+    ASSERT_TRUE(RunUntil([&] { return runner().m_Side == Character::SIDE::Mid; }, 1.5));
+    ASSERT_TRUE(RunUntil([&] { return runner().InJump; }, 1.5));
+    ASSERT_TRUE(RunUntil([&] { return controller().isPaused; }, 2.0));
+    EXPECT_TRUE(player.Finished());
 }
 
 // The script's clock runs on while the game's stands still (a pause sets the time scale to 0), so a script can

@@ -13,9 +13,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/ProfileKeys.h"
 #include "platform/gui/Widgets.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/render/RenderStats.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/render/Renderable.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -76,8 +78,8 @@ protected:
     }
 
     // Where a world point lands on the screen, pixels with y down, as the renderer's camera sees it.
-    static glm::vec2 Project(glm::vec3 world) {
-        const ViewSetup view = SceneRenderer::ViewFor(kScreen);
+    glm::vec2 Project(glm::vec3 world) {
+        const ViewSetup view = screen.ViewNow(driver.engine(), kScreen);
         const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(kScreen.x),
@@ -111,8 +113,8 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     ASSERT_FALSE(runner().Dead);
 
     const Picture frame = Draw();
-    EXPECT_LE(RenderStats::Last().drawCalls, 100);
-    EXPECT_GT(RenderStats::Last().instances, 50);
+    EXPECT_LE(screen.render->Stats().drawCalls, 100);
+    EXPECT_GT(screen.render->Stats().instances, 50);
 
     // Not blank: many colours, a sky above (blue over red) and a darker, warmer track at the bottom.
     std::set<uint32_t> colours;
@@ -154,7 +156,7 @@ TEST_F(RenderScenario, PlayOnTheMainMenuBeginsTheRunAndThePictureShowsSkyTrackRu
     // The track: every track piece hidden uncovers a large part of the lower screen, and none of the sky.
     std::vector<Renderable*> track;
     for (Renderable* r : Renderable::Drawn()) {
-        if (r->kind == VisualKind::Track) track.push_back(r);
+        if (r->look == RenderRegistry::Shared().FindLook("track")) track.push_back(r);
     }
     ASSERT_FALSE(track.empty());
     for (Renderable* r : track) r->SetEnabled(false);
@@ -268,6 +270,43 @@ TEST_F(RenderScenario, TheScreenCrackIsThinLinesFromTheImpactToTheEdges) {
     EXPECT_LT(glm::distance(d.centre, at), kScreen.y * 0.25f) << d.centre.x << "," << d.centre.y;
 }
 
+// With reduced motion a crash's crack and shake are not in the picture: the frame drawn while they would show is
+// the frame with the crack's overlay taken away and the camera put straight, to the pixel. Without it both show.
+TEST_F(RenderScenario, ReducedMotionLeavesTheCrackAndTheShakeOutOfThePicture) {
+    driver.profile()->SetInt("privacypanel", 1);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "as the game comes");
+        driver.profile()->SetInt(keys::kReducedMotion, reduced ? 1 : 0);
+        LoadGame();
+        StartRun();
+        RunFor(1.0);
+        UIManager::ins->EnableScreenCrack();  // what a moving-train death does: the crack 0.55 s later, with a jolt
+        RunFor(0.6);
+        controller().cameraShake->Shake(0.7f, 1.0f);  // what a stumble or a death does (a long one, to be seen)
+        RunFor(0.1);
+        const Picture frame = Draw();
+        Camera& camera = *controller().cameraShake->gameObject().GetComponent<Camera>();
+        const glm::vec3 offset = camera.shakeOffset;
+        camera.shakeOffset = glm::vec3(0.0f);
+        const Picture straight = Draw();
+        camera.shakeOffset = offset;
+        GameObject& overlay = *UIManager::ins->screenCrack;
+        const bool cracked = overlay.ActiveSelf();
+        overlay.SetActive(false);
+        const Picture clear = Draw();
+        overlay.SetActive(cracked);
+        const int shaken = Compare(frame, straight).count;
+        const int crack = Compare(frame, clear).count;
+        if (reduced) {
+            EXPECT_EQ(shaken, 0);
+            EXPECT_EQ(crack, 0);
+        } else {
+            EXPECT_GT(shaken, 1000);
+            EXPECT_GT(crack, kScreen.x * kScreen.y / 100);
+        }
+    }
+}
+
 TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace) {
     LoadGame();
     StartRun();
@@ -275,7 +314,8 @@ TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace)
     std::vector<GameObject*> models;
     for (GameObject* child : runner().gameObject().Children()) {
         const Renderable* look = child->GetComponent<Renderable>();
-        if (look && look->kind == VisualKind::Runner) models.push_back(child);  // not the power-up props
+        if (look && look->look == RenderRegistry::Shared().FindLook("runner"))
+            models.push_back(child);  // not the power-up props
     }
     ASSERT_EQ(models.size(), 3u);
     EXPECT_TRUE(models[0]->ActiveSelf());

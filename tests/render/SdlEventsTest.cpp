@@ -2,6 +2,7 @@
 // seen through the input service, the widgets and the component hooks. SDL's offscreen driver stands in for the
 // display, so this runs without one.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,91 @@ TEST_F(SdlEventsTest, KeysReachTheInputServiceAsTheGameNamesThem) {
         EXPECT_TRUE(Input::GetKeyUp(c.key));
         EXPECT_FALSE(Input::GetKey(c.key));
     }
+}
+
+TEST_F(SdlEventsTest, EveryKeyOfTheKeyboardHasItsName) {
+    struct Case {
+        SDL_Keycode sym;
+        const char* name;
+    };
+    const Case cases[] = {{SDLK_j, "J"},
+                          {SDLK_z, "Z"},
+                          {SDLK_0, "0"},
+                          {SDLK_9, "9"},
+                          {SDLK_KP_4, "Keypad4"},
+                          {SDLK_KP_0, "Keypad0"},
+                          {SDLK_F1, "F1"},
+                          {SDLK_F12, "F12"},
+                          {SDLK_LSHIFT, "LeftShift"},
+                          {SDLK_TAB, "Tab"},
+                          {SDLK_BACKSPACE, "Backspace"},
+                          {SDLK_SEMICOLON, "Semicolon"},
+                          {SDLK_PAGEDOWN, "PageDown"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<lr::Key> key = KeyFromName(c.name);
+        ASSERT_TRUE(key);
+        Send(Key(SDL_KEYDOWN, c.sym));
+        EXPECT_TRUE(Input::GetKeyDown(*key));
+        Send(Key(SDL_KEYUP, c.sym));
+        EXPECT_TRUE(Input::GetKeyUp(*key));
+    }
+}
+
+// A pad of SDL's own virtual driver, plugged in and out while the game runs: SDL's game-controller layer names its
+// buttons, and they reach the input service with the pad's slot; its stick's y comes out pointing up.
+TEST_F(SdlEventsTest, AGamepadPluggedInMidGameIsHeardAndGoesAwayWhenPulledOut) {
+    // The offscreen window never has the keyboard's focus, and SDL keeps a pad's events from a game in the
+    // background; this test plays in the foreground.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    struct Restore {
+        ~Restore() { SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0"); }
+    } restore;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test Pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    auto pump = [&] {
+        SDL_JoystickUpdate();
+        events->Poll();
+        Step();
+    };
+    pump();
+    pump();
+    ASSERT_TRUE(Input::PadConnected(0));
+    EXPECT_EQ(Input::PadName(0), "Test Pad");
+
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    pump();
+    EXPECT_TRUE(Input::GetPadButtonDown(0, PadButton::A));
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    pump();
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::A));
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::DpadLeft));
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, SDL_JOYSTICK_AXIS_MIN);  // pushed away
+    pump();
+    EXPECT_NEAR(Input::GetPadAxis(0, PadAxis::LeftY), 1.0f, 1e-3f);
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::StickUp));
+
+    SDL_JoystickClose(stick);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    bool left = false;
+    bool letGo = false;
+    for (int frame = 0; frame < 3 && !left; ++frame) {
+        pump();
+        left = Input::PadLeftThisFrame();
+        letGo = letGo || Input::GetPadButtonUp(PadButton::DpadLeft);
+    }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(letGo) << "a button held as the pad went away lets go";
+    EXPECT_FALSE(Input::PadConnected(0));
 }
 
 TEST_F(SdlEventsTest, MouseAndTouchArriveInPixelsWithYUp) {

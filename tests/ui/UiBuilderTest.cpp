@@ -38,6 +38,7 @@ TEST(UiLayout, AFaultyLayoutIsRefusedNamingTheEntryAndTheFault) {
         {"bad colour", R"([{"name": "A", "image": {"color": "red"}}])", "expected a colour"},
         {"unknown key", R"([{"name": "A", "colour": "#FFFFFF"}])", "unknown key \"colour\""},
         {"fill out of range", R"([{"name": "A", "image": {"amount": 2}}])", "must be 0..1"},
+        {"unknown icon", R"([{"name": "A", "image": {"icon": "jetpak"}}])", "unknown icon \"jetpak\""},
     };
     for (const Case& c : cases) {
         const std::string text = std::string(R"({"canvases": [{"name": "C", "children": )") + c.canvasChildren + "}]}";

@@ -23,6 +23,82 @@ export const phone = { width: 540, height: 960 };
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// Runs in the page before its own scripts, in every document the tab loads: watches the page's sound as Web Audio
+// gets it. It keeps the audio contexts the page makes and looks at each block of samples handed to a
+// ScriptProcessorNode (where SDL's audio callback, and so the game's mixer, runs): how many blocks, how many came
+// before the page had a gesture from the player, how many were heard (a sample above 1/256 of full scale) and how
+// many reached full scale, the loudest sample since the watch was last cleared, the blocks the page filled too
+// late to be played in time, and the milliseconds spent filling them.
+function watchAudio() {
+  const watch = {
+    contexts: [],
+    blocks: 0,
+    blocksBeforeGesture: 0,
+    loudBlocks: 0,
+    fullBlocks: 0,
+    peak: 0,
+    late: 0,
+    fillMs: 0,
+    worstFillMs: 0,
+    clear() {
+      this.blocks = this.blocksBeforeGesture = this.loudBlocks = this.fullBlocks = this.late = 0;
+      this.peak = this.fillMs = this.worstFillMs = 0;
+    },
+    state() {
+      return {
+        contexts: this.contexts.map((c) => ({ state: c.state, sampleRate: c.sampleRate })),
+        blocks: this.blocks,
+        blocksBeforeGesture: this.blocksBeforeGesture,
+        loudBlocks: this.loudBlocks,
+        fullBlocks: this.fullBlocks,
+        peak: this.peak,
+        late: this.late,
+        fillMs: this.fillMs,
+        worstFillMs: this.worstFillMs,
+        activated: navigator.userActivation.hasBeenActive,
+      };
+    },
+  };
+  window.laneRunnerAudioWatch = watch;
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const Base = window[name];
+    if (typeof Base !== 'function') continue;
+    window[name] = class extends Base {
+      constructor(...options) {
+        super(...options);
+        watch.contexts.push(this);
+      }
+    };
+  }
+  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
+    configurable: true,
+    enumerable: true,
+    get: handler.get,
+    set(fill) {
+      handler.set.call(this, typeof fill !== 'function' ? fill : function (event) {
+        const late = event.playbackTime < this.context.currentTime;
+        const start = performance.now();
+        fill.call(this, event);
+        const ms = performance.now() - start;
+        watch.fillMs += ms;
+        watch.worstFillMs = Math.max(watch.worstFillMs, ms);
+        watch.blocks++;
+        if (!navigator.userActivation.hasBeenActive) watch.blocksBeforeGesture++;
+        if (late) watch.late++;
+        let peak = 0;
+        for (let c = 0; c < event.outputBuffer.numberOfChannels; ++c) {
+          const samples = event.outputBuffer.getChannelData(c);
+          for (let i = 0; i < samples.length; ++i) peak = Math.max(peak, Math.abs(samples[i]));
+        }
+        if (peak > 1 / 256) watch.loudBlocks++;
+        if (peak >= 32767 / 32768) watch.fullBlocks++;
+        watch.peak = Math.max(watch.peak, peak);
+      });
+    },
+  });
+}
+
 // Chromium: $CHROMIUM, else the first chromium on PATH (Debian's is /usr/bin/chromium).
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -91,6 +167,7 @@ export class GamePage {
   static async open(browser, url) {
     const page = await browser.newPage();
     await page.setViewport({ ...phone, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await page.evaluateOnNewDocument(watchAudio);
     const game = new GamePage(page);
     await game.load(url);
     return game;
@@ -174,13 +251,46 @@ export class GamePage {
     }
   }
 
-  runtime(expression) {
-    return this.page.evaluate(expression);
+  // What the page's sound has done (watchAudio): {contexts: [{state, sampleRate}], blocks, blocksBeforeGesture,
+  // loudBlocks, fullBlocks, peak, late, fillMs, worstFillMs, activated}; `clear` starts the counts again.
+  audio({ clear = false } = {}) {
+    return this.runtime((again) => {
+      const state = window.laneRunnerAudioWatch.state();
+      if (again) window.laneRunnerAudioWatch.clear();
+      return state;
+    }, clear);
+  }
+
+  // Waits until the page's sound (audio()) satisfies `matches`; returns that state. Fails naming `what`.
+  async waitForAudio(what, matches, seconds = 10) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+      const state = await this.audio();
+      if (matches(state)) return state;
+      if (Date.now() > end) throw new Error(`no ${what} within ${seconds} s: ${JSON.stringify(state)}`);
+      await sleep(100);
+    }
+  }
+
+  // Calls `fn(...args)` in the page and returns what it returns (awaited). As the page's own code, not as the
+  // player: puppeteer's evaluate counts as a gesture, which would let the page start its sound before anyone
+  // touched it.
+  async runtime(fn, ...args) {
+    this.cdp ??= await this.page.createCDPSession();
+    const { result, exceptionDetails } = await this.cdp.send('Runtime.evaluate', {
+      expression: `(${fn})(...${JSON.stringify(args)})`,
+      returnByValue: true,
+      awaitPromise: true,
+    });
+    if (exceptionDetails) {
+      throw new Error(`in the page: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+    }
+    return result.value;
   }
 
   // The profile file as the page holds it, read with SQLite's own shell: {key: value}.
   async profile() {
-    const bytes = await this.page.evaluate(() => Array.from(FS.readFile('/profile/profile.db')));
+    const bytes = await this.runtime(() => Array.from(FS.readFile('/profile/profile.db')));
     const folder = mkdtempSync(join(tmpdir(), 'lanerunner-profile-'));
     try {
       const file = join(folder, 'profile.db');

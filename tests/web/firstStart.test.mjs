@@ -40,6 +40,10 @@ const phases = () => game.events.filter((e) => e.type === 'phase').map((e) => e.
 const since = (event) => game.events.slice(game.events.indexOf(event));
 const writes = (events) => events.filter((e) => e.type === 'prefs');
 
+// The sound the game asked for: its `music` and `sound` lines, as "track state" and "clip source".
+const music = (events) => events.filter((e) => e.type === 'music').map((e) => `${e.track} ${e.state}`);
+const effects = (events) => events.filter((e) => e.type === 'sound').map((e) => `${e.clip} ${e.source}`);
+
 // The last value the event log says was written under each key.
 function lastWrites(events) {
   const values = {};
@@ -67,15 +71,32 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     t.diagnostic(`first frame ${firstFrame} ms after the page began to load`);
     const shot = await game.screenshot('privacy');
     assert.ok(shot.colours > 20, `the privacy panel is drawn (${shot.colours} colours)`);
+    // Nothing has touched the page yet: the game opened its sound device, and the browser holds it.
+    const audio = await game.audio();
+    assert.equal(audio.activated, false, 'no gesture yet');
+    assert.equal(audio.contexts.length, 1, 'the game opened one audio context');
+    assert.equal(audio.contexts[0].state, 'suspended', 'the browser holds the sound until a gesture');
+    assert.equal(audio.blocks, 0, 'nothing is mixed before the first gesture');
+    assert.deepEqual([...music(game.events), ...effects(game.events)], [], 'the privacy panel plays nothing');
   });
 
   await t.test('ticking both boxes and OK stores the consent and shows the main menu', async () => {
     const from = game.events.length;
     await game.tap(...at.advertsBox);
+    // The first touch is the gesture: the sound runs from then on, silent while nothing plays.
+    const started = await game.waitForAudio('sound after the first touch', (a) => a.contexts[0].state === 'running' && a.blocks > 0);
+    assert.equal(started.blocksBeforeGesture, 0);
+    assert.equal(started.peak, 0, 'silence while nothing plays');
     await game.tap(...at.personalisedBox);
     await game.tap(...at.privacyOk);
     await game.panel('mainMenuPanel', 10);
     assert.equal(lastWrites(game.events.slice(from)).privacypanel, 1);
+    // The consent given, the menu's music starts, and it is heard.
+    const heard = await game.waitForAudio('the menu music heard', (a) => a.loudBlocks > 0);
+    assert.ok(heard.peak > 0.05, `the menu music peaks at ${heard.peak}`);
+    assert.deepEqual(music(game.events.slice(from)), ['menu on']);
+    assert.equal(game.events.find((e) => e.type === 'music').source, 'MenuMusic');
+    assert.deepEqual(effects(game.events.slice(from)), [], 'the privacy panel\'s buttons make no click');
     await new Promise((done) => setTimeout(done, 500));
     const shot = await game.screenshot('menu');
     assert.ok(shot.colours > 20, `the main menu is drawn (${shot.colours} colours)`);
@@ -83,6 +104,8 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
 
   let tutorialOver;
   await t.test('play starts the tutorial, which swipes teach lane by lane', async () => {
+    const from = game.events.length;
+    await game.audio({ clear: true });
     await game.tap(...at.play);
     const running = await game.phase('Running', 20);
     const right = await game.swipeUntil('right', 'move to the right lane', (e) => e.type === 'lane' && e.side === 'Right');
@@ -102,6 +125,22 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
       'each lesson let exactly its move through, and the tutorial ended without a death',
     );
     assert.ok(right.t > running.t, 'the first lesson came after the run went live');
+    // The run's sound, as on the desktop: the gameplay music takes over from the menu's as the intro starts, the
+    // guard shouts, the runner sounds each move and each landing; the music goes on through the run.
+    const played = game.events.slice(from);
+    assert.deepEqual(music(played), ['menu paused', 'gameplay on']);
+    const runnerSounds = effects(run).filter((e) => e.endsWith(' Runner')).map((e) => e.split(' ')[0]);
+    assert.deepEqual(
+      runnerSounds.filter((clip) => clip !== 'land'),
+      ['lane_change', 'lane_change', 'jump', 'roll', 'lane_change'],
+      runnerSounds.join(', '),
+    );
+    assert.ok(runnerSounds.includes('land'), 'the jump lands with its sound');
+    assert.ok(effects(played).includes('guard_shout Guard'), effects(played).join(', '));
+    const runAudio = await game.audio();
+    assert.equal(runAudio.blocksBeforeGesture, 0);
+    assert.ok(runAudio.loudBlocks >= 0.9 * runAudio.blocks, `${runAudio.loudBlocks} of ${runAudio.blocks} blocks heard`);
+    t.diagnostic(`sound: ${runAudio.blocks} blocks at ${runAudio.contexts[0].sampleRate} Hz, ${runAudio.late} filled too late, ${runAudio.fullBlocks} at full scale, peak ${runAudio.peak.toFixed(3)}`);
     const stored = lastWrites(run);
     assert.equal(stored.TutorialPlayed, 1);
     assert.ok(stored.HighScore > 0, 'the tutorial\'s score is the first high score');
@@ -113,6 +152,7 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
 
   let secondRun;
   await t.test('play again runs the endless track, where running off the track ends in a death', async () => {
+    const from = game.events.length;
     await game.panel('highScorePanel');
     await game.tap(...at.highScoreContinue);
     await game.panel('deathPanel', 10);
@@ -140,6 +180,23 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
       'Reloading', 'Intro', 'Running', 'Dying', 'ReviveOffer', 'GameOver', // play again, and a death
       'Reloading', 'Intro', 'Running', // play again
     ]);
+    // The music follows the same table as on the desktop.
+    const played = game.events.slice(from);
+    assert.deepEqual(music(played), [
+      'menu off', 'gameplay off', // play again: the tutorial's scene goes, its tracks with it
+      'menu on', 'menu paused', 'gameplay on', // the new scene's menu, then the run's music from its intro
+      'gameplay off', // the runner dies
+      'ending on', // the death panel
+      'menu off', 'ending off', 'menu on', 'menu paused', 'gameplay on', // play again
+    ]);
+    // Play again clicks; the fatal stumble sounds the death, and the guard its catch.
+    const heardAt = (clip, source, frame) =>
+      played.some((e) => e.type === 'sound' && e.clip === clip && e.source === source && e.frame === frame);
+    for (const reload of played.filter((e) => e.type === 'phase' && e.name === 'Reloading')) {
+      assert.ok(heardAt('click', 'ButtonSound', reload.frame), `a click as play again is pressed (frame ${reload.frame})`);
+    }
+    assert.ok(heardAt('death', 'Runner', death.frame), effects(played).join(', '));
+    assert.ok(effects(played).includes('guard_catch Guard'), effects(played).join(', '));
   });
 
   let kept;
@@ -175,26 +232,51 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     const reloaded = await game.profile();
     // Settings the menu stores again when it opens keep their values; nothing else changed.
     assert.deepEqual(reloaded, kept);
+
+    // The kept profile's menu has its music on from its first frame, but no one has touched the new page: the
+    // sound is held, and the music starts with the first key.
+    assert.deepEqual(music(game.events), ['menu on']);
+    const held = await game.audio();
+    assert.equal(held.activated, false, 'no gesture on the new page yet');
+    assert.equal(held.contexts.at(-1).state, 'suspended');
+    assert.equal(held.blocks, 0, 'nothing is mixed before the first gesture');
+    await game.page.keyboard.press('KeyM'); // a key the game does not use
+    const heard = await game.waitForAudio('the menu music after a key', (a) => a.loudBlocks > 0);
+    assert.equal(heard.contexts.at(-1).state, 'running');
+    assert.equal(heard.blocksBeforeGesture, 0);
   });
 
   await t.test('another tab in front hides the game: focus and background reach the engine, and come back', async () => {
     const from = game.events.length;
     const other = await session.browser.newPage();
     await other.bringToFront();
-    await new Promise((done) => setTimeout(done, 1000));
+    await new Promise((done) => setTimeout(done, 300));
     assert.equal(await game.runtime(() => document.visibilityState), 'hidden');
+    // A hidden tab draws no frames, so the game hears of it only once shown again; the page holds the sound
+    // meanwhile: the menu music stops where it is.
+    await game.audio({ clear: true });
+    await new Promise((done) => setTimeout(done, 700));
+    const hidden = await game.audio();
+    assert.equal(hidden.contexts.at(-1).state, 'suspended');
+    assert.equal(hidden.blocks, 0, 'nothing is mixed while the tab is hidden');
     await game.page.bringToFront();
     await other.close();
-    await game.waitFor('the focus back', (e) => e.type === 'focus' && e.focused, 10);
-    const heard = game.events.slice(from).filter((e) => e.type === 'focus' || e.type === 'background');
+    // Only what came after the other tab opened: the page's own focus at its load is earlier in the log.
+    const after = (e) => game.events.indexOf(e) >= from;
+    await game.waitFor('the focus back', (e) => e.type === 'appfocus' && e.focused && after(e), 10);
+    await game.waitForAudio('the menu music back', (a) => a.contexts.at(-1).state === 'running' && a.loudBlocks > 0);
+    const heard = game.events.slice(from).filter((e) => e.type === 'appfocus' || e.type === 'background');
     // Going away and coming back, each as a pair in the order the browser sends them.
-    const said = heard.map((e) => `${e.type} ${e.type === 'focus' ? e.focused : e.paused}`);
+    const said = heard.map((e) => `${e.type} ${e.type === 'appfocus' ? e.focused : e.paused}`);
     assert.equal(said.length, 4, said.join(', '));
-    assert.deepEqual(said.slice(0, 2).sort(), ['background true', 'focus false']);
-    assert.deepEqual(said.slice(2).sort(), ['background false', 'focus true']);
+    assert.deepEqual(said.slice(0, 2).sort(), ['appfocus false', 'background true']);
+    assert.deepEqual(said.slice(2).sort(), ['appfocus true', 'background false']);
     // No frames while hidden (a second, some 40 frames shown): the page's animation frames stop, and the game
     // with them.
     assert.ok(heard[3].frame - heard[0].frame <= 2, `frames ${heard[0].frame} to ${heard[3].frame} while hidden`);
+    // The game's own hold on its sound follows the background, as on the desktop.
+    const holds = game.events.slice(from).filter((e) => e.type === 'audio').map((e) => e.paused);
+    assert.deepEqual(holds, [true, false]);
   });
 
   await t.test('the packed content is the content folder the desktop reads, file for file', async () => {
@@ -205,7 +287,7 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     assert.deepEqual(packed, onDisk);
     // Byte for byte: the same digest of every file.
     const digest = (bytes) => createHash('sha256').update(bytes).digest('hex');
-    const packedDigests = await game.page.evaluate(async (paths) => {
+    const packedDigests = await game.runtime(async (paths) => {
       const out = {};
       for (const path of paths) {
         const hash = await crypto.subtle.digest('SHA-256', FS.readFile(path));

@@ -51,7 +51,8 @@ TEST_F(BendingControllerTest, BendsWhatLiesAheadOfThePivotByTheSquareOfItsDistan
 }
 
 TEST(RenderParams, IdsAreStableAndDistinctAndValuesAreKeptPerId) {
-    // Names no earlier test has used: the table lives as long as the process.
+    // The table is the engine's. Names it has not seen yet.
+    Engine engine;
     const std::string nameA = "_Test" + std::to_string(RenderParams::PropertyCount());
     const std::string nameB = nameA + "B";
     const int a = RenderParams::PropertyToID(nameA);

@@ -2,7 +2,10 @@
 // at the layouts. Each screen is reached the way a player reaches it (the real scene, its buttons and keys, a
 // crash where a run has to end), on a fresh profile, at a fixed frame time and seed.
 //
-//   lr_panelshots OUT_FOLDER [WIDTHxHEIGHT]     (default 540x960, a phone in portrait)
+//   lr_panelshots OUT_FOLDER [WIDTHxHEIGHT] [large]
+//
+// The size defaults to 540x960, a phone in portrait; "large" draws every screen with the larger text and controls
+// of the settings panel.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -11,10 +14,12 @@
 #include <vector>
 
 #include "game/GameController.h"
+#include "game/PlayerOptions.h"
 #include "game/ProfileKeys.h"
 #include "pickups/PowerUpsManager.h"
 #include "platform/core/Input.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/render/RenderView.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/services/ProfileStore.h"
@@ -136,6 +141,47 @@ const std::vector<Shot>& Shots() {
              ClickNamed(d, "SettingsTab");
              ClickNamed(d, "MusicSwitchToggle");
              ClickNamed(d, "SoundSwitchToggle");
+         }},
+        {"settings-options", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "SettingsTab");
+             ClickNamed(d, "ReducedMotionSwitchToggle");
+             ClickNamed(d, "VibrationSwitchToggle");
+         }},
+        {"settings-focused", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             Press(d, Key::Down);  // the focus from play to the tab bar, then along it to the settings tab
+             Press(d, Key::Right);
+             Press(d, Key::Return);
+             Press(d, Key::Up);
+         }},
+        {"main-menu-focused", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             Press(d, Key::Up);
+         }},
+        {"keys", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "SettingsTab");
+             ClickNamed(d, "SettingsKeys");
+         }},
+        {"keys-waiting", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "SettingsTab");
+             ClickNamed(d, "SettingsKeys");
+             ClickNamed(d, "KeysJumpSlot1");
+         }},
+        {"keys-refused", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "SettingsTab");
+             ClickNamed(d, "SettingsKeys");
+             ClickNamed(d, "KeysJumpSlot1");
+             Press(d, Key::A);  // moves left already
          }},
         {"shop", true,
          [](HeadlessDriver& d) {
@@ -268,6 +314,7 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "lr_panelshots: the size is WIDTHxHEIGHT, like 540x960\n");
         return 2;
     }
+    const bool large = argc > 3 && std::string_view(argv[3]) == "large";
     std::error_code made;
     std::filesystem::create_directories(out, made);
     std::string error;
@@ -298,12 +345,15 @@ int Main(int argc, char** argv) {
         driver.profile()->SetInt(keys::kCoins, shot.coins);
         driver.profile()->SetFloat(keys::kHighScore, shot.highScore);
         if (shot.privacyAccepted) driver.profile()->SetInt(keys::kPrivacyPanel, 1);
+        if (large) driver.profile()->SetInt(keys::kInterfaceScale, PlayerOptions::kLargeInterface);
         RenderService render(*window, size);
         if (!render.Init(error)) {
             std::fprintf(stderr, "lr_panelshots: %s\n", error.c_str());
             return 1;
         }
         render.SetDrawing(false);
+        SceneView view;
+        render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
         driver.engine().AddService(&render);
         RegisterScenes(driver.engine(), content);
         driver.engine().LoadScene(kGameSceneIndex);

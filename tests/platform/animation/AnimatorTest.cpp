@@ -214,12 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](json& c) { State(c, 0, 2)["transitions"][0]["when"][0]["above"] = 0.1; },
                    "layers[0].states[2].transitions[0].when[0]", "exactly one of"},
         BadContent{"ExitInAVariant",
-                   [](json& c) { State(c, 0, 5)["variants"] = json::parse(R"([{"pose": "p", "when": ["exit"]}])"); },
+                   [](json& c) { State(c, 0, 5)["variants"] = json::parse(R"([{"name": "p", "when": ["exit"]}])"); },
                    "layers[0].states[5].variants[0].when[0]", "only makes sense in a transition"},
         BadContent{"VariantNegativeLength",
                    [](json& c) {
                        State(c, 0, 5)["variants"] = json::parse(
-                           R"([{"pose": "p", "length": -1, "when": [{"parameter": "level", "above": 1}]}])");
+                           R"([{"name": "p", "length": -1, "when": [{"parameter": "level", "above": 1}]}])");
                    },
                    "layers[0].states[5].variants[0].length", "above 0"},
         BadContent{"UnknownBehaviourType",
@@ -232,6 +232,68 @@ INSTANTIATE_TEST_SUITE_P(
                    [](json& c) { State(c, 0, 2)["behaviours"] = json::parse(R"([{"type": "TestRefuses"}])"); },
                    "layers[0].states[2].behaviours[0]", "refused its settings"}),
     [](const ::testing::TestParamInfo<BadContent>& param) { return std::string(param.param.what); });
+
+// Figure poses are named in content and resolved to ids as a controller is read, so a frame matches no names; an
+// unknown pose is refused there, naming the entry.
+TEST_F(AnimatorTest, PosesAreResolvedWhenReadAndAnUnknownOneIsRefused) {
+    const auto find = [](std::string_view name) { return name == "stand" ? 0 : name == "dash" ? 1 : -1; };
+    json content = BaseContent();
+    State(content, 0, 0)["pose"] = "stand";
+    State(content, 0, 1)["pose"] = "dash";
+    State(content, 0, 1)["variants"] = json::parse(R"([
+        {"name": "go_far", "pose": "stand", "when": [{"parameter": "level", "above": 0.9}]},
+        {"name": "go_near", "when": [{"parameter": "level", "above": 0.7}]}
+    ])");
+    std::string error;
+    auto controller = AnimatorController::FromJson(content, "test.json", error, PoseNames{find});
+    ASSERT_TRUE(controller) << error;
+    Animator* animator = engine().CreateObject("animated")->AddComponent<Animator>();
+    animator->SetController(controller);
+    EXPECT_EQ(animator->CurrentPose(), 0);
+    animator->Play("go");
+    EXPECT_EQ(animator->CurrentPose(), 1);
+    animator->SetFloat("level", 0.8f);
+    EXPECT_EQ(animator->CurrentVariantName(), "go_near");
+    EXPECT_EQ(animator->CurrentPose(), 1) << "a variant without a pose shows its state's";
+    animator->SetFloat("level", 1.0f);
+    EXPECT_EQ(animator->CurrentPose(), 0);
+    animator->Play("hold");
+    EXPECT_EQ(animator->CurrentPose(), -1) << "a state that names no pose";
+
+    struct Case {
+        const char* what;
+        void (*spoil)(json&);
+        bool required;  // read as a figure's controller
+        const char* entry;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown state pose", [](json& c) { State(c, 0, 2)["pose"] = "dance"; }, false, "layers[0].states[2].pose",
+         "unknown pose \"dance\""},
+        {"unknown variant pose",
+         [](json& c) {
+             State(c, 0, 1)["variants"] =
+                 json::parse(R"([{"name": "v", "pose": "lunge", "when": [{"parameter": "level", "above": 1}]}])");
+         },
+         false, "layers[0].states[1].variants[0].pose", "unknown pose \"lunge\""},
+        {"figure state without a pose", [](json& c) { State(c, 0, 0)["pose"] = "stand"; }, true,
+         "layers[0].states[1].pose", "missing"},
+        {"pose not a string", [](json& c) { State(c, 1, 0)["pose"] = 3; }, false, "layers[1].states[0].pose",
+         "expected a string"},
+    };
+    for (const Case& c : cases) {
+        json spoilt = BaseContent();
+        c.spoil(spoilt);
+        EXPECT_FALSE(AnimatorController::FromJson(spoilt, "test.json", error, PoseNames{find, c.required})) << c.what;
+        EXPECT_NE(error.find(std::string("test.json: ") + c.entry + ": "), std::string::npos)
+            << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+    // A figure is posed from its first layer: the states of the others need not name a pose.
+    json figure = BaseContent();
+    for (json& state : figure["layers"][0]["states"]) state["pose"] = "dash";
+    EXPECT_TRUE(AnimatorController::FromJson(figure, "test.json", error, PoseNames{find, true})) << error;
+}
 
 TEST(AnimatorContent, LoadNamesTheFileWhenItIsMissingOrNotJson) {
     std::string error;
@@ -368,7 +430,7 @@ TEST_F(AnimatorTest, RunnerControllerStartsIdleRunsOnStartAndReturnsToRunAfterOn
                              Pick{1, 1, "run_hoverboard_2"}, Pick{4, 0, "run_paused"}}) {
         runner->SetFloat("item", pick.item);
         runner->SetFloat("random", pick.random);
-        EXPECT_EQ(runner->CurrentPose(), pick.pose) << "item " << pick.item << ", random " << pick.random;
+        EXPECT_EQ(runner->CurrentVariantName(), pick.pose) << "item " << pick.item << ", random " << pick.random;
     }
 }
 
@@ -616,15 +678,15 @@ TEST_F(AnimatorTest, VariantPickedOnEnterSetsTheLengthSeenRightAfterPlay) {
     json content = BaseContent();
     json& go = State(content, 0, 1);
     go["variants"] = json::parse(R"([
-        {"pose": "go_long", "length": 1.5, "when": [{"parameter": "level", "above": 1.5}]},
-        {"pose": "go_mid", "length": 1.0, "when": [{"parameter": "level", "above": 0.9}]}
+        {"name": "go_long", "length": 1.5, "when": [{"parameter": "level", "above": 1.5}]},
+        {"name": "go_mid", "length": 1.0, "when": [{"parameter": "level", "above": 0.9}]}
     ])");
     go["behaviours"] = json::parse(R"([{"type": "TestRecord", "label": "pick", "set": "level", "to": 1.0}])");
     Animator* animator = MakeAnimator(content);
 
     EXPECT_FLOAT_EQ(animator->CurrentStateLength(), 1.0f);  // idle
     animator->Play("go");
-    EXPECT_EQ(animator->CurrentPose(), "go_mid");
+    EXPECT_EQ(animator->CurrentVariantName(), "go_mid");
     EXPECT_EQ(animator->CurrentVariant(), 1);
     EXPECT_FLOAT_EQ(animator->CurrentStateLength(), 1.0f);
     animator->Advance(0.9f);
@@ -635,10 +697,10 @@ TEST_F(AnimatorTest, VariantPickedOnEnterSetsTheLengthSeenRightAfterPlay) {
     // Variants follow the parameters while the state plays; no variant matching shows the state itself.
     animator->Play("go");
     animator->SetFloat("level", 2.0f);
-    EXPECT_EQ(animator->CurrentPose(), "go_long");
+    EXPECT_EQ(animator->CurrentVariantName(), "go_long");
     EXPECT_FLOAT_EQ(animator->CurrentStateLength(), 1.5f);
     animator->SetFloat("level", 0.0f);
-    EXPECT_EQ(animator->CurrentPose(), "go");
+    EXPECT_EQ(animator->CurrentVariantName(), "go");
     EXPECT_EQ(animator->CurrentVariant(), -1);
     EXPECT_FLOAT_EQ(animator->CurrentStateLength(), 0.5f);
 }

@@ -1,7 +1,13 @@
 // The input service: per-frame key, button and touch state, quick taps, multi-touch off, scripted input.
+#include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/EventLog.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "support/GameFixture.h"
@@ -332,6 +338,183 @@ TEST_F(InputTest, ReleaseAllLetsGoOfEverythingHeld) {
     EXPECT_FALSE(Input::GetKeyUp(Key::Escape));
 }
 
+// --- Gamepads --------------------------------------------------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(Gamepads, InputQuickTapTest,
+                         ::testing::Values(QuickTap{"PadButton", [](InputFeed& f) { f.PadButtonDown(4, PadButton::A); },
+                                                    [](InputFeed& f) { f.PadButtonUp(4, PadButton::A); },
+                                                    [] { return Input::GetPadButtonDown(PadButton::A); },
+                                                    [] { return Input::GetPadButton(PadButton::A); },
+                                                    [] { return Input::GetPadButtonUp(PadButton::A); }}));
+
+// What the events of the pads said, one line each.
+class PadEventsTest : public InputTest {
+protected:
+    ~PadEventsTest() override { EventLog::Close(); }
+    std::vector<std::string> lines;
+    void Capture() {
+        EventLog::OpenSink(
+            [](std::string_view line, void* self) {
+                const nlohmann::json event = nlohmann::json::parse(line);
+                if (event["type"] == "input") {
+                    static_cast<PadEventsTest*>(self)->lines.push_back(
+                        event["device"].get<std::string>() + " " + std::to_string(event["pad"].get<int>()) + " " +
+                        (event["connected"].get<bool>() ? "connected " : "gone ") + event["name"].get<std::string>());
+                }
+            },
+            this);
+    }
+};
+
+TEST_F(PadEventsTest, PadsTakeSlotsAsTheyComeAndAnyOfThemAnswers) {
+    Capture();
+    feed.PadConnected(41, "Pad One");
+    feed.PadConnected(7, "Pad Two");
+    Step();
+    EXPECT_TRUE(Input::PadArrivedThisFrame());
+    EXPECT_EQ(Input::PadCount(), 2);
+    EXPECT_EQ(Input::PadName(0), "Pad One");
+    EXPECT_EQ(Input::PadName(1), "Pad Two");
+    Step();
+    EXPECT_FALSE(Input::PadArrivedThisFrame());
+
+    feed.PadButtonDown(7, PadButton::X);
+    Step();
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::X));  // any pad
+    EXPECT_TRUE(Input::GetPadButtonDown(1, PadButton::X));
+    EXPECT_FALSE(Input::GetPadButtonDown(0, PadButton::X));
+    feed.PadButtonDown(41, PadButton::X);  // the other pad presses the same button: a press of its own
+    Step();
+    EXPECT_TRUE(Input::GetPadButtonDown(0, PadButton::X));
+    EXPECT_TRUE(Input::GetPadButton(PadButton::X));
+
+    // The second pad goes away holding X: it lets go of it as it goes; its slot is free for the next pad.
+    feed.PadDisconnected(7);
+    Step();
+    EXPECT_TRUE(Input::PadLeftThisFrame());
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::X));
+    EXPECT_FALSE(Input::PadConnected(1));
+    EXPECT_TRUE(Input::GetPadButton(PadButton::X));  // the first still holds it
+    EXPECT_EQ(Input::PadCount(), 1);
+    feed.PadButtonDown(7, PadButton::B);  // back again, by its first button: taken as plugged in
+    Step();
+    EXPECT_TRUE(Input::PadConnected(1));
+    EXPECT_TRUE(Input::GetPadButtonDown(1, PadButton::B));
+    const std::vector<std::string> expected = {"gamepad 0 connected Pad One", "gamepad 1 connected Pad Two",
+                                               "gamepad 1 gone Pad Two", "gamepad 1 connected gamepad"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(InputTest, NoMorePadsThanSlots) {
+    for (int id = 0; id < Input::kMaxPads + 2; ++id) feed.PadButtonDown(100 + id, PadButton::Start);
+    Step();
+    EXPECT_EQ(Input::PadCount(), Input::kMaxPads);
+    for (int slot = 0; slot < Input::kMaxPads; ++slot) EXPECT_TRUE(Input::GetPadButtonDown(slot, PadButton::Start));
+    EXPECT_FALSE(Input::GetPadButtonDown(Input::kMaxPads, PadButton::Start));
+    EXPECT_FALSE(Input::GetPadButtonDown(-1, PadButton::Start));
+}
+
+TEST_F(InputTest, AxesAreClampedAndStickYPointsUp) {
+    feed.PadAxisMoved(1, PadAxis::RightY, 3.0f);
+    feed.PadAxisMoved(1, PadAxis::TriggerLeft, -0.5f);
+    feed.PadAxisMoved(1, PadAxis::LeftX, std::nanf(""));  // ignored
+    Step();
+    EXPECT_EQ(Input::GetPadAxis(0, PadAxis::RightY), 1.0f);
+    EXPECT_EQ(Input::GetPadAxis(0, PadAxis::TriggerLeft), 0.0f);
+    EXPECT_EQ(Input::GetPadAxis(0, PadAxis::LeftX), 0.0f);
+}
+
+// The left stick's flicks, frame by frame: the stick positions fed before each frame (x, then y), and the flick
+// buttons that went down ("L", "R", "U", "D") and up ("l", "r", "u", "d") in it.
+struct StickCase {
+    const char* name;
+    std::vector<std::vector<glm::vec2>> frames;
+    std::vector<std::string> seen;
+};
+
+class StickFlickTest : public InputTest, public ::testing::WithParamInterface<StickCase> {};
+
+TEST_P(StickFlickTest, CountsOncePastTheDeadZone) {
+    const StickCase& c = GetParam();
+    std::vector<std::string> seen;
+    for (const std::vector<glm::vec2>& positions : c.frames) {
+        for (glm::vec2 p : positions) {
+            feed.PadAxisMoved(0, PadAxis::LeftX, p.x);
+            feed.PadAxisMoved(0, PadAxis::LeftY, p.y);
+        }
+        Step();
+        std::string line;
+        const struct {
+            PadButton button;
+            char down, up;
+        } flicks[] = {{PadButton::StickLeft, 'L', 'l'},
+                      {PadButton::StickRight, 'R', 'r'},
+                      {PadButton::StickUp, 'U', 'u'},
+                      {PadButton::StickDown, 'D', 'd'}};
+        for (const auto& f : flicks) {
+            if (Input::GetPadButtonDown(f.button)) line += f.down;
+            if (Input::GetPadButtonUp(f.button)) line += f.up;
+        }
+        seen.push_back(line);
+    }
+    EXPECT_EQ(seen, c.seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sticks, StickFlickTest,
+    ::testing::Values(
+        StickCase{"InsideTheDeadZoneIsNothing",
+                  {{{0.45f, 0.0f}}, {{0.0f, 0.0f}}, {{0.0f, -0.49f}}, {{0.0f, 0.0f}}, {{0.3f, 0.3f}}},
+                  {"", "", "", "", ""}},
+        StickCase{"AFlickHeldOutCountsOnce",
+                  {{{1.0f, 0.0f}}, {{1.0f, 0.1f}}, {{0.9f, -0.2f}}, {{0.0f, 0.0f}}, {}},
+                  {"R", "", "", "r", ""}},
+        StickCase{"ItLetsGoOnlyWellInsideThePress",
+                  {{{-0.6f, 0.0f}}, {{-0.35f, 0.0f}}, {{-0.6f, 0.0f}}, {{-0.25f, 0.0f}}, {{-0.6f, 0.0f}}},
+                  {"L", "", "", "l", "L"}},
+        StickCase{"AFlickThereAndBackBetweenTwoFramesIsSeen", {{{0.0f, 1.0f}, {0.0f, 0.0f}}, {}}, {"U", "u"}},
+        // Each axis comes on its own, as SDL sends them: (-0.4, 0) is inside, (-0.4, -0.4) is out on the diagonal.
+        StickCase{"ADiagonalCountsAsVertical", {{{-0.4f, -0.4f}}, {{0.0f, 0.0f}}}, {"D", "d"}},
+        StickCase{"AcrossToAnotherDirectionOnceTheFirstLetsGo",
+                  {{{-1.0f, 0.0f}}, {{-0.7f, 0.7f}}, {{-0.1f, 1.0f}}, {{0.0f, 0.0f}}},
+                  {"L", "", "lU", "u"}}),
+    [](const ::testing::TestParamInfo<StickCase>& c) { return std::string(c.param.name); });
+
+TEST_F(InputTest, ReleaseAllLetsGoOfPadsAndTheStickMustMoveAgain) {
+    feed.PadButtonDown(0, PadButton::A);
+    feed.PadAxisMoved(0, PadAxis::LeftX, -1.0f);
+    Step();
+    ASSERT_TRUE(Input::GetPadButton(PadButton::StickLeft));
+    feed.ReleaseAll();
+    Step();
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::A));
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::StickLeft));
+    EXPECT_EQ(Input::GetPadAxis(0, PadAxis::LeftX), 0.0f);
+    EXPECT_TRUE(Input::PadConnected(0));          // the pad itself stays
+    feed.PadAxisMoved(0, PadAxis::LeftX, -1.0f);  // held out again after the focus came back: a new flick
+    Step();
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::StickLeft));
+}
+
+TEST(InputNames, EveryKeyAndPadButtonHasANameThatReadsBack) {
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        const Key key = static_cast<Key>(k);
+        const std::string_view name = KeyName(key);
+        ASSERT_FALSE(name.empty()) << k;
+        EXPECT_EQ(name.find(' '), std::string_view::npos) << name;
+        EXPECT_EQ(KeyFromName(name), key) << name;
+    }
+    EXPECT_EQ(KeyName(Key::Num7), "7");
+    EXPECT_EQ(KeyName(Key::Return), "Return");
+    EXPECT_FALSE(KeyFromName("return"));  // case-sensitive
+    for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) {
+        const PadButton button = static_cast<PadButton>(b);
+        EXPECT_EQ(PadButtonFromName(PadButtonName(button)), button);
+    }
+    EXPECT_EQ(PadButtonName(PadButton::DpadUp), "dpup");
+    EXPECT_FALSE(PadButtonFromName("A"));
+}
+
 // --- Scripts ---------------------------------------------------------------------------------------------------
 
 TEST_F(InputTest, ScriptedSwipeGoesDownMovesAlongTheLineRestsAndLifts) {
@@ -398,6 +581,35 @@ TEST_F(InputTest, ScriptedKeysTapsAndDragsByTimeAndByFrame) {
         "D up ",      "",           "mouse down x=0 ", "x=10 ",     "x=20 ", "x=30 ",   "mouse up ", ""};
     EXPECT_EQ(frames, expected);
     EXPECT_TRUE(feed.ScriptFinished());
+}
+
+TEST_F(InputTest, ScriptedPadsConnectPressAndFlick) {
+    InputScript script;
+    script.PadConnect(ScriptTime::Frame(0), 3)
+        .PadPress(ScriptTime::Frame(1), PadButton::Y, 0.0, 3)
+        .PadStick(ScriptTime::Frame(3), {0.0f, -1.0f}, 3)
+        .PadStick(ScriptTime::Frame(4), {0.0f, 0.0f}, 3)
+        .PadDown(ScriptTime::Frame(5), PadButton::Start, 3)
+        .PadUp(ScriptTime::Frame(6), PadButton::Start, 3)
+        .PadDisconnect(ScriptTime::Frame(7), 3);
+    feed.SetScript(std::move(script));
+    std::vector<std::string> frames;
+    for (int frame = 0; frame < 8; ++frame) {
+        Step();
+        std::string line;
+        if (Input::PadArrivedThisFrame()) line += "arrived ";
+        if (Input::GetPadButtonDown(PadButton::Y)) line += "Y down ";
+        if (Input::GetPadButtonUp(PadButton::Y)) line += "Y up ";
+        if (Input::GetPadButtonDown(PadButton::StickDown)) line += "flick down ";
+        if (Input::GetPadButtonUp(PadButton::StickDown)) line += "flick up ";
+        if (Input::GetPadButtonDown(PadButton::Start)) line += "start down ";
+        if (Input::GetPadButtonUp(PadButton::Start)) line += "start up ";
+        if (Input::PadLeftThisFrame()) line += "left ";
+        frames.push_back(line);
+    }
+    const std::vector<std::string> expected = {"arrived ",  "Y down ",     "Y up ",     "flick down ",
+                                               "flick up ", "start down ", "start up ", "left "};
+    EXPECT_EQ(frames, expected);
 }
 
 TEST_F(InputTest, ScriptRunsOnRealTimeWhileTheGameIsPaused) {

@@ -1,7 +1,6 @@
-#include "platform/render/FigurePose.h"
+#include "art/FigurePose.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
@@ -9,18 +8,6 @@
 
 namespace lr {
 namespace {
-
-bool Contains(std::string_view text, std::string_view part) {
-    if (part.size() > text.size()) return false;
-    for (size_t i = 0; i + part.size() <= text.size(); ++i) {
-        bool same = true;
-        for (size_t j = 0; j < part.size() && same; ++j) {
-            same = std::tolower(static_cast<unsigned char>(text[i + j])) == part[j];
-        }
-        if (same) return true;
-    }
-    return false;
-}
 
 // Joint angles in degrees; positive swings a limb forward (toward +z), knees bend back, elbows forward.
 struct Pose {
@@ -158,23 +145,11 @@ struct Palette {
 
 }  // namespace
 
-FigureAction ActionOfPose(std::string_view pose) {
-    // Order matters: "stumbleFall" is down, "Roll_hoverboard" rolls, "run_hoverboard" boards.
-    if (Contains(pose, "death") || Contains(pose, "caught") || Contains(pose, "stumblefall")) {
-        return FigureAction::Down;
-    }
-    if (Contains(pose, "catch") || Contains(pose, "grap") || Contains(pose, "grab")) return FigureAction::Grab;
-    if (Contains(pose, "roll")) return FigureAction::Roll;
-    if (Contains(pose, "jump")) return FigureAction::Jump;
-    if (Contains(pose, "fall") || Contains(pose, "landing")) return FigureAction::Air;
-    if (Contains(pose, "dodgeleft")) return FigureAction::DodgeLeft;
-    if (Contains(pose, "dodgeright")) return FigureAction::DodgeRight;
-    if (Contains(pose, "stumble")) return FigureAction::Stumble;
-    if (Contains(pose, "jetpack")) return FigureAction::Fly;
-    if (Contains(pose, "hoverboard")) return FigureAction::Board;
-    if (Contains(pose, "paused") || Contains(pose, "idle") || Contains(pose, "intro")) return FigureAction::Idle;
-    if (Contains(pose, "run")) return FigureAction::Run;
-    return FigureAction::Idle;
+std::span<const std::string_view> FigurePoseNames() {
+    static constexpr std::string_view kNames[] = {"idle",       "run",     "jump", "air",  "roll", "dodgeLeft",
+                                                  "dodgeRight", "stumble", "down", "grab", "fly",  "board"};
+    static_assert(std::size(kNames) == static_cast<size_t>(FigureAction::Board) + 1);
+    return kNames;
 }
 
 void PoseFigure(FigureStyle style, FigureAction action, float phase, float seconds, glm::vec3 mainColor,

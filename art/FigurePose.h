@@ -1,12 +1,13 @@
 #pragma once
-// The segmented figures of the runner and the guard: blocks for head, torso, arms and legs, posed from the name of
-// the animation pose their Animator shows and how far through it they are. No OpenGL here; the renderer draws
-// each segment as a box instance.
+// The segmented figures of the runner and the guard: blocks for head, torso, arms and legs, posed by the kind of
+// motion their Animator's state names ("pose" in assets/animation/*.json) and how far through it they are. Each
+// segment is drawn as an instance of the unit box.
 //
 // Figure space: standing height 1, feet at the origin, facing +z, x to the figure's right.
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -16,7 +17,7 @@ namespace lr {
 // The runner's three characters and the guard.
 enum class FigureStyle : uint8_t { Runner, Runner2, Runner3, Guard };
 
-// The readable kinds of motion the poses fall into.
+// The poses: the readable kinds of motion a figure shows. Content names them (FigurePoseNames).
 enum class FigureAction : uint8_t {
     Idle,
     Run,
@@ -32,9 +33,9 @@ enum class FigureAction : uint8_t {
     Board,  // hoverboard
 };
 
-// The action a pose name reads as ("run_2" runs, "Roll_hoverboard" rolls, "Guard_jump" jumps, "death_bounce" is
-// down). Unknown names stand idle.
-FigureAction ActionOfPose(std::string_view pose);
+// The name of each pose as content writes it, in FigureAction order: "idle", "run", "jump", "air", "roll",
+// "dodgeLeft", "dodgeRight", "stumble", "down", "grab", "fly", "board".
+std::span<const std::string_view> FigurePoseNames();
 
 struct FigureSegment {
     glm::mat4 local{1.0f};  // unit box -> figure space

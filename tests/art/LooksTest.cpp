@@ -1,11 +1,13 @@
-// Every kind of thing content can hold is drawn: each visual kind placed alone in front of a camera changes the
-// picture around where the camera projects it.
+// Every look the game's art registers is drawn: each placed alone in front of a camera changes the picture around
+// where the camera projects it.
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/render/Camera.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/render/Renderable.h"
 #include "platform/sdl/RenderService.h"
-#include "platform/sdl/SceneRenderer.h"
 #include "render/OffscreenRender.h"
 #include "support/GameFixture.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 constexpr glm::ivec2 kScreen{360, 640};
 
-class VisualKindsTest : public GameFixture {
+class LooksTest : public GameFixture {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(screen.Open(engine(), kScreen));
@@ -35,38 +37,46 @@ protected:
     OffscreenRender screen;
 };
 
-TEST_F(VisualKindsTest, EveryKindDrawsWhereItStands) {
+TEST_F(LooksTest, EveryLookDrawsWhereItStands) {
     struct Case {
-        const char* name;
-        VisualKind kind;
+        const char* look;
         glm::vec3 size;
         glm::vec3 at;
     };
     const Case cases[] = {
-        {"track", VisualKind::Track, {9.0f, 1.0f, 12.0f}, {0.0f, -0.5f, 0.0f}},
-        {"building", VisualKind::Building, {6.0f, 8.0f, 6.0f}, {0.0f, 4.0f, 4.0f}},
-        {"bridge", VisualKind::Bridge, {12.0f, 1.5f, 4.0f}, {0.0f, 5.0f, 4.0f}},
-        {"pole", VisualKind::Pole, {0.3f, 6.0f, 0.3f}, {0.0f, 3.0f, 0.0f}},
-        {"train", VisualKind::Train, {2.6f, 3.6f, 14.0f}, {0.0f, 1.8f, 4.0f}},
-        {"moving train", VisualKind::MovingTrain, {2.6f, 3.6f, 14.0f}, {0.0f, 1.8f, 4.0f}},
-        {"bus", VisualKind::Bus, {2.6f, 3.0f, 9.0f}, {0.0f, 1.5f, 4.0f}},
-        {"bush", VisualKind::Bush, {2.0f, 1.4f, 1.4f}, {0.0f, 0.7f, 0.0f}},
-        {"low barrier", VisualKind::LowBarrier, {2.6f, 1.0f, 0.4f}, {0.0f, 0.5f, 0.0f}},
-        {"high barrier", VisualKind::HighBarrier, {2.6f, 2.2f, 0.4f}, {0.0f, 1.1f, 0.0f}},
-        {"ramp", VisualKind::Ramp, {2.6f, 0.3f, 6.0f}, {0.0f, 1.0f, 0.0f}},
-        {"coin", VisualKind::Coin, {0.75f, 0.75f, 0.12f}, {0.0f, 1.0f, -4.0f}},
-        {"pickup", VisualKind::Pickup, {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
-        {"runner", VisualKind::Runner, {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
-        {"guard", VisualKind::Guard, {0.9f, 2.0f, 0.6f}, {0.0f, 0.0f, -4.0f}},
-        {"shadow", VisualKind::Marker, {1.1f, 0.0f, 1.1f}, {0.0f, 0.0f, -4.0f}},
+        {"track", {9.0f, 1.0f, 12.0f}, {0.0f, -0.5f, 0.0f}},
+        {"building", {6.0f, 8.0f, 6.0f}, {0.0f, 4.0f, 4.0f}},
+        {"bridge", {12.0f, 1.5f, 4.0f}, {0.0f, 5.0f, 4.0f}},
+        {"pole", {0.3f, 6.0f, 0.3f}, {0.0f, 3.0f, 0.0f}},
+        {"train", {2.6f, 3.6f, 14.0f}, {0.0f, 1.8f, 4.0f}},
+        {"movingTrain", {2.6f, 3.6f, 14.0f}, {0.0f, 1.8f, 4.0f}},
+        {"bus", {2.6f, 3.0f, 9.0f}, {0.0f, 1.5f, 4.0f}},
+        {"bush", {2.0f, 1.4f, 1.4f}, {0.0f, 0.7f, 0.0f}},
+        {"lowBarrier", {2.6f, 1.0f, 0.4f}, {0.0f, 0.5f, 0.0f}},
+        {"highBarrier", {2.6f, 2.2f, 0.4f}, {0.0f, 1.1f, 0.0f}},
+        {"ramp", {2.6f, 0.3f, 6.0f}, {0.0f, 1.0f, 0.0f}},
+        {"coin", {0.75f, 0.75f, 0.12f}, {0.0f, 1.0f, -4.0f}},
+        {"pickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"runner", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"guard", {0.9f, 2.0f, 0.6f}, {0.0f, 0.0f, -4.0f}},
+        {"shadow", {1.1f, 0.0f, 1.1f}, {0.0f, 0.0f, -4.0f}},
     };
+    // Every registered look has its case here, so a new look is drawn by this test too.
+    const RenderRegistry& registry = RenderRegistry::Shared();
+    std::set<std::string> tested;
+    for (const Case& c : cases) tested.insert(c.look);
+    for (size_t id = 0; id < registry.LookCount(); ++id) {
+        EXPECT_TRUE(tested.count(registry.LookName(static_cast<LookId>(id))))
+            << "no case for the look \"" << registry.LookName(static_cast<LookId>(id)) << "\"";
+    }
     const std::vector<uint8_t> empty = Draw();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GameObject* object = engine().CreateObject(c.name);
+        SCOPED_TRACE(c.look);
+        GameObject* object = engine().CreateObject(c.look);
         object->transform.SetLocalPosition(c.at);
         auto* look = object->AddComponent<Renderable>();
-        look->kind = c.kind;
+        look->look = registry.FindLook(c.look);
+        ASSERT_NE(look->look, kNoLook) << "no look is registered as " << c.look;
         look->size = c.size;
         look->color = {0.8f, 0.3f, 0.2f};
         const std::vector<uint8_t> drawn = Draw();
@@ -85,7 +95,7 @@ TEST_F(VisualKindsTest, EveryKindDrawsWhereItStands) {
         EXPECT_GT(changed, 150) << "drew nothing";
         if (changed > 0) {
             const glm::vec2 centre(sum / static_cast<double>(changed));
-            const ViewSetup view = SceneRenderer::ViewFor(kScreen);
+            const ViewSetup view = screen.ViewNow(engine(), kScreen);
             const glm::vec4 clip = view.projection * view.view * glm::vec4(c.at, 1.0f);
             const glm::vec2 expected((clip.x / clip.w * 0.5f + 0.5f) * kScreen.x,
                                      (0.5f - clip.y / clip.w * 0.5f) * kScreen.y);

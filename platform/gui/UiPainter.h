@@ -1,0 +1,72 @@
+#pragma once
+// Draws the user interface into a Dear ImGui draw list: every active Canvas's widgets (platform/gui/Widgets.h) by
+// their UiRect layout. No OpenGL here; a backend turns the draw list into draw calls (platform/sdl/UiRenderer).
+//
+// What is drawn, per object of a canvas's tree, parents before children, earlier siblings first:
+//   - Image: a rounded panel in its colour, or a named icon (UiIcons.h, docs/ui.md), cut by its fill (Horizontal
+//     from the left, Radial clockwise from the top; a "ring" icon draws its arc);
+//   - Text: rich-text spans, wrapped at words to the rectangle, centred vertically, aligned per line;
+//   - InputField: its text (or the placeholder, paler) in the style of a Text on the same object, with a caret
+//     while focused; such a Text is not drawn on its own;
+//   - a Button that is not interactable dims everything of its own object and below.
+
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/gui/Widgets.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace lr {
+
+class GameObject;
+
+// The fonts text is drawn in: regular and bold, each baked at a small and a large size (pixels). Text is drawn from
+// the nearer bake above its size.
+struct UiFonts {
+    static constexpr float kSmall = 26.0f;
+    static constexpr float kLarge = 64.0f;
+    ImFont* faces[2][2] = {};  // [bold][large]
+};
+
+class UiPainter {
+public:
+    UiPainter();
+
+    // Draws every active canvas into `list`, for a screen of `size` pixels. `realSeconds` drives the caret's blink.
+    // The fonts' large bold face must be ImGui's current font (icons that write text use it).
+    void Paint(ImDrawList& list, const UiFonts& fonts, glm::ivec2 size, double realSeconds);
+
+private:
+    void DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
+                    double realSeconds);
+    // The keyboard's focus ring (platform/gui/UiFocus.h), over everything else.
+    void DrawFocus(ImDrawList& list, glm::vec2 screen);
+    void DrawImage(ImDrawList& list, const Image& image, const UiBox& box, float scale, float dim);
+    void DrawText(ImDrawList& list, std::string_view text, bool rich, float fontSize, glm::vec3 color, float alpha,
+                  TextAlign align, const UiBox& box, float scale, bool caret);
+    ImFont* FontFor(float pixels, bool bold) const;
+
+    const UiFonts* fonts = nullptr;
+    std::vector<const Canvas*> canvases;
+    float textGrow = 1.0f;  // the canvas being drawn's interfaceScale
+    std::vector<TextSpan> spans;
+    struct Run {
+        const char* begin;
+        const char* end;
+        float size;
+        float x;
+        float width;
+        unsigned color;
+        bool bold;
+        int line;
+    };
+    std::vector<Run> runs;
+    std::vector<float> lineWidths;
+    std::vector<float> lineHeights;
+};
+
+}  // namespace lr
