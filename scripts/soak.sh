@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The long soak (tools/soak.py) on the sanitizer build: builds it, then plays GAME_SECONDS of game time (default an
 # hour) through many killed and finished sessions on one profile, and checks the profile after each.
-# Usage: scripts/soak.sh [GAME_SECONDS] [tools/soak.py options: --seed N, --work DIR, --keep, --kill-share F]
+# Usage: scripts/soak.sh [GAME_SECONDS] [tools/soak.py options: --wall-seconds S, --seed N, --work DIR, --keep,
+#        --kill-share F]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-3600}"

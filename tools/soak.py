@@ -15,7 +15,8 @@ moment. After every session the profile is checked:
 
 At the end it prints the figures (docs/testing.md, "The soak"). Exit status 0 when every check held, 1 otherwise.
 
-Usage: tools/soak.py --game-seconds 3600 [--binary build/asan/app/lanerunner] [--seed N] [--work DIR] [--keep]
+Usage: tools/soak.py --game-seconds 3600 [--wall-seconds S] [--binary build/asan/app/lanerunner] [--seed N]
+                     [--work DIR] [--keep]
 scripts/soak.sh builds the sanitizer build and runs this with the sanitizer settings of every such run.
 """
 
@@ -110,6 +111,8 @@ def main():
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
     parser.add_argument("--game-seconds", type=float, default=3600.0, help="game time to soak, in all (3600)")
     parser.add_argument("--binary", default=os.path.join(root, "build", "asan", "app", "lanerunner"))
+    parser.add_argument("--wall-seconds", type=float, default=0.0,
+                        help="also stop once this much real time has passed (0: no such limit)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--kill-share", type=float, default=0.35, help="share of sessions killed (0.35)")
     parser.add_argument("--work", help="folder for the profile and the logs (default: a temporary one)")
@@ -129,6 +132,8 @@ def main():
     pace = 20.0  # game seconds a wall second, as the sessions go
     session = 0
     while figures["game_seconds"] < args.game_seconds and not failures:
+        if args.wall_seconds > 0 and time.monotonic() - started >= args.wall_seconds:
+            break
         session += 1
         seconds = round(rng.uniform(20.0, 240.0), 1)
         seconds = min(seconds, max(5.0, args.game_seconds - figures["game_seconds"] + 1.0))
