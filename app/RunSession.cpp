@@ -74,7 +74,6 @@ bool RunSession::Prepare(std::string& error) {
     }
     if (!opts.events.empty() && !EventLog::Open(opts.events, error)) return false;
     if (!opts.audioOut.empty() && !audioOut.Open(opts.audioOut, error)) return false;
-    FrameStats::Reset();
     return true;
 }
 

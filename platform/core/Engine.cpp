@@ -11,9 +11,10 @@
 #include "platform/core/Random.h"
 
 namespace lr {
-namespace {
 
-Engine* current = nullptr;
+Engine* Engine::current = nullptr;
+
+namespace {
 
 // Double sums of frame times must not miss a physics step by rounding.
 constexpr double kStepSlack = 1e-9;
@@ -59,6 +60,12 @@ Engine::~Engine() {
     for (RunningRoutine& r : routines) {
         if (r.handle) r.handle.destroy();
     }
+    // The services that are still here leave, last added first, once no component needs them any more.
+    while (!services.empty()) {
+        EngineService* service = services.back();
+        services.pop_back();
+        service->OnRemoved(*this);
+    }
     // After the last object: components leave their layers' state in their destruction hooks.
     for (auto it = extensionOrder.rbegin(); it != extensionOrder.rend(); ++it) extensions[*it].reset();
     current = nullptr;
@@ -68,13 +75,6 @@ size_t Engine::NextExtensionIndex() {
     static size_t next = 0;
     return next++;
 }
-
-Engine& Engine::Current() {
-    assert(current && "no Engine exists");
-    return *current;
-}
-
-bool Engine::HasCurrent() { return current != nullptr; }
 
 // --- Objects ---------------------------------------------------------------------------------------------------
 
@@ -624,9 +624,16 @@ void Engine::SetPaused(bool paused) {
 }
 
 void Engine::AddService(EngineService* service) {
-    if (service && std::find(services.begin(), services.end(), service) == services.end()) services.push_back(service);
+    if (!service || std::find(services.begin(), services.end(), service) != services.end()) return;
+    services.push_back(service);
+    service->OnAdded(*this);
 }
 
-void Engine::RemoveService(EngineService* service) { EraseValue(services, service); }
+void Engine::RemoveService(EngineService* service) {
+    auto it = std::find(services.begin(), services.end(), service);
+    if (it == services.end()) return;
+    services.erase(it);
+    service->OnRemoved(*this);
+}
 
 }  // namespace lr

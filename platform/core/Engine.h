@@ -12,6 +12,7 @@
 //   5. after-frame hooks; services' Render
 //   6. objects destroyed during the frame are swept; a requested scene load happens; services' EndFrame
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,12 +25,16 @@
 
 namespace lr {
 
+class InputFeed;
 class ProfileStore;
 
 // A subsystem that the frame calls at fixed points: input, physics, rendering, audio.
 class EngineService {
 public:
     virtual ~EngineService() = default;
+    // The service joined `engine`'s services (AddService), or left them (RemoveService, or the engine's end).
+    virtual void OnAdded(Engine& /*engine*/) {}
+    virtual void OnRemoved(Engine& /*engine*/) {}
     virtual void BeginFrame() {}
     // Advances the simulation by one physics step and dispatches its buffered events.
     virtual void PhysicsStep(float /*step*/) {}
@@ -47,8 +52,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static bool HasCurrent();
+    static Engine& Current() {
+        assert(current && "no Engine exists");
+        return *current;
+    }
+    static bool HasCurrent() { return current != nullptr; }
 
     // --- Objects ---------------------------------------------------------------------------------------------
     GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
@@ -91,8 +99,11 @@ public:
     void Frame(double realSeconds);
     void SetFocus(bool hasFocus);
     void SetPaused(bool paused);
+    // Services are called in the order they were added. Each hears when it joins and leaves.
     void AddService(EngineService* service);
     void RemoveService(EngineService* service);
+    // The input service the Input facade reads: the InputFeed among this engine's services (null: none).
+    InputFeed* InputService() const { return input; }
 
     // The profile store the game reads and writes (owned by the app or the test fixture).
     void SetProfileStore(ProfileStore* store) { profile = store; }
@@ -102,8 +113,8 @@ public:
     uint64_t PhysicsStepCount() const { return physicsSteps; }
 
     // --- Extensions -------------------------------------------------------------------------------------------
-    // State that a layer above the core keeps for each engine (the renderer's list of drawn objects, the frame
-    // statistics ...), so nothing of it outlives the engine or leaks from one test to the next. Made on first use
+    // State kept for each engine outside this class (the frame statistics, the haptic counts, the upper layers'
+    // lists ...), so nothing of it outlives the engine or leaks from one test to the next. Made on first use
     // (T must be default-constructible); destroyed with the engine after its last object, in the reverse order of
     // first use, so components can still leave it in their destruction hooks. Lookup is an index into a vector.
     template <class T>
@@ -122,6 +133,9 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class InputFeed;
+
+    static Engine* current;
 
     struct ScheduledCall {
         Component* component;
@@ -187,6 +201,7 @@ private:
     std::vector<EngineService*> services;
     std::vector<SceneEntry> scenes;
     ProfileStore* profile = nullptr;
+    InputFeed* input = nullptr;  // set and cleared by the feed as it joins and leaves the services
 
     // Tick lists hold holes (null) while a list is iterated; CompactTicks closes them.
     std::vector<Component*> ticks[Component::kTickListCount];

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/core/Engine.h"
+
 namespace lr {
 namespace {
 
@@ -60,22 +62,24 @@ struct Table {
     uint64_t drawCalls = 0;
 };
 
-Table& State() {
-    static Table table;
-    return table;
-}
+// The current engine's table (made at its first use), or null without an engine.
+Table* State() { return Engine::HasCurrent() ? &Engine::Current().Extension<Table>() : nullptr; }
 
 }  // namespace
 
 void FrameStats::RecordRender(double microseconds, int drawCalls) {
-    Table& t = State();
+    Table* table = State();
+    if (!table) return;
+    Table& t = *table;
     t.renderThisFrame += std::max(0.0, microseconds);
     t.drawCallsThisFrame += std::max(0, drawCalls);
     t.renderedThisFrame = true;
 }
 
 void FrameStats::EndFrame(double frameMicroseconds) {
-    Table& t = State();
+    Table* table = State();
+    if (!table) return;
+    Table& t = *table;
     t.simulation.Add(std::max(0.0, frameMicroseconds - t.renderThisFrame));
     if (t.renderedThisFrame) {
         t.render.Add(t.renderThisFrame);
@@ -87,7 +91,9 @@ void FrameStats::EndFrame(double frameMicroseconds) {
 }
 
 void FrameStats::Reset() {
-    Table& t = State();
+    Table* table = State();
+    if (!table) return;
+    Table& t = *table;
     t.simulation.Clear();
     t.render.Clear();
     t.renderThisFrame = 0.0;
@@ -96,18 +102,30 @@ void FrameStats::Reset() {
     t.drawCalls = 0;
 }
 
-uint64_t FrameStats::Frames() { return State().simulation.Count(); }
+uint64_t FrameStats::Frames() {
+    const Table* t = State();
+    return t ? t->simulation.Count() : 0;
+}
 
-uint64_t FrameStats::RenderedFrames() { return State().render.Count(); }
+uint64_t FrameStats::RenderedFrames() {
+    const Table* t = State();
+    return t ? t->render.Count() : 0;
+}
 
-std::optional<double> FrameStats::SimulationPercentile(double p) { return State().simulation.Percentile(p); }
+std::optional<double> FrameStats::SimulationPercentile(double p) {
+    const Table* t = State();
+    return t ? t->simulation.Percentile(p) : std::nullopt;
+}
 
-std::optional<double> FrameStats::RenderPercentile(double p) { return State().render.Percentile(p); }
+std::optional<double> FrameStats::RenderPercentile(double p) {
+    const Table* t = State();
+    return t ? t->render.Percentile(p) : std::nullopt;
+}
 
 std::optional<double> FrameStats::DrawCallsPerFrame() {
-    const Table& t = State();
-    if (t.render.Count() == 0) return std::nullopt;
-    return static_cast<double>(t.drawCalls) / static_cast<double>(t.render.Count());
+    const Table* t = State();
+    if (!t || t->render.Count() == 0) return std::nullopt;
+    return static_cast<double>(t->drawCalls) / static_cast<double>(t->render.Count());
 }
 
 }  // namespace lr

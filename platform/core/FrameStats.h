@@ -7,7 +7,9 @@
 // renderer recorded in it. Percentiles come from fixed histograms with bins 1% wide, so recording never allocates
 // and a long run costs the same memory as a short one.
 //
-// One process-wide table, like the event log; only the main thread records. Units: microseconds.
+// One table for each engine (an engine extension): a run's figures are its engine's, and a new engine, like the
+// next test's, starts empty. With no engine nothing is recorded and every figure reads as nothing. Only the main
+// thread records. Units: microseconds.
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +22,7 @@ public:
     static void RecordRender(double microseconds, int drawCalls);
     // Closes a frame that took `frameMicroseconds` of wall time in all.
     static void EndFrame(double frameMicroseconds);
-    // Forgets everything (a new run in the same process, tests).
+    // Forgets everything recorded so far in the current engine.
     static void Reset();
 
     static uint64_t Frames();

@@ -48,8 +48,6 @@ static_assert(std::size(kPadButtonNames) == kPadButtonCount, "every pad button h
 // Accumulated frame times land a hair short of a round script time; this much short still counts as reached.
 constexpr double kTimeSlack = 1e-6;
 
-InputFeed* currentFeed = nullptr;
-
 size_t KeyIndex(Key key) { return static_cast<size_t>(key); }
 
 bool HasEnded(TouchPhase phase) { return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled; }
@@ -543,25 +541,25 @@ struct InputFeed::Impl {
 
 // --- Feed ------------------------------------------------------------------------------------------------------
 
-InputFeed::InputFeed() : impl(std::make_unique<Impl>()) {
-    if (currentFeed) LogWarning("a second input feed replaces the first");
-    currentFeed = this;
-}
+InputFeed::InputFeed() : impl(std::make_unique<Impl>()) {}
 
-InputFeed::InputFeed(Engine& engine) : InputFeed() {
-    engine.AddService(this);
-    registeredWith = &engine;
-}
+InputFeed::InputFeed(Engine& owner) : InputFeed() { owner.AddService(this); }
 
 InputFeed::~InputFeed() {
-    // The engine may already be gone (it clears Current on destruction); then there is nothing to leave.
-    if (registeredWith && Engine::HasCurrent() && &Engine::Current() == registeredWith) {
-        registeredWith->RemoveService(this);
-    }
-    if (currentFeed == this) currentFeed = nullptr;
+    // An engine that went first has already let it go (OnRemoved).
+    if (engine) engine->RemoveService(this);
 }
 
-InputFeed* InputFeed::Current() { return currentFeed; }
+void InputFeed::OnAdded(Engine& owner) {
+    if (owner.input && owner.input != this) LogWarning("a second input feed replaces the first");
+    owner.input = this;
+    engine = &owner;
+}
+
+void InputFeed::OnRemoved(Engine& owner) {
+    if (owner.input == this) owner.input = nullptr;
+    engine = nullptr;
+}
 
 void InputFeed::KeyDown(Key key) {
     if (key < Key::Count) impl->Feed({Impl::Kind::KeyDown, key, 0, {}});
@@ -668,29 +666,59 @@ void InputFeed::BeginFrame() {
 
 // --- Facade ----------------------------------------------------------------------------------------------------
 
-bool Input::GetKeyDown(Key key) { return currentFeed && key < Key::Count && currentFeed->impl->down[KeyIndex(key)]; }
-bool Input::GetKey(Key key) { return currentFeed && key < Key::Count && currentFeed->impl->held[KeyIndex(key)]; }
-bool Input::GetKeyUp(Key key) { return currentFeed && key < Key::Count && currentFeed->impl->up[KeyIndex(key)]; }
-bool Input::GetMouseButtonDown() { return currentFeed && currentFeed->impl->mouseDown; }
-bool Input::GetMouseButtonUp() { return currentFeed && currentFeed->impl->mouseUp; }
-bool Input::GetMouseButton() { return currentFeed && currentFeed->impl->mouseHeld; }
-glm::vec2 Input::MousePosition() { return currentFeed ? currentFeed->impl->mousePosition : glm::vec2(0.0f); }
+// Every query reads the feed of the current engine afresh: a test's engine and feed never answer for the next's.
+bool Input::GetKeyDown(Key key) {
+    const InputFeed* feed = InputFeed::Current();
+    return feed && key < Key::Count && feed->impl->down[KeyIndex(key)];
+}
+bool Input::GetKey(Key key) {
+    const InputFeed* feed = InputFeed::Current();
+    return feed && key < Key::Count && feed->impl->held[KeyIndex(key)];
+}
+bool Input::GetKeyUp(Key key) {
+    const InputFeed* feed = InputFeed::Current();
+    return feed && key < Key::Count && feed->impl->up[KeyIndex(key)];
+}
+bool Input::GetMouseButtonDown() {
+    const InputFeed* feed = InputFeed::Current();
+    return feed && feed->impl->mouseDown;
+}
+bool Input::GetMouseButtonUp() {
+    const InputFeed* feed = InputFeed::Current();
+    return feed && feed->impl->mouseUp;
+}
+bool Input::GetMouseButton() {
+    const InputFeed* feed = InputFeed::Current();
+    return feed && feed->impl->mouseHeld;
+}
+glm::vec2 Input::MousePosition() {
+    const InputFeed* feed = InputFeed::Current();
+    return feed ? feed->impl->mousePosition : glm::vec2(0.0f);
+}
 
-int Input::TouchCount() { return currentFeed ? static_cast<int>(currentFeed->impl->reported.size()) : 0; }
+int Input::TouchCount() {
+    const InputFeed* feed = InputFeed::Current();
+    return feed ? static_cast<int>(feed->impl->reported.size()) : 0;
+}
 
 Touch Input::GetTouch(int index) {
-    if (!currentFeed || index < 0 || index >= TouchCount()) return {};
-    const InputFeed::Impl::TouchRecord& record = currentFeed->impl->touches[currentFeed->impl->reported[index]];
+    const InputFeed* feed = InputFeed::Current();
+    if (!feed || index < 0 || index >= static_cast<int>(feed->impl->reported.size())) return {};
+    const InputFeed::Impl::TouchRecord& record = feed->impl->touches[feed->impl->reported[index]];
     return {record.fingerId, record.phase, record.position};
 }
 
 void Input::SetMultiTouchEnabled(bool enabled) {
-    if (!currentFeed) return;
-    currentFeed->impl->multiTouch = enabled;
-    currentFeed->impl->Report();
+    InputFeed* feed = InputFeed::Current();
+    if (!feed) return;
+    feed->impl->multiTouch = enabled;
+    feed->impl->Report();
 }
 
-bool Input::MultiTouchEnabled() { return currentFeed ? currentFeed->impl->multiTouch : true; }
+bool Input::MultiTouchEnabled() {
+    const InputFeed* feed = InputFeed::Current();
+    return feed ? feed->impl->multiTouch : true;
+}
 
 const Input::PadState* Input::Pad(int slot) {
     const InputFeed* feed = InputFeed::Current();

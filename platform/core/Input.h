@@ -1,6 +1,7 @@
 #pragma once
-// The input service: keys, the primary mouse button, touches and gamepads. Game code reads it through the static Input
-// facade; the window backend (SDL events) and scripted input feed it through InputFeed. Events fed between frames
+// The input service: keys, the primary mouse button, touches and gamepads. Game code reads it through the static
+// Input facade, which reads the InputFeed of the current engine; the window backend (SDL events) and scripted input
+// feed it through that InputFeed. Events fed between frames
 // are queued and applied at the start of the next frame (the feed's BeginFrame), so "went down this frame" holds
 // for exactly one frame, however many physics steps that frame runs.
 //
@@ -83,7 +84,7 @@ struct Touch {
     glm::vec2 position{0.0f};  // pixels, y up
 };
 
-// Reads the current InputFeed; with none, every query reads false or zero.
+// Reads the current engine's InputFeed; with no engine or no feed, every query reads false or zero.
 class Input {
 public:
     static bool GetKeyDown(Key key);  // went down this frame
@@ -133,7 +134,8 @@ private:
 
 class InputScript;
 
-// The service that turns fed events into per-frame state. One exists at a time (the newest is current).
+// The service that turns fed events into per-frame state. It is its engine's input while it is among the engine's
+// services (Engine::InputService); a second feed added to the same engine replaces the first, with a warning.
 //
 // It must be the first service the engine calls in a frame, so every other service and component sees this
 // frame's input: add it before any other service. A scripted input (InputScript) is attached with SetScript and
@@ -142,12 +144,14 @@ class InputFeed final : public EngineService {
 public:
     // A feed the owner adds to the engine's services itself.
     InputFeed();
-    // A feed that adds itself to `engine`'s services and removes itself when destroyed.
+    // A feed that adds itself to `engine`'s services.
     explicit InputFeed(Engine& engine);
+    // A feed still among an engine's services leaves them.
     ~InputFeed() override;
     InputFeed(const InputFeed&) = delete;
     InputFeed& operator=(const InputFeed&) = delete;
-    static InputFeed* Current();
+    // The current engine's feed, or null.
+    static InputFeed* Current() { return Engine::HasCurrent() ? Engine::Current().InputService() : nullptr; }
 
     // Events, in the order they happened. A down of something already down, and an up or move of something not
     // down, is ignored (so key repeat and events from before a ReleaseAll do no harm).
@@ -179,13 +183,15 @@ public:
     // Whether a script is attached and has fed all of its events.
     bool ScriptFinished() const;
 
+    void OnAdded(Engine& engine) override;
+    void OnRemoved(Engine& engine) override;
     void BeginFrame() override;
 
 private:
     friend class Input;
     struct Impl;
     std::unique_ptr<Impl> impl;
-    Engine* registeredWith = nullptr;
+    Engine* engine = nullptr;  // whose services it is among
 };
 
 // When a scripted event happens: real seconds since the script's clock started (a plain number converts to this),

@@ -33,7 +33,8 @@ HeadlessDriver::HeadlessDriver(HeadlessConfig headlessConfig) : config(std::move
         ownsFolder = !folder.empty();
     }
     store = ProfileStore::Open(folder);
-    Device::OverrideSystemMemoryMB(config.systemMemoryMB);
+    // Only when asked: a tester's --device-memory, set before the driver, holds otherwise.
+    if (config.systemMemoryMB > 0) previousMemoryMB = Device::OverrideSystemMemoryMB(config.systemMemoryMB);
     urlOpener = std::make_unique<RecordingUrlOpener>();
     previousUrlOpener = Application::SetUrlOpener(urlOpener.get());
     engineInstance = std::make_unique<Engine>(config.seed);
@@ -62,7 +63,7 @@ HeadlessDriver::~HeadlessDriver() {
     physicsWorld.reset();
     store.reset();
     Application::SetUrlOpener(previousUrlOpener);
-    Device::OverrideSystemMemoryMB(0);
+    if (config.systemMemoryMB > 0) Device::OverrideSystemMemoryMB(previousMemoryMB);
     if (ownsFolder) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

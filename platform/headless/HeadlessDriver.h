@@ -31,7 +31,8 @@ struct HeadlessConfig {
     // Creates the physics world and the input service as engine services (the game needs both; engine tests
     // that bring their own leave this off).
     bool services = false;
-    // Memory the device reports, in megabytes (0: the machine's own).
+    // Memory the device reports while the driver lives, in megabytes (0: leave it as it is, the machine's own or
+    // an override set before the driver).
     int systemMemoryMB = 0;
     // The screen the widgets are laid out on and input positions refer to, pixels (with `services`).
     glm::vec2 screenSize{540.0f, 960.0f};
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<HeadlessMixer> mixer;
     std::unique_ptr<AudioService> audioService;
     UrlOpener* previousUrlOpener = nullptr;
+    int previousMemoryMB = 0;  // the memory override the driver's own replaced
     std::unique_ptr<UiPointer> pointer;
     std::unique_ptr<Engine> engineInstance;
 };

@@ -37,156 +37,20 @@
 //   colliders, and each later event is checked against what still exists and is live before it is delivered.
 //
 // Units: world units and seconds; layers 0..31; masks are bit sets of layers.
+//
+// The components are in Collider.h and RigidBody.h, the service in PhysicsWorld.h; none of these headers names
+// Bullet, which stays inside the physics library.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
 
-#include "platform/core/Component.h"
-#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 
 namespace lr {
-
-class RigidBody;
-class PhysicsWorld;
-
-// An axis-aligned box in world space.
-struct Bounds {
-    glm::vec3 min{0.0f};
-    glm::vec3 max{0.0f};
-    glm::vec3 Center() const { return (min + max) * 0.5f; }
-    glm::vec3 Size() const { return max - min; }
-};
-
-class Collider : public Component {
-public:
-    ~Collider() override;
-
-    bool IsTrigger() const { return isTrigger; }
-    void SetTrigger(bool value);
-    // Centre in the object's local space.
-    const glm::vec3& Center() const { return center; }
-    void SetCenter(const glm::vec3& value);
-    // The world-space box around the collider as its transform places it now (scale included).
-    Bounds WorldBounds() const;
-    // The rigid body this collider moves with: on its own object or the nearest ancestor; null for static ones.
-    RigidBody* AttachedBody() const;
-
-    void OnActivate() override;
-    void OnDeactivate() override;
-
-protected:
-    enum class Shape : uint8_t { Box, Capsule, Sphere };
-
-    explicit Collider(Shape kind) : shape(kind) {}
-    Collider(const Collider& other)
-        : Component(other), isTrigger(other.isTrigger), center(other.center), shape(other.shape) {}
-    // Sets one of the fields that shape the collider and tells the world when it changed.
-    template <typename T>
-    void ChangeShape(T& field, const T& value) {
-        if (field == value) return;
-        field = value;
-        ShapeChanged();
-    }
-
-private:
-    friend class PhysicsWorld;
-    void ShapeChanged();
-    bool isTrigger = false;
-    glm::vec3 center{0.0f};
-    Shape shape;
-    void* handle = nullptr;  // the world's record of this collider while it is live
-};
-
-class BoxCollider final : public Collider {
-public:
-    BoxCollider() : Collider(Shape::Box) {}
-    BoxCollider(const BoxCollider&) = default;
-
-    // Full edge lengths in the object's local space.
-    const glm::vec3& Size() const { return size; }
-    void SetSize(const glm::vec3& value);
-
-private:
-    glm::vec3 size{1.0f};
-};
-
-// A capsule along the object's local y axis; `height` includes both caps.
-class CapsuleCollider final : public Collider {
-public:
-    CapsuleCollider() : Collider(Shape::Capsule) {}
-    CapsuleCollider(const CapsuleCollider&) = default;
-
-    float Radius() const { return radius; }
-    float Height() const { return height; }
-    void SetRadius(float value);
-    void SetHeight(float value);
-
-private:
-    float radius = 0.5f;
-    float height = 2.0f;
-};
-
-class SphereCollider final : public Collider {
-public:
-    SphereCollider() : Collider(Shape::Sphere) {}
-    SphereCollider(const SphereCollider&) = default;
-
-    float Radius() const { return radius; }
-    void SetRadius(float value);
-
-private:
-    float radius = 0.5f;
-};
-
-enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
-
-// Makes its object (and the colliders on it and below it) move under physics. Rotation is frozen: the game's
-// bodies only translate. A kinematic body is moved only by its transform or MovePosition; it pushes dynamic
-// bodies and takes part in trigger events, and forces do not act on it. Bodies never fall asleep.
-class RigidBody final : public Component {
-public:
-    RigidBody() = default;
-    // A clone gets the settings, never the original's place in the world.
-    RigidBody(const RigidBody& other)
-        : Component(other),
-          mass(other.mass),
-          useGravity(other.useGravity),
-          isKinematic(other.isKinematic),
-          velocity(other.velocity) {}
-    ~RigidBody() override;
-
-    // Kilograms; at least 0.0001.
-    float Mass() const { return mass; }
-    void SetMass(float value);
-    bool UseGravity() const { return useGravity; }
-    void SetUseGravity(bool value);
-    bool IsKinematic() const { return isKinematic; }
-    void SetKinematic(bool value);
-
-    // Units per second.
-    glm::vec3 Velocity() const;
-    void SetVelocity(const glm::vec3& value);
-    // Puts the body at `position` for the next step, keeping its velocity (so gravity and a jump still act). The
-    // transform follows after the step. A body that is not simulated is moved through its transform at once.
-    void MovePosition(const glm::vec3& position);
-    // A continuous force applies over the next step; impulses and velocity changes apply at once. Newtons,
-    // newton-seconds, units per second and units per second squared.
-    void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
-
-    void OnActivate() override;
-    void OnDeactivate() override;
-
-private:
-    friend class PhysicsWorld;
-    float mass = 1.0f;
-    bool useGravity = true;
-    bool isKinematic = false;
-    glm::vec3 velocity{0.0f};  // kept here while the body is not simulated
-    void* handle = nullptr;
-};
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -221,30 +85,6 @@ public:
     // Units per second squared; (0, -9.81, 0) in a new world.
     static glm::vec3 Gravity();
     static void SetGravity(const glm::vec3& value);
-};
-
-// The world: an engine service. One exists at a time; colliders and bodies join it when they become live (those
-// already live when it is made are not picked up, so make it before the scene).
-class PhysicsWorld final : public EngineService {
-public:
-    PhysicsWorld();
-    ~PhysicsWorld() override;
-    PhysicsWorld(const PhysicsWorld&) = delete;
-    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-    static PhysicsWorld* Current();
-
-    void PhysicsStep(float step) override;
-    // Colliders and bodies being simulated.
-    size_t ColliderCount() const;
-    size_t BodyCount() const;
-
-    struct Impl;
-
-private:
-    friend class Collider;
-    friend class RigidBody;
-    friend class Physics;
-    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace lr

@@ -23,7 +23,11 @@ int Device::SystemMemoryMB() {
     return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
 }
 
-void Device::OverrideSystemMemoryMB(int megabytes) { memoryOverride = megabytes > 0 ? megabytes : 0; }
+int Device::OverrideSystemMemoryMB(int megabytes) {
+    const int previous = memoryOverride;
+    memoryOverride = megabytes > 0 ? megabytes : 0;
+    return previous;
+}
 
 std::string Device::Model() {
     if (!modelOverride.empty()) return modelOverride;

@@ -14,8 +14,9 @@ class Device {
 public:
     // The device's memory in megabytes (physical memory, as SDL_GetSystemRAM counts it).
     static int SystemMemoryMB();
-    // Tests and the headless driver can pretend to be another phone; 0 restores the real value.
-    static void OverrideSystemMemoryMB(int megabytes);
+    // Tests and the headless driver can pretend to be another phone; 0 restores the real value. Returns the
+    // override it replaces (0: none), so a caller can put it back.
+    static int OverrideSystemMemoryMB(int megabytes);
 
     // The device-model string ("Linux" on a desktop; the phone's model name on a phone).
     static std::string Model();

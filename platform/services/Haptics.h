@@ -2,6 +2,10 @@
 // Vibration: a pulse of a given length and two short fixed ones, through the backend's rumble device where one is
 // installed (the window's: SDL's haptic rumble where the device has one), silent otherwise. Counts what it was
 // asked for, so tests and the run report can see it.
+//
+// The device is the machine's, installed by the backend that runs the window for as long as it runs (SetDevice
+// returns the one it replaces, to be put back). The on/off setting and the counts are the current engine's: a new
+// engine starts enabled and counting from zero, and with no engine a pulse does nothing.
 
 namespace lr {
 

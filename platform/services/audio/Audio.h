@@ -81,11 +81,14 @@ public:
     static constexpr int kVoiceCount = 24;
 
     // A service over `mixer` (null: no backend; nothing is heard and clips cannot be loaded, but sources still
-    // keep their state). The newest service is the current one until it is destroyed.
+    // keep their state). It is its engine's audio while it is among the engine's services; a second one added to
+    // the same engine replaces the first, with a warning. One still among an engine's services leaves them when it
+    // is destroyed.
     explicit AudioService(AudioMixer* mixer);
     ~AudioService() override;
     AudioService(const AudioService&) = delete;
     AudioService& operator=(const AudioService&) = delete;
+    // The current engine's audio service, or null.
     static AudioService* Current();
 
     // Loads a clip once: a second request for the same `name` returns the first clip. `path` is the file, `name`
@@ -114,6 +117,8 @@ public:
     // Frames of real time advanced so far.
     int64_t FramesAdvanced() const { return framesAdvanced; }
 
+    void OnAdded(Engine& engine) override;
+    void OnRemoved(Engine& engine) override;
     void EndFrame() override;
 
 private:
@@ -163,7 +168,7 @@ private:
     double frameCarry = 0.0;  // part of an audio frame not yet advanced
     int64_t framesAdvanced = 0;
     AudioRecorder* record = nullptr;
-    AudioService* previous = nullptr;
+    Engine* engine = nullptr;  // whose services it is among
 };
 
 // The game's face of the current audio service; with none, reads give defaults and writes do nothing.

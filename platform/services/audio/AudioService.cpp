@@ -11,22 +11,40 @@
 namespace lr {
 namespace {
 
-AudioService* current = nullptr;
+// The engine's audio service: set as it joins the engine's services, cleared as it leaves them.
+struct AudioSlot {
+    AudioService* service = nullptr;
+};
 
 std::string_view SourceName(const AudioSource& source) { return source.gameObject().name; }
 
 }  // namespace
 
-AudioService::AudioService(AudioMixer* backend) : mixer(backend), previous(current) {
-    clips.reserve(64);
-    current = this;
-}
+AudioService::AudioService(AudioMixer* backend) : mixer(backend) { clips.reserve(64); }
 
 AudioService::~AudioService() {
-    if (current == this) current = previous;
+    // An engine that went first has already let it go (OnRemoved).
+    if (engine) engine->RemoveService(this);
 }
 
-AudioService* AudioService::Current() { return current; }
+AudioService* AudioService::Current() {
+    if (!Engine::HasCurrent()) return nullptr;
+    const AudioSlot* slot = Engine::Current().FindExtension<AudioSlot>();
+    return slot ? slot->service : nullptr;
+}
+
+void AudioService::OnAdded(Engine& owner) {
+    AudioSlot& slot = owner.Extension<AudioSlot>();
+    if (slot.service && slot.service != this) LogWarning("a second audio service replaces the first");
+    slot.service = this;
+    engine = &owner;
+}
+
+void AudioService::OnRemoved(Engine& owner) {
+    AudioSlot* slot = owner.FindExtension<AudioSlot>();
+    if (slot && slot->service == this) slot->service = nullptr;
+    engine = nullptr;
+}
 
 // --- Clips -----------------------------------------------------------------------------------------------------
 
@@ -257,46 +275,64 @@ bool AudioService::IsPaused(const AudioSource& source) const {
 }
 
 // --- The facade ------------------------------------------------------------------------------------------------
+// Each call reads the current engine's service afresh.
 
 void Audio::SetMasterVolume(float volume) {
-    if (current) current->SetMasterVolume(volume);
+    if (AudioService* audio = AudioService::Current()) audio->SetMasterVolume(volume);
 }
 
-float Audio::MasterVolume() { return current ? current->MasterVolume() : 1.0f; }
+float Audio::MasterVolume() {
+    const AudioService* audio = AudioService::Current();
+    return audio ? audio->MasterVolume() : 1.0f;
+}
 
 void Audio::SetPaused(bool value) {
-    if (current) current->SetPaused(value);
+    if (AudioService* audio = AudioService::Current()) audio->SetPaused(value);
 }
 
-bool Audio::Paused() { return current && current->Paused(); }
+bool Audio::Paused() {
+    const AudioService* audio = AudioService::Current();
+    return audio && audio->Paused();
+}
 
-std::string_view Audio::ClipName(AudioClip clip) { return current ? current->ClipName(clip) : std::string_view(); }
+std::string_view Audio::ClipName(AudioClip clip) {
+    const AudioService* audio = AudioService::Current();
+    return audio ? audio->ClipName(clip) : std::string_view();
+}
 
 // --- AudioSource -----------------------------------------------------------------------------------------------
 
 void AudioSource::Play() {
-    if (current && IsActiveAndEnabled()) current->PlayMain(*this);
+    AudioService* audio = AudioService::Current();
+    if (audio && IsActiveAndEnabled()) audio->PlayMain(*this);
 }
 
 void AudioSource::Pause() {
-    if (current) current->Pause(*this);
+    if (AudioService* audio = AudioService::Current()) audio->Pause(*this);
 }
 
 void AudioSource::Stop() {
-    if (current) current->Stop(*this);
+    if (AudioService* audio = AudioService::Current()) audio->Stop(*this);
 }
 
 void AudioSource::PlayOneShot(AudioClip oneShot, float volumeScale) {
-    if (current && IsActiveAndEnabled()) current->PlayOneShot(*this, oneShot, volumeScale);
+    AudioService* audio = AudioService::Current();
+    if (audio && IsActiveAndEnabled()) audio->PlayOneShot(*this, oneShot, volumeScale);
 }
 
-bool AudioSource::IsPlaying() const { return current && current->IsPlaying(*this); }
+bool AudioSource::IsPlaying() const {
+    const AudioService* audio = AudioService::Current();
+    return audio && audio->IsPlaying(*this);
+}
 
-bool AudioSource::IsPaused() const { return current && current->IsPaused(*this); }
+bool AudioSource::IsPaused() const {
+    const AudioService* audio = AudioService::Current();
+    return audio && audio->IsPaused(*this);
+}
 
 void AudioSource::SetVolume(float value) {
     volume = std::clamp(value, 0.0f, 1.0f);
-    if (current) current->SetSourceVolume(*this, volume);
+    if (AudioService* audio = AudioService::Current()) audio->SetSourceVolume(*this, volume);
 }
 
 void AudioSource::OnActivate() {

@@ -1,5 +1,8 @@
 // The frame loop: hook order, physics cadence, time scale and the frame-time clamp.
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -168,6 +171,38 @@ TEST_F(FrameTest, FocusAndPauseReachActiveComponentsOnly) {
     engine().SetPaused(false);
     engine().SetFocus(true);
     EXPECT_EQ(log, (std::vector<std::string>{"awake:blur", "awake:pause", "awake:resume", "awake:focus"}));
+}
+
+// Services hear when they join and leave, once each; at the engine's end the ones still there leave, after the last
+// object's hooks, last added first.
+TEST(EngineServices, HearWhenTheyJoinAndLeaveAndAtTheEnginesEnd) {
+    struct Member : EngineService {
+        Member(std::vector<std::string>& sink, std::string label) : log(sink), name(std::move(label)) {}
+        void OnAdded(Engine& /*engine*/) override { log.push_back(name + ":added"); }
+        void OnRemoved(Engine& /*engine*/) override { log.push_back(name + ":removed"); }
+        std::vector<std::string>& log;
+        std::string name;
+    };
+    std::vector<std::string> log;
+    Member first(log, "first");
+    Member second(log, "second");
+    Member third(log, "third");
+    {
+        Engine engine;
+        auto* recorder = engine.CreateObject("object")->AddComponent<HookRecorder>();
+        recorder->label = "object";
+        recorder->log = &log;
+        engine.AddService(&first);
+        engine.AddService(&first);  // already there
+        engine.AddService(&second);
+        engine.AddService(&third);
+        engine.RemoveService(&second);
+        engine.RemoveService(&second);  // no longer there
+        log.push_back("end");
+    }
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first:added", "second:added", "third:added", "second:removed", "end",
+                                        "object:deactivate", "object:destroyed", "third:removed", "first:removed"}));
 }
 
 }  // namespace

@@ -55,6 +55,31 @@ TEST(InputWithoutFeed, ReadsFalseAndZero) {
     EXPECT_TRUE(Input::MultiTouchEnabled());
 }
 
+// The facade reads the feed of the current engine, and only while the feed is among that engine's services. A feed
+// that outlives its engine (the window's is made before it) is let go with the engine and read by no later one.
+TEST(InputFeedOfTheEngine, IsReadWhileAmongTheEnginesServicesOnly) {
+    InputFeed feed;
+    {
+        HeadlessDriver driver;
+        EXPECT_EQ(InputFeed::Current(), nullptr);
+        driver.engine().AddService(&feed);
+        EXPECT_EQ(InputFeed::Current(), &feed);
+        EXPECT_EQ(driver.engine().InputService(), &feed);
+        feed.KeyDown(Key::A);
+        driver.Step();
+        EXPECT_TRUE(Input::GetKey(Key::A));
+        driver.engine().RemoveService(&feed);
+        EXPECT_EQ(InputFeed::Current(), nullptr);
+        EXPECT_FALSE(Input::GetKey(Key::A));
+        driver.engine().AddService(&feed);
+        EXPECT_TRUE(Input::GetKey(Key::A));
+    }
+    EXPECT_EQ(InputFeed::Current(), nullptr);
+    HeadlessDriver next;
+    EXPECT_EQ(InputFeed::Current(), nullptr);
+    EXPECT_FALSE(Input::GetKey(Key::A));
+}
+
 TEST_F(InputTest, FeedIsCurrentWhileItLives) {
     EXPECT_EQ(InputFeed::Current(), &feed);
     EXPECT_TRUE(Input::MultiTouchEnabled());

@@ -333,5 +333,27 @@ TEST(ShippedSounds, EveryClipIsLevelledWithoutClippingAndEveryTrackLoopsWithoutA
     }
 }
 
+// The facade and the sources hear the current engine's service, and only while it is among that engine's services;
+// one that outlives its engine (the window's is made before it) is heard by no later engine.
+TEST(AudioServiceOfTheEngine, IsHeardWhileAmongTheEnginesServicesOnly) {
+    AudioService service(nullptr);
+    {
+        HeadlessDriver driver;  // no services of its own
+        EXPECT_EQ(AudioService::Current(), nullptr);
+        driver.engine().AddService(&service);
+        EXPECT_EQ(AudioService::Current(), &service);
+        Audio::SetMasterVolume(0.5f);
+        EXPECT_FLOAT_EQ(Audio::MasterVolume(), 0.5f);
+        driver.engine().RemoveService(&service);
+        EXPECT_EQ(AudioService::Current(), nullptr);
+        EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1.0f);
+        driver.engine().AddService(&service);
+    }
+    EXPECT_EQ(AudioService::Current(), nullptr);
+    HeadlessDriver next;
+    EXPECT_EQ(AudioService::Current(), nullptr);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1.0f);
+}
+
 }  // namespace
 }  // namespace lr::test

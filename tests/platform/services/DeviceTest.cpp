@@ -1,6 +1,7 @@
 // Device queries and the overrides testers use to pretend to be another phone.
 #include <gtest/gtest.h>
 
+#include "platform/headless/HeadlessDriver.h"
 #include "platform/services/Device.h"
 
 namespace lr::test {
@@ -33,6 +34,27 @@ TEST(DeviceTest, OverridesReplaceTheRealAnswersUntilCleared) {
     Device::SimulateOffline(true);
     Device::SimulateOffline(false);
     EXPECT_EQ(Device::NetworkReachable(), reachable);
+}
+
+// The headless driver's simulated memory lasts as long as the driver; a driver that asks for none leaves a tester's
+// override (set before it, from the command line) as it is.
+TEST(DeviceTest, TheHeadlessDriversMemoryLastsItsLifeAndLeavesAnEarlierOverride) {
+    const int realMemory = Device::SystemMemoryMB();
+    Device::OverrideSystemMemoryMB(512);
+    {
+        HeadlessDriver driver;
+        EXPECT_EQ(Device::SystemMemoryMB(), 512);
+    }
+    EXPECT_EQ(Device::SystemMemoryMB(), 512);
+    {
+        HeadlessConfig config;
+        config.systemMemoryMB = 2048;
+        HeadlessDriver driver(config);
+        EXPECT_EQ(Device::SystemMemoryMB(), 2048);
+    }
+    EXPECT_EQ(Device::SystemMemoryMB(), 512);
+    Device::ClearOverrides();
+    EXPECT_EQ(Device::SystemMemoryMB(), realMemory);
 }
 
 }  // namespace
