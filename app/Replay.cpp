@@ -40,6 +40,45 @@ std::string Quote(std::string_view word) {
     return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
 }
 
+// The line without its comment: from a '#' outside a quoted text to the end.
+std::string_view StripComment(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && line[i] == '#') {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+// `text "…"`: the rest of the line after the verb is one quoted text, in which \" is a quote and \\ a backslash.
+std::string ParseText(std::string_view rest, ReplayAction& action) {
+    size_t i = rest.find_first_not_of(" \t");
+    if (i == std::string_view::npos || rest[i] != '"') return "text takes a quoted text, as in text \"Ada\"";
+    action.text.clear();
+    for (++i; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == '"') {
+            if (rest.find_first_not_of(" \t\r", i + 1) != std::string_view::npos) {
+                return "nothing may follow the quoted text but a comment";
+            }
+            return {};
+        }
+        if (c == '\\') {
+            if (i + 1 >= rest.size() || (rest[i + 1] != '"' && rest[i + 1] != '\\')) {
+                return "in a quoted text a backslash comes before a quote or a backslash only";
+            }
+            ++i;
+        }
+        action.text.push_back(rest[i]);
+    }
+    return "the quoted text does not end";
+}
+
 // `pad VERB [arguments] [PAD]`: the pad's number, 0 when left out, comes last.
 std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& action) {
     constexpr const char* kShape = "connect|disconnect [PAD], press|down|up BUTTON [PAD] or stick X Y [PAD]";
@@ -96,7 +135,7 @@ std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& a
 }
 
 // Parses one non-empty line into `action`; returns the reason it cannot, or an empty string.
-std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& action) {
+std::string ParseLine(std::string_view code, const std::vector<std::string_view>& words, ReplayAction& action) {
     if (!Number(words[0], action.at)) return Quote(words[0]) + " is not a time in seconds";
     if (action.at < 0.0) return "the time " + Quote(words[0]) + " is negative";
     if (action.at > kLatestTime) return "the time " + Quote(words[0]) + " is later than a day (86400 s)";
@@ -164,6 +203,10 @@ std::string ParseLine(const std::vector<std::string_view>& words, ReplayAction& 
         else return "focus takes lost or gained, not " + Quote(words[2]);
     } else if (verb == "pad") {
         return ParsePad(words, action);
+    } else if (verb == "text") {
+        action.kind = ReplayAction::Kind::Text;
+        const size_t verbAt = static_cast<size_t>(verb.data() - code.data());
+        return ParseText(code.substr(verbAt + verb.size()), action);
     } else if (verb == "quit") {
         action.kind = ReplayAction::Kind::Quit;
         return count(0, "no arguments");
@@ -185,12 +228,12 @@ std::optional<std::vector<ReplayAction>> ParseReplay(std::string_view text, std:
         std::string_view line = text.substr(start, end - start);
         ++lineNumber;
         start = end + 1;
-        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        line = StripComment(line);
         const std::vector<std::string_view> words = Words(line);
         if (words.empty()) continue;
         ReplayAction action;
         action.line = lineNumber;
-        if (std::string problem = ParseLine(words, action); !problem.empty()) {
+        if (std::string problem = ParseLine(line, words, action); !problem.empty()) {
             error = "line " + std::to_string(lineNumber) + ": " + problem;
             return std::nullopt;
         }
@@ -322,6 +365,7 @@ void ReplayPlayer::Feed(const ReplayAction& action) {
             feed.PadAxisMoved(action.pad, PadAxis::LeftX, action.stick.x);
             feed.PadAxisMoved(action.pad, PadAxis::LeftY, action.stick.y);
             break;
+        case ReplayAction::Kind::Text: feed.TypeText(action.text); break;
         case ReplayAction::Kind::Quit: engine.Quit(); break;
     }
 }

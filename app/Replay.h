@@ -5,6 +5,7 @@
 //   0.5   key Return
 //   6.0   swipe left
 //   7.25  tap 270 480
+//   8.0   text "Ada"
 //   30    quit
 //
 // A script is read whole before the run starts; the first malformed line refuses it, naming the line and the
@@ -45,6 +46,7 @@ struct ReplayAction {
         PadDown,
         PadUp,
         PadStick,
+        Text,
         Quit
     };
     enum class Phase : uint8_t { Down, Move, Up };
@@ -60,6 +62,7 @@ struct ReplayAction {
     PadButton button = PadButton::A;        // PadPress, PadDown, PadUp
     glm::vec2 stick{0.0f};                  // PadStick: -1..1, y up
     int pad = 0;                            // Pad...: the pad's number
+    std::string text;                       // Text: what is typed, UTF-8
     int line = 0;                           // where it stands in the script, from 1
 };
 

@@ -94,7 +94,7 @@ void RunSession::Begin(Engine& owner, InputFeed& feed, glm::vec2 screen) {
     if (opts.autoplay) {
         // Two players: the menu pilot takes the screens (privacy, play, revive, play again) and the run pilot
         // plays each run.
-        MenuPilot::AddTo(owner);
+        MenuPilot::AddTo(owner, screen);
         pilot = std::make_unique<RunPilot>(owner, feed);
         pilot->runSeconds = opts.autoplayRunSeconds;
     }

@@ -50,16 +50,12 @@ const NamedCalls& GameController::Calls() const {
         {"AfterOneSec", &GameController::AfterOneSec},
         {"DisableThings", &GameController::DisableThings},
         {"AfterFewSecAd", &GameController::AfterFewSecAd},
+        {"DisableFewSec", &GameController::DisableFewSec},
     });
     return calls;
 }
 
 FollowGuard* GameController::Guard() const { return _char ? _char->guard.Get() : nullptr; }
-
-template <class Panel>
-void GameController::Show(Panel panel, bool shown) {
-    if (UIManager* ui = _UIManager.Get()) SetShown(ui->*panel, shown);
-}
 
 void GameController::SetMainCamera(bool on) {
     if (UIManager* ui = _UIManager.Get(); ui && ui->mainCameraa) ui->mainCameraa->SetEnabled(on);
@@ -136,6 +132,11 @@ void GameController::OnDestroyed() {
 
 void GameController::OnFirstFrame() {
     if (timerImageReset) timerImageReset->fillAmount = 1.0f;
+    // The played character, as stored: its figure shows and its runner is the one the run, the camera and the
+    // bend follow, after every launch and reload.
+    characterNumber = StoredSelectedPlayer();
+    ButtonsManager();
+    SelectCharacter();
     if (_char) GameSpeed = _char->FwdSpeed;
     Audio::SetMasterVolume(1.0f);
     Invoke("AfterFewSec", 1.0f);

@@ -1,5 +1,5 @@
 #pragma once
-// The physics layers of the game's objects, and the masks built from them.
+// The layers of the game's objects (for physics, and for the cameras that draw them), and the masks built from them.
 
 #include <cstdint>
 
@@ -11,6 +11,7 @@ enum Layer : int {
     kPlayerLayer = 9,        // the runner
     kObstacleLayer = 10,     // trains, barriers, bushes (their roofs are ground as well)
     kCollectibleLayer = 11,  // coins and power-up pickups
+    kMenuStageLayer = 12,    // the menus' stages: figures seen only through the menus' stage views
 };
 
 constexpr uint32_t LayerBit(int layer) { return 1u << layer; }

@@ -275,6 +275,12 @@ Renderable* AddLook(GameObject* object, std::string_view look, glm::vec3 color, 
     return renderable;
 }
 
+// Character `number`'s figure, as the run shows it and the menus show it.
+void AddCharacterLook(GameObject* object, int number) {
+    constexpr glm::vec3 kShirts[] = {{0.93f, 0.36f, 0.18f}, {0.16f, 0.6f, 0.62f}, {0.6f, 0.3f, 0.72f}};
+    AddLook(object, "runner", kShirts[number % 3], {0.0f, 1.8f, 0.0f})->variant = static_cast<uint8_t>(number);
+}
+
 // A widget object under `parent` placed at `anchor` (fractions of the parent, y down) with its pivot there.
 GameObject* UiObject(Engine& engine, GameObject* parent, const char* name, glm::vec2 anchor, glm::vec2 position,
                      glm::vec2 size) {
@@ -471,12 +477,13 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     runner->anim = animator;
     runner->_col = solid;
     // The three characters' figures share the runner; the first is shown until the roster picks another.
-    constexpr glm::vec3 kShirts[] = {{0.93f, 0.36f, 0.18f}, {0.16f, 0.6f, 0.62f}, {0.6f, 0.3f, 0.72f}};
-    for (int i = 0; i < 3; ++i) {
+    std::vector<Ref<GameObject>> runModels;
+    for (int i = 0; i < GameController::kCharacterCount; ++i) {
         constexpr const char* kNames[] = {"Character0", "Character1", "Character2"};
         GameObject* model = engine.CreateObject(kNames[i], runnerObject);
-        AddLook(model, "runner", kShirts[i], {0.0f, 1.8f, 0.0f})->variant = static_cast<uint8_t>(i);
+        AddCharacterLook(model, i);
         model->SetActive(i == 0);
+        runModels.emplace_back(model);
     }
     runner->bcol = hitVolume;
     AddSource(runnerObject, AudioClip{}, game.sound.effectVolume);
@@ -533,6 +540,7 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     GameObject* cameraObject = engine.CreateObject("MainCamera", rig);
     auto* camera = cameraObject->AddComponent<Camera>();
     static_cast<CameraSettings&>(*camera) = c.view;
+    camera->cullingMask = ~LayerBit(kMenuStageLayer);
     auto* shake = cameraObject->AddComponent<CameraShake>();
     auto* follow = rig->AddComponent<CameraFollow>();
     follow->childCameraObject = camera;
@@ -574,10 +582,21 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     controller->box = startBox;
     controller->startingObjects = startingObjects;
     controller->cameraShake = shake;
+    controller->gameplayChracters = runModels;
+    // The menus' figures of the characters, as the run shows them: idle, with a shadow at their feet.
+    MenuStaging staging;
+    staging.layer = kMenuStageLayer;
+    staging.dressFigure = [&engine, &game](GameObject& figure, int number) {
+        AddCharacterLook(&figure, number);
+        figure.AddComponent<Animator>()->SetController(game.runnerAnimation);
+        GameObject* shadow = engine.CreateObject("Shadow", &figure);
+        shadow->transform.SetLocalPosition({0.0f, 0.01f, 0.0f});
+        AddLook(shadow, "shadow", glm::vec3(0.0f), {1.1f, 0.0f, 1.1f}, 0.35f);
+    };
     PowerUpsManager* powerUps = BuildPowerUps(engine, game.powerUps);
     powerUps->playerCharacter = runner;
     powerUps->gameController = controller;
-    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera, powerUps);
+    UIManager& menus = BuildMenus(engine, *game.menus, *controller, *camera, powerUps, staging);
     // The running power-ups' bars stack from the first place, in the order magnet, double coins, jet pack, power
     // shoes, hoverboard, wherever the layout put them.
     if (powerUps->magnetUI && powerUps->magnetUI->Parent()) {
@@ -607,7 +626,8 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     // The bend of the drawn world, measured from the main camera so it looks the same all along the run.
     GameObject* bending = engine.CreateObject("WorldBending");
     auto* bend = bending->AddComponent<WorldBendingController>();
-    bend->pivotObject = cameraObject;
+    bend->pivotObject = cameraObject;  // until the roster puts it on the played runner's head
+    controller->curveWorldController = bend;
     auto* curve = bending->AddComponent<CurveBehaviour>();
     curve->curveWorldController = bend;
     static_cast<CurveBehaviourSettings&>(*curve) = game.bending;

@@ -1,6 +1,7 @@
 #include "scenes/UiBuilder.h"
 
 #include <charconv>
+#include <cmath>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "scenes/Assets.h"
 #include "ui/ResumeCountdown.h"
+#include "ui/SettingsScript.h"
 #include "ui/TextCopy.h"
 #include "ui/UIManager.h"
 #include "ui/UiPanel.h"
@@ -29,7 +31,7 @@ constexpr const char* kLayoutFile = "ui/menus.json";
 
 // --- What a layout may name --------------------------------------------------------------------------------------
 
-enum class ArgKind { None, Flag, Text, Object, KeySlot };
+enum class ArgKind { None, Flag, Text, Object, KeySlot, Number };
 
 // The keys panel's slots by the names the layout gives them: each action's first and second key.
 constexpr const char* kKeySlotNames[] = {"left", "left2", "right", "right2", "jump",       "jump2",
@@ -43,11 +45,13 @@ int FindKeySlot(std::string_view name) {
     return -1;
 }
 
-// A control's operation: what a click calls, by the name the layout uses.
+// A control's operation: what a click calls, by the name the layout uses. One that takes a whole number runs
+// through `runNumber` instead of `run`.
 struct Operation {
     const char* name;
     ArgKind arg;
     void (*run)(UIManager& ui, GameController& controller, bool flag, const std::string& text, GameObject* target);
+    void (*runNumber)(UIManager& ui, GameController& controller, int number) = nullptr;
 };
 
 // Every operation a button of the layout may call: the scene bindings of the run controller and the menu
@@ -135,6 +139,30 @@ const std::vector<Operation>& Operations() {
         {"Add1000Coins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.Add1000Coins(); }},
         {"AddRewardForClaimVideo", ArgKind::None,
          [](UI& u, GC&, bool, const std::string&, GameObject*) { u.AddRewardForClaimVideo(); }},
+        {"BuyShopOffer", ArgKind::Number, nullptr, [](UI& u, GC&, int number) { u.BuyShopOffer(number); }},
+        {"SelectCharacterButtons", ArgKind::Number, nullptr,
+         [](UI&, GC& c, int number) { c.SelectCharacterButtons(number); }},
+        {"BuyCharacter", ArgKind::None, [](UI&, GC& c, bool, const std::string&, GameObject*) { c.BuyCharacter(); }},
+        {"DisableCashPanel", ArgKind::Flag,
+         [](UI&, GC& c, bool on, const std::string&, GameObject*) { c.DisableCashPanel(on); }},
+        {"PlayFromCharacterSelection", ArgKind::None,
+         [](UI&, GC& c, bool, const std::string&, GameObject*) { c.PlayFromCharacterSelection(); }},
+        {"ResetCharacterPlayerIfNotPurchased", ArgKind::None,
+         [](UI&, GC& c, bool, const std::string&, GameObject*) { c.ResetCharacterPlayerIfNotPurchased(); }},
+        {"BackToMainMenu", ArgKind::None,
+         [](UI&, GC& c, bool, const std::string&, GameObject*) { c.BackToMainMenu(); }},
+        {"UpgradeMagnetWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeMagnetWithCoins(); }},
+        {"WatchAdMagnet", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdMagnet(); }},
+        {"UpgradeHoverboardWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeHoverboardWithCoins(); }},
+        {"WatchAdHoverboard", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdHoverboard(); }},
+        {"UpgradeHeadStartWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeHeadStartWithCoins(); }},
+        {"WatchAdHeadStart", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdHeadStart(); }},
+        {"UpgradeJetPackStartWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeJetPackStartWithCoins(); }},
+        {"WatchAdJetPack", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdJetPack(); }},
+        {"UpgradeSuperBootsStartWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeSuperBootsStartWithCoins(); }},
+        {"WatchAdSuperBoots", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdSuperBoots(); }},
+        {"UpgradeCoins2XStartWithCoins", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.UpgradeCoins2XStartWithCoins(); }},
+        {"WatchAdCoins2X", ArgKind::None, [](UI& u, GC&, bool, const std::string&, GameObject*) { u.WatchAdCoins2X(); }},
         {"Show", ArgKind::Object,
          [](UI&, GC&, bool, const std::string&, GameObject* target) {
              if (target) target->SetActive(true);
@@ -269,6 +297,15 @@ const std::vector<Bind>& Binds() {
         {"versionNumber1", BindKind::Text, false, [](T& t, O& o) { t.ui.versionNumber1 = Part<Text>(o); }},
         {"inputNameTxt", BindKind::Text, false, [](T& t, O& o) { t.ui.inputNameTxt.emplace_back(Part<Text>(o)); }},
         {"mysteryBoxPrizeText", BindKind::Text, false, [](T& t, O& o) { t.ui.mysteryBoxPrizeText = Part<Text>(o); }},
+        {"shopOfferLabel", BindKind::Text, false,
+         [](T& t, O& o) {
+             // {offerN.price} and {offerN.goods}: what offer N costs and gives.
+             for (size_t i = 0; i < t.layout.shopOffers.size(); ++i) {
+                 const std::string offer = "offer" + std::to_string(i);
+                 FillToken(*Part<Text>(o), offer + ".price", std::to_string(t.layout.shopOffers[i].price));
+                 FillToken(*Part<Text>(o), offer + ".goods", UIManager::OfferGoods(t.layout.shopOffers[i]));
+             }
+         }},
         {"keyMessageText", BindKind::Text, false, [](T& t, O& o) { t.ui.keyMessageText = Part<Text>(o); }},
         // The keys panel's labels, one for each slot, in the order of kKeySlotNames.
         {"keyLeft", BindKind::Text, false, [](T& t, O& o) { t.ui.keyLabels[0] = Part<Text>(o); }},
@@ -320,6 +357,83 @@ const std::vector<Bind>& Binds() {
         {"RunButtonRevive", BindKind::Button, false,
          [](T& t, O& o) { t.controller.RunButtonRevive = Part<Button>(o); }},
         {"timerImageReset", BindKind::Image, false, [](T& t, O& o) { t.controller.timerImageReset = Part<Image>(o); }},
+        // The upgrade shop.
+        {"magnetUpgradedCoinTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.magnetUpgradedCoinTxt = Part<Text>(o); }},
+        {"magnetUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.magnetUpgradedCoinButton = Part<Button>(o); }},
+        {"magnetUpgradedVideo", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.magnetUpgradedVideo = Part<Button>(o); }},
+        {"magnetFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui.magnetFilledIcons.emplace_back(&o); }},
+        {"magnetSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.magnetSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"hoverUpgradedCoinTxt", BindKind::Text, false, [](T& t, O& o) { t.ui.hoverUpgradedCoinTxt = Part<Text>(o); }},
+        {"hoverUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.hoverUpgradedCoinButton = Part<Button>(o); }},
+        {"hoverUpgradedVideo", BindKind::Button, false, [](T& t, O& o) { t.ui.hoverUpgradedVideo = Part<Button>(o); }},
+        {"hoverFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui.hoverFilledIcons.emplace_back(&o); }},
+        {"hoverboardSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.hoverboardSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"headStartUpgradedCoinTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.headStartUpgradedCoinTxt = Part<Text>(o); }},
+        {"headStartUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.headStartUpgradedCoinButton = Part<Button>(o); }},
+        {"headStartUpgradedVideo", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.headStartUpgradedVideo = Part<Button>(o); }},
+        {"headStartFilledIcons", BindKind::Object, false,
+         [](T& t, O& o) { t.ui.headStartFilledIcons.emplace_back(&o); }},
+        {"headStartSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.headStartSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"jetUpgradedCoinTxt", BindKind::Text, false, [](T& t, O& o) { t.ui.jetUpgradedCoinTxt = Part<Text>(o); }},
+        {"jetUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.jetUpgradedCoinButton = Part<Button>(o); }},
+        {"jetUpgradedVideo", BindKind::Button, false, [](T& t, O& o) { t.ui.jetUpgradedVideo = Part<Button>(o); }},
+        {"jetFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui.jetFilledIcons.emplace_back(&o); }},
+        {"jetUpgradedSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.jetUpgradedSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"sneakersUpgradedCoinTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.sneakersUpgradedCoinTxt = Part<Text>(o); }},
+        {"sneakersUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.sneakersUpgradedCoinButton = Part<Button>(o); }},
+        {"sneakersUpgradedVideo", BindKind::Button, false,
+         [](T& t, O& o) { t.ui.sneakersUpgradedVideo = Part<Button>(o); }},
+        {"sneakersFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui.sneakersFilledIcons.emplace_back(&o); }},
+        {"sneakersSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui.sneakersSecondsTxt.emplace_back(Part<Text>(o)); }},
+        {"_2XCoinsUpgradedCoinTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui._2XCoinsUpgradedCoinTxt = Part<Text>(o); }},
+        {"_2XCoinsUpgradedCoinButton", BindKind::Button, false,
+         [](T& t, O& o) { t.ui._2XCoinsUpgradedCoinButton = Part<Button>(o); }},
+        {"_2XCoinsUpgradedVideo", BindKind::Button, false,
+         [](T& t, O& o) { t.ui._2XCoinsUpgradedVideo = Part<Button>(o); }},
+        {"_2XCoinsFilledIcons", BindKind::Object, false, [](T& t, O& o) { t.ui._2XCoinsFilledIcons.emplace_back(&o); }},
+        {"_2XCoinsSecondsTxt", BindKind::Text, false,
+         [](T& t, O& o) { t.ui._2XCoinsSecondsTxt.emplace_back(Part<Text>(o)); }},
+        // The character screen.
+        {"characterPurchaseText", BindKind::Text, false,
+         [](T& t, O& o) { t.controller.characterPurchaseText = Part<Text>(o); }},
+        {"characterName", BindKind::Text, false, [](T& t, O& o) { t.controller.characterName = Part<Text>(o); }},
+        {"buyButton", BindKind::Object, false, [](T& t, O& o) { t.controller.buyButton = &o; }},
+        {"selectButton", BindKind::Object, false, [](T& t, O& o) { t.controller.selectButton = &o; }},
+        {"tickImages", BindKind::Object, false, [](T& t, O& o) { t.controller.tickImages.emplace_back(&o); }},
+        {"hero1NormalImage", BindKind::Object, false, [](T& t, O& o) { t.controller.hero1NormalImage = &o; }},
+        {"hero1GrayImage", BindKind::Object, false, [](T& t, O& o) { t.controller.hero1GrayImage = &o; }},
+        {"unLockedCharacterButtons[0]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.unLockedCharacterButtons[0] = &o; }},
+        {"unLockedCharacterButtons[1]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.unLockedCharacterButtons[1] = &o; }},
+        {"unLockedCharacterButtons[2]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.unLockedCharacterButtons[2] = &o; }},
+        {"lockedCharacterButtons[0]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.lockedCharacterButtons[0] = &o; }},
+        {"lockedCharacterButtons[1]", BindKind::Object, false,
+         [](T& t, O& o) { t.controller.lockedCharacterButtons[1] = &o; }},
+        {"lockedImages[0]", BindKind::Object, false, [](T& t, O& o) { t.controller.lockedImages[0] = &o; }},
+        {"lockedImages[1]", BindKind::Object, false, [](T& t, O& o) { t.controller.lockedImages[1] = &o; }},
+        {"character", BindKind::Object, false, [](T& t, O& o) { t.controller.character.emplace_back(&o); }},
+        {"_character1", BindKind::Object, false, [](T& t, O& o) { t.ui._character1.emplace_back(&o); }},
+        {"_character2", BindKind::Object, false, [](T& t, O& o) { t.ui._character2.emplace_back(&o); }},
+        {"_character3", BindKind::Object, false, [](T& t, O& o) { t.ui._character3.emplace_back(&o); }},
         // The power-up manager's panels, bars and banner.
         {"shoesUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.shoesUI = &o; }); }},
         {"magnetUI", BindKind::Object, false, [](T& t, O& o) { PowerUps(t, [&](P& p) { p.magnetUI = &o; }); }},
@@ -368,7 +482,8 @@ constexpr Range kAnchor{-1.0, 2.0};          // fractions of the parent (0 to 1 
 constexpr Range kPixels{-10000.0, 10000.0};  // reference pixels: positions, sizes, insets
 constexpr Range kFontSize = Above(0.0, 1000.0, "must be above 0 and at most 1000");
 constexpr Range kRadius{0.0, 1000.0};
-constexpr WholeRange kAmount{0, 1000000};  // coins, keys and hoverboards of a prize, the mystery box's price
+constexpr WholeRange kAmount{0, 1000000};    // coins, keys and hoverboards of a prize, the mystery box's price
+constexpr Range kStageUnits{-100.0, 100.0};  // world units on a stage, from its middle
 
 // "#RRGGBB" or "#RRGGBBAA".
 glm::vec4 Color(const ContentEntry& entry, glm::vec4 fallback) {
@@ -415,8 +530,8 @@ public:
         if (!reader.Ok()) return def;
         def.entry = raw.Path() + " (" + ShortText(def.name) + ")";
         const ContentEntry e = object.Renamed(def.entry);
-        if (!e.Object({"name", "active", "rect", "image", "text", "button", "input", "animator", "countdown", "copies",
-                       "bind", "children"})) {
+        if (!e.Object({"name", "active", "rect", "image", "text", "button", "input", "settingsScript", "animator",
+                       "stage", "countdown", "copies", "bind", "children"})) {
             return def;
         }
         if (names.size() >= kMaxObjects) {
@@ -433,6 +548,11 @@ public:
         if (e["text"].Exists()) def.text = TextDef(e["text"]);
         if (e["button"].Exists()) def.button = ButtonDef(e["button"]);
         if (e["input"].Exists()) def.input = InputDef(e["input"]);
+        if (const ContentEntry script = e["settingsScript"]; script.Exists()) {
+            if (!def.input) script.Fail("cleans a text field: needs an \"input\" on its object");
+            def.settingsScript = SettingsScriptDef(script);
+        }
+        if (e["stage"].Exists()) def.stage = StageDef(e["stage"]);
         if (e["animator"].Exists()) def.animator = LoadController(e["animator"], {});
         const ContentEntry countdown = e["countdown"];
         def.countdown = countdown.Flag(false);
@@ -455,6 +575,8 @@ public:
     std::vector<std::pair<std::string, std::string>> objectArguments;  // entry, name
     // Labels that copy another object's label name it; checked the same way.
     std::vector<std::pair<std::string, std::string>> labelSources;  // entry, name
+    // Controls that buy an offer of the shop name it by its number; checked once the offers are known.
+    std::vector<std::pair<std::string, int>> offerArguments;  // entry, offer
 
 private:
     // A node with its style applied: the style's entries, with the node's own over them (objects merge key by key).
@@ -589,6 +711,11 @@ private:
                 if (!arg.Exists()) action.Fail(name + " needs \"arg\": true or false");
                 def.flag = arg.Flag(false);
                 break;
+            case ArgKind::Number:
+                if (!arg.Exists()) action.Fail(name + " needs \"arg\": a whole number");
+                def.number = arg.Whole({0, 1000}, 0);
+                if (name == "BuyShopOffer") offerArguments.emplace_back(arg.Path(), def.number);
+                break;
             case ArgKind::KeySlot:
                 if (!arg.Exists()) action.Fail(name + " needs \"arg\": a slot of the keys panel");
                 def.text = arg.String({}, kMaxNameBytes);
@@ -613,6 +740,53 @@ private:
         if (!input.Object({"placeholder", "limit"})) return def;
         def.placeholder = input["placeholder"].String(def.placeholder);
         def.characterLimit = input["limit"].Whole({0, 1000}, def.characterLimit);
+        return def;
+    }
+
+    static UiSettingsScriptDef SettingsScriptDef(const ContentEntry& script) {
+        UiSettingsScriptDef def;
+        if (!script.Object({"isName", "isAge", "maxNameLength", "maxAgeLength"})) return def;
+        def.isName = script["isName"].Flag(def.isName);
+        def.isAge = script["isAge"].Flag(def.isAge);
+        if (script.Reader().Ok() && !def.isName && !def.isAge) script.Fail("needs \"isName\" or \"isAge\" true");
+        def.maxNameLength = script["maxNameLength"].Whole({1, 64}, def.maxNameLength);
+        def.maxAgeLength = script["maxAgeLength"].Whole({1, 64}, def.maxAgeLength);
+        return def;
+    }
+
+    static UiStageDef StageDef(const ContentEntry& stage) {
+        UiStageDef def;
+        if (!stage.Object({"eye", "lookAt", "fieldOfView", "farClip", "figures"})) return def;
+        def.eye = stage["eye"].Vec3(kStageUnits, def.eye);
+        def.lookAt = stage["lookAt"].Vec3(kStageUnits, def.lookAt);
+        if (stage.Reader().Ok() && glm::length(def.lookAt - def.eye) < 1e-3f) {
+            stage.Fail("the eye must not stand where it looks");
+        }
+        def.fieldOfView = stage["fieldOfView"].Number({1.0, 170.0}, def.fieldOfView);
+        def.farClip = stage["farClip"].Number(Above(1.0, 1000.0), def.farClip);
+        const ContentEntry figures = stage["figures"];
+        if (figures.Exists() && !figures.IsList()) figures.Fail("expected a list of figures");
+        const size_t count = figures.List(0, 16);
+        for (size_t i = 0; i < count && stage.Reader().Ok(); ++i) def.figures.push_back(FigureDef(figures[i]));
+        return def;
+    }
+
+    static UiFigureDef FigureDef(const ContentEntry& figure) {
+        UiFigureDef def;
+        if (!figure.Object({"character", "turn", "at", "bind"})) return def;
+        def.character = figure.Need("character").Whole({0, GameController::kCharacterCount - 1}, 0);
+        def.turn = figure["turn"].Number({-360.0, 360.0}, def.turn);
+        def.at = figure["at"].Vec3(kStageUnits, def.at);
+        if (const ContentEntry bind = figure["bind"]; bind.Exists()) {
+            UiNodeDef holder;
+            Binding(bind, holder);
+            for (int index : holder.binds) {
+                if (Binds()[static_cast<size_t>(index)].kind != BindKind::Object) {
+                    bind.Fail("a figure fills only fields of scene objects");
+                }
+            }
+            def.binds = std::move(holder.binds);
+        }
         return def;
     }
 
@@ -651,6 +825,16 @@ private:
     ContentEntry styles;
 };
 
+ShopOffer Offer(const ContentEntry& value) {
+    ShopOffer offer;
+    if (!value.Object({"hoverboards", "keys", "price"})) return offer;
+    offer.hoverboards = value["hoverboards"].Whole({0, 1000}, offer.hoverboards);
+    offer.keys = value["keys"].Whole({0, 1000}, offer.keys);
+    offer.price = value.Need("price").Whole({1, 1000000, "must be 1 to 1000000 coins"}, 1);
+    if (value.Reader().Ok() && offer.hoverboards + offer.keys == 0) value.Fail("an offer must give something");
+    return offer;
+}
+
 MysteryBoxPrize Prize(const ContentEntry& value) {
     MysteryBoxPrize prize;
     if (!value.Object({"coins", "keys", "hoverboards", "weight"})) return prize;
@@ -666,7 +850,7 @@ MysteryBoxPrize Prize(const ContentEntry& value) {
 
 std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
     const ContentEntry root = reader.Root();
-    root.Object({"referenceSize", "scale", "styles", "mysteryBox", "canvases"});
+    root.Object({"referenceSize", "scale", "styles", "mysteryBox", "upgrades", "shop", "canvases"});
     auto layout = std::make_shared<MenuLayout>();
     layout->referenceSize =
         root["referenceSize"].Vec2(Above(0.0, 10000.0, "must be above 0 and at most 10000"), layout->referenceSize);
@@ -687,6 +871,29 @@ std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
         if (prizes.Exists() && !prizes.IsList()) prizes.Fail("expected a list of prizes");
         const size_t count = prizes.List(0, 64);
         for (size_t i = 0; i < count; ++i) layout->mysteryBoxPrizes.push_back(Prize(prizes[i]));
+    }
+    const ContentEntry shop = root["shop"];
+    if (shop.Object({"offers"})) {
+        const ContentEntry offers = shop["offers"];
+        if (offers.Exists() && !offers.IsList()) offers.Fail("expected a list of offers");
+        const size_t count = offers.List(0, 16);
+        for (size_t i = 0; i < count; ++i) layout->shopOffers.push_back(Offer(offers[i]));
+    }
+    const ContentEntry upgrades = root["upgrades"];
+    if (upgrades.Object({"upgradePrices", "upgradedSeconds"})) {
+        // Indexed by the level itself, entry 0 never read: one entry more than there are levels.
+        constexpr size_t kEntries = UIManager::kMaxUpgradeLevel + 1;
+        layout->upgradePrices = upgrades["upgradePrices"].Wholes(kAmount, layout->upgradePrices, kEntries, kEntries);
+        layout->upgradedSeconds =
+            upgrades["upgradedSeconds"].Wholes({0, 3600}, layout->upgradedSeconds, kEntries, kEntries);
+        for (size_t level = 1; reader.Ok() && level < kEntries; ++level) {
+            const int32_t seconds = layout->upgradedSeconds[level];
+            const ContentEntry at = upgrades["upgradedSeconds"][level];
+            if (seconds < 1) at.Fail("a power-up lasts at least a second at every level");
+            if (level > 1 && seconds < layout->upgradedSeconds[level - 1]) {
+                at.Fail("is shorter than the level before: an upgrade must not shorten a power-up");
+            }
+        }
     }
     const ContentEntry styles = root["styles"];
     if (styles.Exists() && !styles.IsObject()) styles.Fail("expected an object of named styles");
@@ -719,6 +926,12 @@ std::shared_ptr<MenuLayout> ReadLayout(ContentReader& reader) {
     for (const auto& [entry, name] : layoutReader.labelSources) {
         if (!names.count(name)) reader.Fail(entry, "no object is called " + Quoted(name));
     }
+    for (const auto& [entry, offer] : layoutReader.offerArguments) {
+        if (static_cast<size_t>(offer) >= layout->shopOffers.size()) {
+            reader.Fail(entry, "the shop has no offer " + std::to_string(offer) + " (it has " +
+                                   std::to_string(layout->shopOffers.size()) + ")");
+        }
+    }
     return reader.Ok() ? layout : nullptr;
 }
 
@@ -728,6 +941,8 @@ struct Builder {
     Engine& engine;
     const MenuLayout& layout;
     BindTargets targets;
+    const MenuStaging& staging;
+    int stages = 0;
     std::unordered_map<std::string, GameObject*> objects;
     std::vector<std::pair<Button*, const UiButtonDef*>> buttons;
     std::vector<std::pair<GameObject*, std::string>> copies;  // label, the object it copies
@@ -776,8 +991,17 @@ struct Builder {
             auto* field = object->AddComponent<InputField>();
             field->placeholder = def.input->placeholder;
             field->characterLimit = def.input->characterLimit;
+            if (def.settingsScript) {
+                auto* script = object->AddComponent<SettingsScript>();
+                script->inputField = field;
+                script->isName = def.settingsScript->isName;
+                script->isAge = def.settingsScript->isAge;
+                script->maxNameLength = def.settingsScript->maxNameLength;
+                script->maxAgeLength = def.settingsScript->maxAgeLength;
+            }
         }
         if (def.animator) object->AddComponent<Animator>()->SetController(def.animator);
+        if (def.stage) BuildStage(*def.stage, *object);
         if (def.countdown) {
             auto* countdown = object->AddComponent<ResumeCountdown>();
             countdown->label = object->GetComponent<Text>();
@@ -794,6 +1018,39 @@ struct Builder {
         return object;
     }
 
+    // A stage of its own, far from the track and from every other stage, under the view's object (so it shows, hides
+    // and goes with it), seen through the view alone.
+    void BuildStage(const UiStageDef& def, GameObject& viewObject) {
+        constexpr float kStageSpacing = 100.0f;
+        constexpr float kStagesFrom = -2000.0f;  // far to the side of the track, out of every camera's reach
+        GameObject* stage = engine.CreateObject(viewObject.name + "Stage", &viewObject);
+        stage->transform.SetLocalPosition({kStagesFrom - kStageSpacing * static_cast<float>(stages++), 0.0f, 0.0f});
+        GameObject* eye = engine.CreateObject(viewObject.name + "Eye", stage);
+        eye->transform.SetLocalPosition(def.eye);
+        const glm::vec3 forward = glm::normalize(def.lookAt - def.eye);
+        eye->transform.SetLocalEulerDegrees(
+            {glm::degrees(std::asin(-forward.y)), glm::degrees(std::atan2(forward.x, forward.z)), 0.0f});
+        auto* view = viewObject.AddComponent<StageView>();
+        view->eye = eye;
+        view->fieldOfView = def.fieldOfView;
+        view->farClip = def.farClip;
+        view->layerMask = 1u << staging.layer;
+        int index = 0;
+        for (const UiFigureDef& figureDef : def.figures) {
+            GameObject* figure = engine.CreateObject(viewObject.name + "Figure" + std::to_string(index++), stage);
+            figure->transform.SetLocalPosition(figureDef.at);
+            figure->transform.SetLocalEulerDegrees({0.0f, figureDef.turn, 0.0f});
+            if (staging.dressFigure) staging.dressFigure(*figure, figureDef.character);
+            for (int bindIndex : figureDef.binds) Binds()[static_cast<size_t>(bindIndex)].apply(targets, *figure);
+        }
+        SetLayer(*stage, staging.layer);
+    }
+
+    static void SetLayer(GameObject& object, int layer) {
+        object.layer = layer;
+        for (GameObject* child : object.Children()) SetLayer(*child, layer);
+    }
+
     // Clicks call the layout's operations on the live controllers; a controller that is gone skips the click.
     void WireButtons() {
         Ref<UIManager> ui(&targets.ui);
@@ -802,6 +1059,7 @@ struct Builder {
             struct Call {
                 int operation;
                 bool flag;
+                int number;
                 std::string text;
                 Ref<GameObject> target;
             };
@@ -810,15 +1068,19 @@ struct Builder {
                 const Operation& op = Operations()[static_cast<size_t>(action.operation)];
                 Ref<GameObject> target;
                 if (op.arg == ArgKind::Object) target = objects.at(action.text);
-                calls.push_back({action.operation, action.flag, action.text, target});
+                calls.push_back({action.operation, action.flag, action.number, action.text, target});
             }
             button->onClick = [ui, controller, calls = std::move(calls)] {
                 UIManager* menus = ui.Get();
                 GameController* run = controller.Get();
                 if (!menus || !run) return;
                 for (const Call& call : calls) {
-                    Operations()[static_cast<size_t>(call.operation)].run(*menus, *run, call.flag, call.text,
-                                                                          call.target.Get());
+                    const Operation& op = Operations()[static_cast<size_t>(call.operation)];
+                    if (op.runNumber) {
+                        op.runNumber(*menus, *run, call.number);
+                    } else {
+                        op.run(*menus, *run, call.flag, call.text, call.target.Get());
+                    }
                 }
             };
         }
@@ -845,16 +1107,19 @@ std::shared_ptr<const MenuLayout> LoadMenuLayout(std::string& error) {
 }
 
 UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera,
-                      PowerUpsManager* powerUps) {
+                      PowerUpsManager* powerUps, const MenuStaging& staging) {
     auto* ui = engine.CreateObject("UIManager")->AddComponent<UIManager>();
     ui->gameController = &controller;
     ui->playerCharacter = controller._char;
     ui->mainCameraa = &mainCamera;
     ui->mysteryBoxPrice = layout.mysteryBoxPrice;
     ui->mysteryBoxPrizes = layout.mysteryBoxPrizes;
+    ui->shopOffers = layout.shopOffers;
+    ui->upgradePrices = layout.upgradePrices;
+    ui->upgradedSeconds = layout.upgradedSeconds;
     controller._UIManager = ui;
 
-    Builder builder{engine, layout, BindTargets{*ui, controller, layout, powerUps}, {}, {}, {}};
+    Builder builder{engine, layout, BindTargets{*ui, controller, layout, powerUps}, staging, 0, {}, {}, {}};
     for (const UiCanvasDef& canvasDef : layout.canvases) {
         GameObject* root = engine.CreateObject(canvasDef.name);
         auto* canvas = root->AddComponent<Canvas>();

@@ -7,6 +7,7 @@
 // are checked against the tables in UiBuilder.cpp when the file is read, so a misspelt one stops the game at start
 // with a message naming the file and the entry. The format is in docs/menus.md.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,12 +24,14 @@ namespace lr {
 class Camera;
 class Engine;
 class GameController;
+class GameObject;
 class PowerUpsManager;
 
 // One operation a button calls on a click.
 struct UiActionDef {
     int operation = -1;  // index into the operation table
     bool flag = false;   // the argument of operations that take a bool
+    int number = 0;      // the argument of operations that take a whole number
     std::string text;    // the argument of operations that take a string (a link, an object's name)
 };
 
@@ -63,6 +66,39 @@ struct UiInputDef {
     int characterLimit = 0;
 };
 
+// The cleaning of what is typed into the node's field (a SettingsScript).
+struct UiSettingsScriptDef {
+    bool isName = false;
+    bool isAge = false;
+    int maxNameLength = 12;
+    int maxAgeLength = 4;
+};
+
+// A figure standing on a stage: a character of the roster, turned about its upright axis.
+struct UiFigureDef {
+    int character = 0;
+    float turn = 180.0f;     // degrees about y; 180 faces the eye
+    glm::vec3 at{0.0f};      // where it stands on the stage
+    std::vector<int> binds;  // indices into the bind table
+};
+
+// A stage view: a stage of its own in the 3D scene, far from everything else, seen from `eye` looking at `lookAt`
+// (both on the stage), with the figures that stand on it.
+struct UiStageDef {
+    glm::vec3 eye{0.0f, 1.2f, 4.5f};
+    glm::vec3 lookAt{0.0f, 0.9f, 0.0f};
+    float fieldOfView = 30.0f;
+    float farClip = 20.0f;
+    std::vector<UiFigureDef> figures;
+};
+
+// What the scene gives the menus for their stages: the object layer the stages stand on (which the main camera
+// leaves out) and how a character's figure is dressed (its look, its animation).
+struct MenuStaging {
+    int layer = 0;
+    std::function<void(GameObject& figure, int character)> dressFigure;
+};
+
 // One object of the interface with the widgets it carries and its children, drawn in order.
 struct UiNodeDef {
     std::string name;
@@ -73,7 +109,9 @@ struct UiNodeDef {
     std::optional<UiTextDef> text;
     std::optional<UiButtonDef> button;
     std::optional<UiInputDef> input;
+    std::optional<UiSettingsScriptDef> settingsScript;
     std::shared_ptr<const AnimatorController> animator;
+    std::optional<UiStageDef> stage;
     bool countdown = false;  // a ResumeCountdown shows its text
     std::string copies;      // the object whose label this label shows (a TextCopy)
     std::vector<int> binds;  // indices into the bind table
@@ -92,6 +130,10 @@ struct MenuLayout {
     std::vector<UiCanvasDef> canvases;
     int32_t mysteryBoxPrice = 500;
     std::vector<MysteryBoxPrize> mysteryBoxPrizes;
+    std::vector<ShopOffer> shopOffers;
+    // The upgrade shop's tables (UIManager::upgradePrices, upgradedSeconds), entries 0 to the top level.
+    std::vector<int32_t> upgradePrices{0, 250, 500, 900, 1500, 2400, 3800, 6000, 0};
+    std::vector<int32_t> upgradedSeconds{0, 8, 10, 12, 14, 16, 18, 20, 22};
 };
 
 // Reads and checks assets/ui/menus.json. On a problem returns null and sets `error` to one line naming the file,
@@ -103,8 +145,9 @@ std::shared_ptr<const MenuLayout> ParseMenuLayout(const std::string& text, const
 
 // Builds the interface into the scene being built: a UIManager on its own object and every canvas of the layout,
 // wired to `controller` (and through it to the runner), to the main camera and, when given, to the power-up
-// manager (its bars and banner).
+// manager (its bars and banner); the stages of its stage views stand on `staging`'s layer, their figures dressed by
+// it.
 UIManager& BuildMenus(Engine& engine, const MenuLayout& layout, GameController& controller, Camera& mainCamera,
-                      PowerUpsManager* powerUps = nullptr);
+                      PowerUpsManager* powerUps = nullptr, const MenuStaging& staging = {});
 
 }  // namespace lr

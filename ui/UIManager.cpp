@@ -64,6 +64,12 @@ const NamedCalls& UIManager::Calls() const {
         {"ResetCrackImage", &UIManager::ResetCrackImage},
         {"DisableCrackScreen", &UIManager::DisableCrackScreen},
         {"FailedGameTut", &UIManager::FailedGameTut},
+        {"MagnetUpgradeFunction", &UIManager::MagnetUpgradeFunction},
+        {"HoverboardUpgradeFunction", &UIManager::HoverboardUpgradeFunction},
+        {"HeadStartUpgradeFunction", &UIManager::HeadStartUpgradeFunction},
+        {"JetPackUpgradeFunction", &UIManager::JetPackUpgradeFunction},
+        {"SuperBootsUpgradeFunction", &UIManager::SuperBootsUpgradeFunction},
+        {"Coins2XUpgradeFunction", &UIManager::Coins2XUpgradeFunction},
     });
     return calls;
 }
@@ -110,6 +116,7 @@ void UIManager::OnFirstFrame() {
     }
     CameraOff();
     Invoke("EnableMainMenuPanel", 0.0f);
+    for (const UpgradeFamily& family : UpgradeFamilies()) Invoke(family.loadCall, family.loadDelay);
     if (SoundManager* sounds = SoundManager::main) {
         if (Profile::GetInt(keys::kMusicSetting) == 1 && Profile::GetInt(keys::kPrivacyPanel) == 1) {
             sounds->PlayStartingMusic(true);
@@ -788,6 +795,48 @@ void UIManager::GrantFreeCoins() {
 void UIManager::AddRewardForClaimVideo() { isWatchReward = true; }
 
 void UIManager::WatchAdForReward() { isWatchReward = false; }
+
+// --- The shop --------------------------------------------------------------------------------------------------
+
+std::string UIManager::OfferGoods(const ShopOffer& offer) {
+    std::string goods;
+    auto add = [&goods](int32_t count, const char* one, const char* many) {
+        if (count <= 0) return;
+        if (!goods.empty()) goods += " + ";
+        goods += count == 1 ? std::string(one) : std::to_string(count) + " " + many;
+    };
+    add(offer.hoverboards, "HOVERBOARD", "HOVERBOARDS");
+    add(offer.keys, "KEY", "KEYS");
+    return goods;
+}
+
+void UIManager::BuyShopOffer(int index) {
+    GameController* controller = gameController.Get();
+    if (!controller || index < 0 || static_cast<size_t>(index) >= shopOffers.size()) return;
+    const ShopOffer& offer = shopOffers[static_cast<size_t>(index)];
+    if (controller->Coin < offer.price) {
+        SetShown(notEnoughCashPanel, true);
+        controller->Invoke("DisableFewSec", GameController::kCashNoticeSeconds);
+        return;
+    }
+    controller->Coin -= offer.price;
+    controller->UpdateCoinsText();
+    if (offer.hoverboards > 0) {
+        Profile::SetInt(keys::kTotalHoverBoard, Profile::GetInt(keys::kTotalHoverBoard) + offer.hoverboards);
+        controller->UpdateHoverBoardFunction();
+    }
+    if (offer.keys > 0) {
+        controller->availableKeys += offer.keys;
+        controller->UpdateKeysText();
+    }
+    char what[24];
+    std::snprintf(what, sizeof what, "offer:%d", index);
+    EventLog::Emit("purchase", {{"what", what},
+                                {"price", offer.price},
+                                {"balance", controller->Coin},
+                                {"hoverboards", offer.hoverboards},
+                                {"keys", offer.keys}});
+}
 
 // --- The cracked screen ----------------------------------------------------------------------------------------
 

@@ -35,6 +35,7 @@ namespace lr {
 
 class Character;
 class GameController;
+class PowerUpsManager;
 
 // One prize a mystery box can hold, drawn by weight when the box is opened.
 struct MysteryBoxPrize {
@@ -42,6 +43,13 @@ struct MysteryBoxPrize {
     int32_t keys = 0;
     int32_t hoverboards = 0;
     int32_t weight = 1;
+};
+
+// One offer of the shop panel: what it gives for its price in coins.
+struct ShopOffer {
+    int32_t hoverboards = 0;
+    int32_t keys = 0;
+    int32_t price = 0;
 };
 
 class UIManager : public Component {
@@ -65,6 +73,9 @@ public:
     bool isKeysPickedUp = false;        // keys were picked up in this run
     bool isMysteryBoxPickedUp = false;  // a mystery box was picked up in this run
     Ref<Animator> mysteryBoxAnimator, openKeyAnimator;
+    // The menus' objects of each character (its figure behind the main menu ...), one list per character; entry i of
+    // the played character's list shows and entry i of the other two is hidden.
+    std::vector<Ref<GameObject>> _character1, _character2, _character3;
     Ref<InputField> nameTxtField;
     Ref<InputField> ageTxtField;    // the privacy panel's age field (its checks come with the name entry)
     int32_t mysteryBoxPrice = 500;  // coins to open the mystery box at once
@@ -90,6 +101,49 @@ public:
     Ref<Button> claimButton;  // the 500-coin claim
     bool isWatchReward = false;
     Ref<GameObject> garageCharacters;
+
+    // The upgrade shop: six power-ups, each with a level 1..kMaxUpgradeLevel that sets how long it lasts. Both tables
+    // are indexed by the level itself (entry 0 is never read): upgradePrices[L] coins buy the step from L to L + 1,
+    // and the power-up lasts upgradedSeconds[L] whole seconds at level L.
+    static constexpr int32_t kMaxUpgradeLevel = 8;
+    std::vector<int32_t> upgradePrices;
+    std::vector<int32_t> upgradedSeconds;
+    // Per power-up: the level (1 at creation, then loaded), the price label (the next level's price, or "Max
+    // Upgraded"), the buttons that buy the next level with coins or by a rewarded advert, one pip per level (the
+    // first L shown) and one seconds label per level position (only the current level's shown; all say the same).
+    int32_t _magnetUpgradeValue = 1;
+    Ref<Text> magnetUpgradedCoinTxt;
+    Ref<Button> magnetUpgradedCoinButton, magnetUpgradedVideo;
+    std::vector<Ref<GameObject>> magnetFilledIcons;
+    std::vector<Ref<Text>> magnetSecondsTxt;
+    int32_t _hoverboardUpgradeValue = 1;
+    Ref<Text> hoverUpgradedCoinTxt;
+    Ref<Button> hoverUpgradedCoinButton, hoverUpgradedVideo;
+    std::vector<Ref<GameObject>> hoverFilledIcons;
+    std::vector<Ref<Text>> hoverboardSecondsTxt;
+    int32_t _headStartUpgradeValue = 1;
+    Ref<Text> headStartUpgradedCoinTxt;
+    Ref<Button> headStartUpgradedCoinButton, headStartUpgradedVideo;
+    std::vector<Ref<GameObject>> headStartFilledIcons;
+    std::vector<Ref<Text>> headStartSecondsTxt;
+    int32_t _jetUpgradeValue = 1;
+    Ref<Text> jetUpgradedCoinTxt;
+    Ref<Button> jetUpgradedCoinButton, jetUpgradedVideo;
+    std::vector<Ref<GameObject>> jetFilledIcons;
+    std::vector<Ref<Text>> jetUpgradedSecondsTxt;
+    int32_t _sneakersUpgradeValue = 1;
+    Ref<Text> sneakersUpgradedCoinTxt;
+    Ref<Button> sneakersUpgradedCoinButton, sneakersUpgradedVideo;
+    std::vector<Ref<GameObject>> sneakersFilledIcons;
+    std::vector<Ref<Text>> sneakersSecondsTxt;
+    int32_t _2XCoinsUpgradeValue = 1;
+    Ref<Text> _2XCoinsUpgradedCoinTxt;
+    Ref<Button> _2XCoinsUpgradedCoinButton, _2XCoinsUpgradedVideo;
+    std::vector<Ref<GameObject>> _2XCoinsFilledIcons;
+    std::vector<Ref<Text>> _2XCoinsSecondsTxt;
+
+    // The shop panel's offers, bought with coins (this game's own; see docs/menus.md).
+    std::vector<ShopOffer> shopOffers;
 
     // The mystery box's contents and what shows them (this game's own; see docs/menus.md).
     std::vector<MysteryBoxPrize> mysteryBoxPrizes;
@@ -168,6 +222,68 @@ public:
     void AddRewardForClaimVideo();
     void WatchAdForReward();
 
+    // The upgrade shop, one family of five operations per power-up: the load step (a delayed call from the first
+    // frame), the redraw, buying the next level with coins, asking for a rewarded advert for it, and granting it once
+    // the advert has paid. A level is never raised past kMaxUpgradeLevel.
+    void MagnetUpgradeFunction();
+    void MagnetUpgradeUIController();
+    void UpgradeMagnetWithCoins();
+    void WatchAdMagnet();
+    void WatchAdUpgradeMagnet();
+    void HoverboardUpgradeFunction();
+    void HoverboardUpgradeUIController();
+    void UpgradeHoverboardWithCoins();
+    void WatchAdHoverboard();
+    void WatchAdUpgradeHoverboard();
+    void HeadStartUpgradeFunction();
+    void HeadStartUpgradeUIController();
+    void UpgradeHeadStartWithCoins();
+    void WatchAdHeadStart();
+    void WatchAdUpgradeHeadStart();
+    void JetPackUpgradeFunction();
+    void JetPackUpgradeUIController();
+    void UpgradeJetPackStartWithCoins();
+    void WatchAdJetPack();
+    void WatchAdJetPackStart();
+    void SuperBootsUpgradeFunction();
+    void SuperBootsUpgradeUIController();
+    void UpgradeSuperBootsStartWithCoins();
+    void WatchAdSuperBoots();
+    void WatchAdSuperBootsStart();
+    void Coins2XUpgradeFunction();
+    void Coins2XUpgradeUIController();
+    void UpgradeCoins2XStartWithCoins();
+    void WatchAdCoins2X();
+    void WatchAdCoins2XStart();
+
+    // One power-up of the shop: its names, profile keys and the menu controller's fields for it, in the order the
+    // load steps run (magnet, hoverboard, head start, jet pack, power shoes, double coins).
+    struct UpgradeFamily {
+        const char* name;         // in the event log ("magnet" ...)
+        const char* loadCall;     // the load step's delayed call
+        float loadDelay;          // seconds after the first frame
+        const char* levelKey;     // profile keys
+        const char* durationKey;  //
+        int32_t UIManager::*level;
+        bool UIManager::*pending;
+        Ref<Text> UIManager::*priceLabel;
+        Ref<Button> UIManager::*coinButton;
+        Ref<Button> UIManager::*videoButton;
+        std::vector<Ref<GameObject>> UIManager::*pips;
+        std::vector<Ref<Text>> UIManager::*secondsLabels;
+        float PowerUpsManager::*duration;  // the live power-up manager's seconds of it
+    };
+    static constexpr int kUpgradeFamilyCount = 6;
+    static const std::array<UpgradeFamily, kUpgradeFamilyCount>& UpgradeFamilies();
+    // Whether every power-up's level has been loaded from the profile in this scene.
+    bool UpgradesLoaded() const { return loadedUpgrades == (1u << kUpgradeFamilyCount) - 1; }
+
+    // Buys offer `index` of the shop with coins: what it gives is stored at once. Too few coins show the
+    // not-enough-coins notice for GameController::kCashNoticeSeconds and buy nothing.
+    void BuyShopOffer(int index);
+    // What an offer gives, as its label reads ("5 HOVERBOARDS", "KEY").
+    static std::string OfferGoods(const ShopOffer& offer);
+
     // The cracked screen.
     void EnableScreenCrack();
     void CrackScreenFewSecLater();
@@ -209,8 +325,17 @@ private:
     void RefreshKeyLabels();
     void RefreshPrivacyOkay();
     const MysteryBoxPrize* DrawMysteryBoxPrize() const;
+    void LoadUpgrade(const UpgradeFamily& family);
+    void RedrawUpgrade(const UpgradeFamily& family);
+    void UpgradeLabels(const UpgradeFamily& family);
+    void BuyUpgrade(const UpgradeFamily& family);
+    void RequestUpgradeAdvert(const UpgradeFamily& family);
+    void GrantUpgrade(const UpgradeFamily& family);
+    // The level's entry of a table, or 0 for a level the table does not reach.
+    static int32_t AtLevel(const std::vector<int32_t>& table, int32_t level);
 
     bool mysteryBoxOpened = false;  // the box of this run has been paid for and opened
+    uint32_t loadedUpgrades = 0;    // bit i: family i's level has been loaded from the profile
     int captureSlot = -1;           // the keys panel's slot waiting for a key, -1 for none
     uint64_t captureFrame = 0;      // the frame the capture began in: its own keys do not count
 };

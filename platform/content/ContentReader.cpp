@@ -541,4 +541,54 @@ std::vector<float> ContentEntry::Numbers(const Range& range, std::vector<float> 
     return out;
 }
 
+std::vector<int32_t> ContentEntry::Wholes(const WholeRange& range, std::vector<int32_t> fallback, size_t minCount,
+                                          size_t maxCount) const {
+    if (!node) return fallback;
+    if (!node->is_array() || node->empty()) {
+        Fail("expected a list of whole numbers");
+        return fallback;
+    }
+    const size_t count = List(minCount, maxCount);
+    if (node->size() != count) return fallback;
+    std::vector<int32_t> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const ContentEntry item = (*this)[i];
+        if (!item.IsWhole()) {
+            item.Fail("expected a whole number");
+            return fallback;
+        }
+        const bool before = reader->Ok();
+        const int32_t value = item.Whole(range);
+        if (before && !reader->Ok()) return fallback;  // out of range, reported
+        out.push_back(value);
+    }
+    return out;
+}
+
+std::vector<std::string> ContentEntry::Names(size_t maxBytes, std::vector<std::string> fallback, size_t minCount,
+                                             size_t maxCount) const {
+    if (!node) return fallback;
+    if (!node->is_array() || node->empty()) {
+        Fail("expected a list of strings");
+        return fallback;
+    }
+    const size_t count = List(minCount, maxCount);
+    if (node->size() != count) return fallback;
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const ContentEntry item = (*this)[i];
+        if (!item.IsString()) {
+            item.Fail("expected a string");
+            return fallback;
+        }
+        const bool before = reader->Ok();
+        std::string value = item.Name({}, maxBytes);
+        if (before && !reader->Ok()) return fallback;  // empty or too long, reported
+        out.push_back(std::move(value));
+    }
+    return out;
+}
+
 }  // namespace lr

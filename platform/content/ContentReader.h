@@ -121,6 +121,12 @@ public:
     // A list of `minCount` to `maxCount` numbers, each in `range`.
     std::vector<float> Numbers(const Range& range, std::vector<float> fallback, size_t minCount = 1,
                                size_t maxCount = ContentLimits::kMaxListEntries) const;
+    // A list of `minCount` to `maxCount` whole numbers, each in `range`.
+    std::vector<int32_t> Wholes(const WholeRange& range, std::vector<int32_t> fallback, size_t minCount = 1,
+                                size_t maxCount = ContentLimits::kMaxListEntries) const;
+    // A list of `minCount` to `maxCount` strings of one to `maxBytes` bytes each.
+    std::vector<std::string> Names(size_t maxBytes, std::vector<std::string> fallback, size_t minCount = 1,
+                                   size_t maxCount = ContentLimits::kMaxListEntries) const;
 
     // Reports `problem` at this entry (the reader keeps the first) and returns false.
     bool Fail(std::string_view problem) const;
@@ -207,6 +213,13 @@ public:
     }
     void operator()(const char* key, std::vector<float>& values, float min, float max, size_t maxCount) {
         values = entry[key].Numbers({min, max}, std::move(values), 1, maxCount);
+    }
+    // A list of exactly `count` whole numbers, or of `count` names of at most `maxBytes` bytes.
+    void operator()(const char* key, std::vector<int32_t>& values, int32_t min, int32_t max, size_t count) {
+        values = entry[key].Wholes({min, max}, std::move(values), count, count);
+    }
+    void operator()(const char* key, std::vector<std::string>& values, size_t maxBytes, size_t count) {
+        values = entry[key].Names(maxBytes, std::move(values), count, count);
     }
 
 private:

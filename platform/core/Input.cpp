@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/core/EventLog.h"
 #include "platform/core/Log.h"
@@ -182,6 +183,9 @@ struct InputFeed::Impl {
     std::vector<int> touchWaiting;  // finger ids
     bool allWaiting = false;        // a ReleaseAll waits: so does everything after it
 
+    std::string typed;      // typing fed since the last BeginFrame
+    std::string typedSeen;  // typing the facade shows this frame
+
     std::optional<InputScript> script;
     double scriptStartSeconds = 0.0;
     uint64_t scriptStartFrame = 0;
@@ -193,6 +197,8 @@ struct InputFeed::Impl {
         touchWaiting.reserve(16);
         queue.reserve(64);
         work.reserve(64);
+        typed.reserve(64);
+        typedSeen.reserve(64);
     }
 
     TouchRecord* FindTouch(int fingerId) {
@@ -639,6 +645,19 @@ void InputFeed::PadAxisMoved(int padId, PadAxis axis, float value) {
     }
 }
 
+void InputFeed::TypeText(std::string_view utf8) {
+    for (const char c : utf8) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            impl->typed.push_back(' ');
+        } else if (byte >= 0x20 && byte != 0x7F) {
+            impl->typed.push_back(c);
+        }
+    }
+}
+
+void InputFeed::EraseText() { impl->typed.push_back(Input::kTextErase); }
+
 void InputFeed::SetScript(InputScript script) {
     impl->script = std::move(script);
     impl->scriptStartSeconds = Time::RealNow();
@@ -652,6 +671,8 @@ bool InputFeed::ScriptFinished() const { return impl->script && impl->script->Fi
 void InputFeed::BeginFrame() {
     Impl& state = *impl;
     state.RollOver();
+    state.typedSeen.swap(state.typed);
+    state.typed.clear();
     if (state.script) {
         const double seconds = Time::RealNow() - state.scriptStartSeconds;
         const int64_t frame = static_cast<int64_t>(Time::FrameCount() - state.scriptStartFrame) - 1;
@@ -718,6 +739,11 @@ void Input::SetMultiTouchEnabled(bool enabled) {
 bool Input::MultiTouchEnabled() {
     const InputFeed* feed = InputFeed::Current();
     return feed ? feed->impl->multiTouch : true;
+}
+
+std::string_view Input::TextTyped() {
+    const InputFeed* feed = InputFeed::Current();
+    return feed ? std::string_view(feed->impl->typedSeen) : "";
 }
 
 const Input::PadState* Input::Pad(int slot) {

@@ -105,6 +105,11 @@ public:
     // On by default, for each new feed.
     static void SetMultiTouchEnabled(bool enabled);
     static bool MultiTouchEnabled();
+    // What was typed for a text field since the last frame, in order: committed UTF-8 text (what a keyboard or an
+    // input method has finished composing, or a paste), with kTextErase standing for each character erased
+    // (Backspace). Empty in most frames.
+    static std::string_view TextTyped();
+    static constexpr char kTextErase = '\b';
 
     // Gamepads. Slots run 0..kMaxPads-1; a pad keeps its slot until it goes away.
     static constexpr int kMaxPads = 8;
@@ -175,6 +180,11 @@ public:
     // Drops everything held (focus lost): held keys, pad buttons and the button go up, sticks come back to the
     // middle, touches are cancelled, in the next frame, after the events queued before it.
     void ReleaseAll();
+    // Typing for a text field, seen by the next frame (Input::TextTyped). The text is one line: tabs and line
+    // breaks become spaces, other control characters are dropped.
+    void TypeText(std::string_view utf8);
+    // One character erased, as Backspace does in a text field.
+    void EraseText();
 
     // Plays `script` from now on, replacing any earlier one. Its clock starts now: the next frame is its frame 0,
     // and its real time then is that frame's length (so events at 0 s are fed in that frame).

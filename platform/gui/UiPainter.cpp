@@ -90,6 +90,17 @@ void UiPainter::DrawObject(ImDrawList& list, const GameObject& object, glm::vec2
         if (const Image* image = object.GetComponent<Image>(); image && image->IsActiveAndEnabled()) {
             DrawImage(list, *image, box, scale, dim);
         }
+        if (const StageView* stage = object.GetComponent<StageView>();
+            stage && stage->IsActiveAndEnabled() && stagePainter) {
+            const glm::ivec2 pixels(glm::round(box.Size()));
+            if (pixels.x > 0 && pixels.y > 0) {
+                if (void* texture = stagePainter(*stage, pixels)) {
+                    // The picture keeps its bottom row first.
+                    list.AddImage(static_cast<ImTextureID>(texture), V(box.min), V(box.min + glm::vec2(pixels)),
+                                  ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f), Pack(glm::vec4(1.0f, 1.0f, 1.0f, dim)));
+                }
+            }
+        }
         // Barred across its face, under its label and icon, so they still read.
         if (unavailable) DrawUnavailableMark(list, box, scale);
         const Text* text = object.GetComponent<Text>();

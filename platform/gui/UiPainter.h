@@ -8,8 +8,10 @@
 //   - Text: rich-text spans, wrapped at words to the rectangle, centred vertically, aligned per line;
 //   - InputField: its text (or the placeholder, paler) in the style of a Text on the same object, with a caret
 //     while focused; such a Text is not drawn on its own;
+//   - StageView: the picture its stage painter (SetStagePainter) made of the stage, over what was drawn before it;
 //   - a Button that is not interactable dims everything of its own object and below.
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,12 @@ public:
     // The fonts' large bold face must be ImGui's current font (icons that write text use it).
     void Paint(ImDrawList& list, const UiFonts& fonts, glm::ivec2 size, double realSeconds);
 
+    // Draws a stage view's picture at `pixels` and returns the texture that holds it as ImGui takes textures (a GL
+    // texture name for the OpenGL backend), bottom row first; null for none. It is called while the interface is
+    // laid out, before any of it is drawn, and must leave the framebuffer and viewport bound as it found them.
+    using StagePainter = std::function<void*(const StageView& view, glm::ivec2 pixels)>;
+    void SetStagePainter(StagePainter painter) { stagePainter = std::move(painter); }
+
 private:
     void DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
                     double realSeconds);
@@ -51,6 +59,7 @@ private:
     ImFont* FontFor(float pixels, bool bold) const;
 
     const UiFonts* fonts = nullptr;
+    StagePainter stagePainter;
     std::vector<const Canvas*> canvases;
     float textGrow = 1.0f;  // the canvas being drawn's interfaceScale
     std::vector<TextSpan> spans;

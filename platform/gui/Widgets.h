@@ -170,6 +170,21 @@ public:
     void SetTextFromUser(std::string_view value);
 };
 
+// A window of the interface onto a stage of the 3D scene: what a camera standing at `eye` sees (looking along the
+// eye's +z), drawn into this object's rectangle in the interface's drawing order, over what the canvas drew before
+// it and under what comes after, on a clear background. It shows the objects on the layers of `layerMask` within
+// `farClip` of the eye, without the sky, the land or the bend of the world. A scene's main camera leaves those
+// layers out (Camera::cullingMask), so what stands on a stage is seen only through its views: a figure behind a
+// menu, say. A renderer without one (headless runs) draws nothing for it.
+class StageView final : public Component {
+public:
+    Ref<GameObject> eye;        // where the view's camera stands and how it is turned
+    float fieldOfView = 30.0f;  // vertical, degrees
+    float nearClip = 0.1f;      // world units
+    float farClip = 20.0f;      // world units
+    uint32_t layerMask = 0;     // bit n: objects on layer n are shown
+};
+
 // The topmost interactable button under `point` (screen pixels) on a screen of `screen` pixels: canvases by
 // order, then later siblings over earlier ones. Null when the point hits no button, or hits a blocking image
 // above every button there (an open panel's backdrop stops clicks reaching the menu under it).

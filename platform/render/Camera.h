@@ -1,6 +1,8 @@
 #pragma once
 // A camera: the view from its object's transform (looking along the object's forward, +z).
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
@@ -25,6 +27,9 @@ public:
     float nearClip = 0.3f;  // world units
     // Added to the camera's position when rendering; the camera-shake effect writes it.
     glm::vec3 shakeOffset{0.0f};
+    // The object layers it draws: bit n for layer n. Objects on other layers are left out (figures staged for the
+    // interface's stage views, say).
+    uint32_t cullingMask = 0xFFFFFFFFu;
 
     // Sets the field of view and far clipping distance together.
     void SetCameraValues(float fov, float farDistance) {

@@ -18,6 +18,7 @@ ViewSetup ViewFor(const RenderView& v, glm::ivec2 size) {
     const glm::quat& rotation = v.rotation;
     setup.farClip = v.farClip;
     setup.hasCamera = v.hasCamera;
+    setup.layers = v.layers;
     const glm::vec3 right = rotation * glm::vec3(1, 0, 0);
     const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
     const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
@@ -62,6 +63,7 @@ RenderView SceneView::Current() const {
         view.fieldOfView = lens->fieldOfView;
         view.nearClip = lens->nearClip;
         view.farClip = lens->farClip;
+        view.layers = lens->cullingMask;
     }
     if (const WorldBendingController* bend = bending.Get(); bend && bend->IsActiveAndEnabled()) {
         view.bendPivot = bend->PivotPoint();

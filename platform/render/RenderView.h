@@ -21,10 +21,11 @@ struct RenderView {
     bool hasCamera = false;
     glm::vec3 position{0.0f, 4.0f, -6.0f};
     glm::quat rotation{glm::radians(glm::vec3(15.0f, 0.0f, 0.0f))};
-    float fieldOfView = 60.0f;    // vertical, degrees
-    float nearClip = 0.3f;        // world units
-    float farClip = 300.0f;       // world units
-    glm::vec3 shakeOffset{0.0f};  // added to the position
+    float fieldOfView = 60.0f;      // vertical, degrees
+    float nearClip = 0.3f;          // world units
+    float farClip = 300.0f;         // world units
+    glm::vec3 shakeOffset{0.0f};    // added to the position
+    uint32_t layers = 0xFFFFFFFFu;  // the object layers drawn (Camera::cullingMask): bit n for layer n
     // The bend (WorldBendingController): the point it is measured from and its sizes as drawn (left-right, up-down).
     glm::vec3 bendPivot{0.0f};
     glm::vec2 bendSize{0.0f};
@@ -38,6 +39,7 @@ struct ViewSetup {
     glm::vec3 forward{0.0f, 0.0f, 1.0f};
     float farClip = 300.0f;
     bool hasCamera = false;
+    uint32_t layers = 0xFFFFFFFFu;  // the object layers drawn
 };
 
 // The view for a viewport of `size` pixels. The world is left-handed (x right, y up, z ahead).

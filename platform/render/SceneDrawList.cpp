@@ -43,10 +43,21 @@ void SceneDrawList::Build(const SceneFrame& current) {
     seeThroughBatches.clear();
     if (!registry || !current.view.hasCamera) return;
     reach = std::min(current.quality.drawDistance, current.view.farClip);
-    SetLand();
-    if (registry->Backdrop()) registry->Backdrop()(*this);
-    for (const Renderable* r : current.renderables) CollectOne(*r);
-    if (current.quality.particles) CollectParticles();
+    if (current.world) {
+        SetLand();
+        if (registry->Backdrop()) registry->Backdrop()(*this);
+    } else {
+        land = LandCulling{};
+        landOriginZ = 0.0f;
+    }
+    const uint32_t layers = current.view.layers;
+    for (const Renderable* r : current.renderables) {
+        // Objects on layers the view leaves out are not drawn (the menus' stages, for the main camera).
+        const int layer = r->gameObject().layer;
+        if (layer >= 0 && layer < 32 && !(layers >> layer & 1u)) continue;
+        CollectOne(*r);
+    }
+    if (current.world && current.quality.particles) CollectParticles();
     Sort();
 }
 

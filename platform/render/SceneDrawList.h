@@ -47,6 +47,9 @@ struct SceneFrame {
     glm::vec3 bendPivot{0.0f};
     glm::vec2 bend{0.0f};  // the bend's (left-right, up-down) sizes times WorldBendingController::kBendScale
     float time = 0.0f;     // game seconds (Time::Now)
+    // The world around the renderables: the backdrop (the land, the distant city), the land's culling and the
+    // particles. A stage seen through a stage view has none of it.
+    bool world = true;
 };
 
 class SceneDrawList {

@@ -65,6 +65,9 @@ bool RenderService::Init(std::string& error) {
     if (!scene.Init(window.GlslVersion(), error)) return false;
     if (SceneSize(screen) != screen && !EnsureStretch(error)) return false;
     if (!ui.Init(window.Sdl(), window.Context(), window.GlslVersion(), error)) return false;
+    ui.SetStagePainter([this](const StageView& view, glm::ivec2 pixels) -> void* {
+        return reinterpret_cast<void*>(static_cast<intptr_t>(PaintStage(view, pixels)));
+    });
     stats = RenderStats{};
     return true;
 }
@@ -75,6 +78,33 @@ bool RenderService::EnsureStretch(std::string& error) {
     if (!stretchProgram) return false;
     glGenVertexArrays(1, &stretchVao);
     return true;
+}
+
+unsigned RenderService::PaintStage(const StageView& view, glm::ivec2 pixels) {
+    StageTarget* stage = nullptr;
+    for (StageTarget& candidate : stages) {
+        if (candidate.view.Get() == &view) stage = &candidate;
+    }
+    if (!stage) {
+        stages.push_back({Ref<StageView>(const_cast<StageView*>(&view)), std::make_unique<GlFramebuffer>()});
+        stage = &stages.back();
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::string error;
+    if (!stage->picture->Ensure(pixels, error, true)) {
+        if (!stageFailed) LogError("stage view: %s", error.c_str());
+        stageFailed = true;
+        return 0;
+    }
+    Engine& engine = Engine::Current();
+    glBindFramebuffer(GL_FRAMEBUFFER, stage->picture->Id());
+    stageCalls += scene.DrawStage(view, pixels, QualitySettings::Of(engine), engine);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return stage->picture->ColorTexture();
 }
 
 glm::ivec2 RenderService::ScreenSize() const { return window.Offscreen() ? target.Size() : window.DrawableSize(); }
@@ -140,8 +170,11 @@ void RenderService::DrawFrame() {
         calls += scene.Draw(size, quality, view, engine);
     }
     glViewport(0, 0, size.x, size.y);
+    // Stage views of a scene that is gone let go of their pictures.
+    std::erase_if(stages, [](const StageTarget& stage) { return !stage.view; });
+    stageCalls = 0;
     const int uiCalls = ui.Draw(size, Time::RealNow());
-    calls += uiCalls;
+    calls += uiCalls + stageCalls;
     window.Swap();
     if (window.Offscreen()) {
         // No swap holds an offscreen loop back, and a driver would queue frame after frame (llvmpipe keeps them

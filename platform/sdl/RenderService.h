@@ -13,6 +13,8 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Widgets.h"
 #include "platform/render/RenderStats.h"
 #include "platform/render/RenderView.h"
 #include "platform/sdl/GlProgram.h"
@@ -67,6 +69,8 @@ private:
     // Links the program that stretches a small scene over the screen, the first time a scene is drawn small: the
     // richest quality never needs it, and a linked program holds driver memory.
     bool EnsureStretch(std::string& error);
+    // Draws a stage view into a framebuffer of its own (kept while the view lives) and returns its texture.
+    unsigned PaintStage(const StageView& view, glm::ivec2 pixels);
     GlWindow& window;
     glm::ivec2 offscreenSize;
     bool drawing = true;
@@ -80,6 +84,13 @@ private:
     unsigned stretchVao = 0;
     bool stretchFailed = false;  // logged once; the scene is then drawn at full size
     void* inFlight = nullptr;    // offscreen: the fence of the last frame drawn (a GLsync)
+    struct StageTarget {
+        Ref<StageView> view;
+        std::unique_ptr<GlFramebuffer> picture;
+    };
+    std::vector<StageTarget> stages;  // one for each stage view drawn, dropped when the view goes
+    int stageCalls = 0;               // draw calls of the stage views this frame
+    bool stageFailed = false;         // a stage's framebuffer was refused; logged once
 };
 
 // Writes RGBA pixels (top row first) as a PNG file.

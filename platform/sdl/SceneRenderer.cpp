@@ -6,7 +6,9 @@
 #include <cstddef>
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/gui/Widgets.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/WorldBending.h"
@@ -384,7 +386,7 @@ void SceneRenderer::UploadMeshes() {
     primedFramebuffer = -1;
 }
 
-void SceneRenderer::BindParams(Program& program, Engine& engine) {
+void SceneRenderer::BindParams(Program& program, Engine& engine, float scale) {
     // Every global render parameter reaches the uniform of the same name, wherever a shader declares one. The
     // locations are kept by name: another engine may number its parameters otherwise.
     const std::vector<RenderParams::Property>& table = RenderParams::Of(engine);
@@ -402,7 +404,7 @@ void SceneRenderer::BindParams(Program& program, Engine& engine) {
         program.params[id] = glGetUniformLocation(program.id, table[id].name.c_str());
     }
     for (size_t id = 0; id < table.size(); ++id) {
-        if (program.params[id] >= 0) glUniform1f(program.params[id], table[id].value);
+        if (program.params[id] >= 0) glUniform1f(program.params[id], scale * table[id].value);
     }
 }
 
@@ -507,7 +509,6 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const Ren
     firstFrameDrawn = true;
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
 
-    const glm::mat4 viewProj = view.projection * view.view;
     const glm::vec3 pivot = renderView.bendPivot;
     const glm::vec2 bend = renderView.bendSize * WorldBendingController::kBendScale;
     const std::vector<RenderParams::Property>& params = RenderParams::Of(engine);
@@ -522,8 +523,42 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const Ren
     frame.bend = bend;
     frame.time = static_cast<float>(Time::Now());
     drawList.Build(frame);
+    return DrawBuilt(view, pivot, bend, quality, engine, true);
+}
+
+int SceneRenderer::DrawStage(const StageView& stage, glm::ivec2 size, const RenderQuality& quality, Engine& engine) {
+    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepthf(1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GameObject* eye = stage.eye.Get();
+    if (!eye) return 0;
+    RenderView stageView;
+    stageView.hasCamera = true;
+    stageView.position = eye->transform.Position();
+    stageView.rotation = eye->transform.Rotation();
+    stageView.fieldOfView = stage.fieldOfView;
+    stageView.nearClip = stage.nearClip;
+    stageView.farClip = stage.farClip;
+    stageView.layers = stage.layerMask;
+    const ViewSetup view = ViewFor(stageView, size);
+    SceneFrame frame;
+    frame.view = view;
+    frame.quality = quality;
+    frame.renderables = Renderable::Drawn(engine);
+    frame.time = static_cast<float>(Time::Now());
+    frame.world = false;
+    drawList.Build(frame);
+    return DrawBuilt(view, glm::vec3(0.0f), glm::vec2(0.0f), quality, engine, false);
+}
+
+int SceneRenderer::DrawBuilt(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend,
+                             const RenderQuality& quality, Engine& engine, bool wholeWorld) {
+    const glm::mat4 viewProj = view.projection * view.view;
     const std::vector<MeshInstance>& upload = drawList.Instances();
-    lastInstances = static_cast<int>(upload.size());
+    lastInstances += static_cast<int>(upload.size());
 
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -550,24 +585,29 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const Ren
         glUniform2f(program->fog, std::min(quality.fogStart, fogEnd * 0.5f), fogEnd);
         glUniform3fv(program->fogColor, 1, &kSkyHorizon[0]);
         glUniform3fv(program->sunDir, 1, &kSunDirection[0]);
-        BindParams(*program, engine);
+        // A stage is not bent: the world's own bend parameters bind as 0 there.
+        BindParams(*program, engine, wholeWorld ? 1.0f : 0.0f);
     }
 
     int calls = DrawBatches(drawList.SolidBatches());
 
-    // The sky fills whatever is left, at the far plane.
+    // The sky fills whatever is left, at the far plane; a stage keeps its clear background.
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    glUseProgram(sky.id);
-    const glm::mat4 inverse = glm::inverse(viewProj);
-    glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inverse[0][0]);
-    glUniform3fv(sky.skyTop, 1, &kSkyTop[0]);
-    glUniform3fv(sky.skyHorizon, 1, &kSkyHorizon[0]);
-    glUniform3fv(sky.sunDir, 1, &kSunDirection[0]);
-    glBindVertexArray(skyVao);
-    const glm::ivec2 rows = SkyRows(inverse);
-    if (rows.y > rows.x) glDrawArrays(GL_TRIANGLES, rows.x * kSkyColumns * 6, (rows.y - rows.x) * kSkyColumns * 6);
-    ++calls;
+    if (wholeWorld) {
+        glUseProgram(sky.id);
+        const glm::mat4 inverse = glm::inverse(viewProj);
+        glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inverse[0][0]);
+        glUniform3fv(sky.skyTop, 1, &kSkyTop[0]);
+        glUniform3fv(sky.skyHorizon, 1, &kSkyHorizon[0]);
+        glUniform3fv(sky.sunDir, 1, &kSunDirection[0]);
+        glBindVertexArray(skyVao);
+        const glm::ivec2 rows = SkyRows(inverse);
+        if (rows.y > rows.x) {
+            glDrawArrays(GL_TRIANGLES, rows.x * kSkyColumns * 6, (rows.y - rows.x) * kSkyColumns * 6);
+        }
+        ++calls;
+    }
 
     if (!drawList.SeeThroughBatches().empty()) {
         glBindVertexArray(vao);

@@ -22,6 +22,7 @@
 namespace lr {
 
 class Engine;
+class StageView;
 
 class SceneRenderer {
 public:
@@ -37,6 +38,10 @@ public:
     // Draws the scene of `engine` (its drawn renderables and particles, its render parameters) from `view` into the
     // framebuffer bound now, `size` pixels, clearing it first. Returns the draw calls.
     int Draw(glm::ivec2 size, const RenderQuality& quality, const RenderView& view, Engine& engine);
+    // Draws what a stage view sees into the framebuffer bound now, `size` pixels, clearing it to transparent first:
+    // the objects on its layers alone, lit and fogged like the world but not bent, with no sky, land or particles.
+    // Returns the draw calls.
+    int DrawStage(const StageView& stage, glm::ivec2 size, const RenderQuality& quality, Engine& engine);
     // Instances drawn by the last Draw.
     int InstanceCount() const { return lastInstances; }
 
@@ -54,7 +59,11 @@ private:
 
     // Builds the registry's meshes and uploads them (again, when meshes were registered since).
     void UploadMeshes();
-    void BindParams(Program& program, Engine& engine);
+    // Binds the global render parameters, times `scale` (0 for a stage, which is not bent).
+    void BindParams(Program& program, Engine& engine, float scale);
+    // Draws what the draw list built: the solid instances, the sky (with `wholeWorld`), the see-through ones.
+    int DrawBuilt(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend, const RenderQuality& quality,
+                  Engine& engine, bool wholeWorld);
     int DrawBatches(const std::vector<InstanceBatch>& batches);
     // Every program drawn once with the frame's states into the bound framebuffer (see the definition).
     void Prime();

@@ -103,15 +103,6 @@ std::optional<std::pair<PadAxis, float>> PadAxisOf(Uint8 axis, Sint16 value) {
     }
 }
 
-// Drops the last UTF-8 character.
-void EraseLastCharacter(std::string& text) {
-    while (!text.empty()) {
-        const unsigned char last = static_cast<unsigned char>(text.back());
-        text.pop_back();
-        if ((last & 0xC0) != 0x80) break;
-    }
-}
-
 }  // namespace
 
 SdlEvents::SdlEvents(GlWindow& glWindow, Engine& gameEngine, InputFeed& feed)
@@ -163,14 +154,21 @@ void SdlEvents::CloseController(int instanceId) {
 }
 
 bool SdlEvents::Poll() {
+    // The editing began or ended in the last frame (a tap on a field, a key or a pad pressed it, its panel closed).
+    FollowEditing();
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     if (engine.QuitRequested()) quit = true;
-    // SDL's text input follows the field being edited: one the game began editing (a key or a pad pressed it)
-    // brings it on, and a field that went away (its panel closed) or stopped editing takes the keyboard with it.
-    const bool editing = Editing() != nullptr;
-    if (editing != (SDL_IsTextInputActive() == SDL_TRUE)) editing ? SDL_StartTextInput() : SDL_StopTextInput();
+    FollowEditing();
     return !quit;
+}
+
+void SdlEvents::FollowEditing() {
+    // SDL's text input follows the field being edited: one that begins editing brings it on, and a field that went
+    // away (its panel closed) or stopped editing takes the keyboard with it.
+    const bool editing = Editing() != nullptr;
+    if (!editing) composing = false;
+    if (editing != (SDL_IsTextInputActive() == SDL_TRUE)) editing ? SDL_StartTextInput() : SDL_StopTextInput();
 }
 
 glm::vec2 SdlEvents::ToPixels(int x, int y) const {
@@ -185,32 +183,22 @@ glm::vec2 SdlEvents::FeedPoint(glm::vec2 pixels) const {
 
 InputField* SdlEvents::Editing() { return engine.Extension<UiFocus>().Editing(); }
 
-void SdlEvents::Focus(InputField* field) {
-    UiFocus& focus = engine.Extension<UiFocus>();
-    if (focus.Editing() == field) return;
-    if (field) {
-        focus.BeginEditing(*field);
-        SDL_StartTextInput();  // on a phone this brings up the on-screen keyboard
-    } else {
-        focus.EndEditing();
-        SDL_StopTextInput();
-    }
+void SdlEvents::EndEditing() {
+    engine.Extension<UiFocus>().EndEditing();
+    SDL_StopTextInput();
 }
 
-void SdlEvents::PointerDown(glm::vec2 pixels) {
-    // Buttons are clicked from the input service (UiPointer); the text fields' focus needs SDL's text input.
-    Focus(PickInputField(pixels, glm::vec2(window.DrawableSize())));
-}
-
-void SdlEvents::TypeKey(int sym) {
-    InputField* field = Editing();
-    if (!field) return;
+void SdlEvents::TypeKey(int sym, unsigned modifiers) {
+    const bool control = (modifiers & (KMOD_CTRL | KMOD_GUI)) != 0;
     if (sym == SDLK_BACKSPACE) {
-        std::string text = field->text;
-        EraseLastCharacter(text);
-        field->SetTextFromUser(text);
+        input.EraseText();
+    } else if ((control && sym == SDLK_v) || ((modifiers & KMOD_SHIFT) != 0 && sym == SDLK_INSERT)) {
+        if (char* clipboard = SDL_GetClipboardText()) {
+            input.TypeText(clipboard);
+            SDL_free(clipboard);
+        }
     } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
-        Focus(nullptr);
+        EndEditing();
     }
 }
 
@@ -225,7 +213,8 @@ void SdlEvents::Handle(const SDL_Event& event) {
                 break;
             }
             if (Editing()) {
-                TypeKey(sym);
+                // While an input method composes, its keys are its own (Backspace takes back a composed letter).
+                if (!composing) TypeKey(sym, event.key.keysym.mod);
                 break;
             }
             if (std::optional<Key> key = KeyOf(sym); key && !event.key.repeat) input.KeyDown(*key);
@@ -236,13 +225,17 @@ void SdlEvents::Handle(const SDL_Event& event) {
             if (std::optional<Key> key = KeyOf(event.key.keysym.sym)) input.KeyUp(*key);
             break;
         case SDL_TEXTINPUT:
-            if (InputField* field = Editing()) field->SetTextFromUser(field->text + event.text.text);
+            composing = false;
+            if (Editing()) input.TypeText(event.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            // An input method's composition: only what it commits is typed.
+            composing = event.edit.text[0] != '\0';
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             {
                 const glm::vec2 at = ToPixels(event.button.x, event.button.y);
-                PointerDown(at);
                 input.MouseDown(FeedPoint(at));
             }
             break;
@@ -265,7 +258,6 @@ void SdlEvents::Handle(const SDL_Event& event) {
             const glm::vec2 at(event.tfinger.x * size.x, event.tfinger.y * size.y);
             const int finger = static_cast<int>(event.tfinger.fingerId);
             if (event.type == SDL_FINGERDOWN) {
-                PointerDown(at);
                 input.TouchDown(finger, FeedPoint(at));
             } else if (event.type == SDL_FINGERMOTION) {
                 input.TouchMove(finger, FeedPoint(at));

@@ -7,8 +7,12 @@
 // drawable pixels with y down (UiRect's). Mouse events that SDL makes up from touches are dropped: the touch itself
 // is fed.
 //
-// Keys while an input field has the focus go to the field (Backspace, Return and Escape end or edit it), not to
-// the game, so typing a name does not play the game. F11 or Alt+Enter toggles fullscreen.
+// While a text field is being edited (UiFocus::Editing: a tap on it through UiPointer, or the keyboard's or a pad's
+// press) SDL's text input is on (on a phone, the on-screen keyboard): committed text (SDL_TEXTINPUT) and pastes
+// (Ctrl+V, or Shift+Insert) are typed through the input service (InputFeed::TypeText), Backspace erases, Return
+// and Escape end the editing, and no key reaches the game, so typing a name does not play the game. What an
+// input method is still composing (SDL_TEXTEDITING) is left alone until it is committed, and so are the keys it
+// takes meanwhile. F11 or Alt+Enter toggles fullscreen.
 //
 // Gamepads come through SDL's game-controller layer: each pad is opened as SDL announces it (at start and when it
 // is plugged in) and its buttons and axes go to the input service by the pad's instance id; a pad pulled out is
@@ -47,10 +51,11 @@ public:
 private:
     glm::vec2 ToPixels(int x, int y) const;       // window points -> drawable pixels, y down
     glm::vec2 FeedPoint(glm::vec2 pixels) const;  // y down -> y up
-    void PointerDown(glm::vec2 pixels);
-    void Focus(InputField* field);
+    void EndEditing();
     InputField* Editing();
-    void TypeKey(int sym);
+    void TypeKey(int sym, unsigned modifiers);
+    // SDL's text input on exactly while a field is being edited.
+    void FollowEditing();
     void OpenController(int deviceIndex);
     void CloseController(int instanceId);
 
@@ -59,6 +64,7 @@ private:
     InputFeed& input;
     bool quit = false;
     bool paused = false;
+    bool composing = false;  // an input method is composing text that it has not committed yet
     bool startedControllers = false;
     std::vector<std::pair<int, _SDL_GameController*>> controllers;  // by instance id
 };

@@ -28,6 +28,9 @@ public:
     // blink. Returns the draw calls made.
     int Draw(glm::ivec2 size, double realSeconds);
 
+    // The painter of stage views (UiPainter::SetStagePainter).
+    void SetStagePainter(UiPainter::StagePainter stagePainter) { painter.SetStagePainter(std::move(stagePainter)); }
+
     // Where a font lives on this machine: the first of the usual Debian paths that exists, or "".
     static std::string FindFont(bool bold);
 

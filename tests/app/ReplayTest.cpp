@@ -3,7 +3,10 @@
 
 #include "app/Replay.h"
 #include "platform/core/EventLog.h"
+#include "platform/gui/UiPointer.h"
+#include "platform/services/ProfileStore.h"
 #include "support/RunFixture.h"
+#include "ui/UIManager.h"
 
 namespace lr::test {
 namespace {
@@ -53,6 +56,28 @@ TEST(ReplayParse, ReadsEveryActionWithItsArguments) {
     EXPECT_TRUE(a[10].gained);
     EXPECT_EQ(a[11].kind, Kind::Quit);
     EXPECT_EQ(a[11].line, 14);
+}
+
+TEST(ReplayParse, TextIsOneQuotedTextWithItsOwnHashesAndQuotes) {
+    struct Case {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"1 text \"Ada\"", "Ada"},
+        {"1 text   \"Ada Lovelace \"  # a comment", "Ada Lovelace "},
+        {"1 text \"#1 \\\"fan\\\" \\\\o/\"", "#1 \"fan\" \\o/"},
+        {"1 text \"\"", ""},
+        {"1 text \"Zoë\"", "Zoë"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto actions = ParseReplay(c.line, error);
+        ASSERT_TRUE(actions) << c.line << ": " << error;
+        ASSERT_EQ(actions->size(), 1u) << c.line;
+        EXPECT_EQ((*actions)[0].kind, Kind::Text) << c.line;
+        EXPECT_EQ((*actions)[0].text, c.text) << c.line;
+    }
 }
 
 TEST(ReplayParse, ReadsPadActionsWithTheirPadNumbers) {
@@ -129,6 +154,11 @@ TEST(ReplayParse, RefusesAMalformedLineWithItsNumberAndTheReason) {
         {"1 quit now\n", "line 1: quit takes no arguments, got 1 argument"},
         {"1e400 quit\n", "line 1: '1e400' is not a time in seconds"},
         {"nan quit\n", "line 1: 'nan' is not a time in seconds"},
+        {"1 text Ada\n", "line 1: text takes a quoted text"},
+        {"1 text\n", "line 1: text takes a quoted text"},
+        {"1 text \"Ada\n", "line 1: the quoted text does not end"},
+        {"1 text \"Ada\" Lovelace\n", "line 1: nothing may follow the quoted text"},
+        {"1 text \"a\\b\"\n", "line 1: in a quoted text a backslash comes before a quote or a backslash only"},
         {"1 pad\n", "line 1: pad takes connect|disconnect [PAD]"},
         {"1 pad plug\n", "line 1: pad takes connect, disconnect, press, down, up or stick, not 'plug'"},
         {"1 pad press\n", "line 1: pad press takes BUTTON [PAD], got 0 arguments"},
@@ -259,6 +289,30 @@ TEST_F(ReplayRun, PointerActionsReachTheInputServiceAtTheirPlace) {
     ASSERT_TRUE(RunUntil([] { return Input::GetMouseButtonUp(); }, 1.0));
     EXPECT_EQ(Input::MousePosition(), glm::vec2(320.0f, 100.0f));
     EXPECT_TRUE(player.Finished());
+}
+
+// A script types a name on a first start: a tap on the privacy panel's name field, text, an erasure.
+TEST_F(ReplayRun, TextIsTypedIntoTheFieldATapFocused) {
+    LoadGame();
+    Step(2);
+    ASSERT_TRUE(UIManager::ins && IsShown(UIManager::ins->privacyPolicyPanel));
+    const InputField& field = *UIManager::ins->nameTxtField;
+    const glm::vec2 screen = driver.uiPointer()->ScreenSize();
+    const UiBox box = field.gameObject().GetComponent<UiRect>()->ScreenBox(screen);
+    const glm::vec2 middle = (box.min + box.max) * 0.5f;  // window pixels, y down
+    const double t = Time::RealNow();
+    char text[256];
+    std::snprintf(text, sizeof text, "%.3f tap %.0f %.0f\n%.3f text \"Ada-L #1\"\n%.3f key Backspace\n", t + 0.1,
+                  middle.x, middle.y, t + 0.3, t + 0.5);
+    std::string error;
+    auto actions = ParseReplay(text, error);
+    ASSERT_TRUE(actions) << error;
+    ReplayPlayer player(driver.engine(), input(), std::move(*actions), screen);
+    ASSERT_TRUE(RunUntil([&] { return player.Finished(); }, 2.0));
+    Step(2);
+    // "AdaL " as typed and cleaned, less its last character.
+    EXPECT_EQ(field.text, "AdaL");
+    EXPECT_EQ(driver.profile()->GetString("userName"), "AdaL");
 }
 
 }  // namespace

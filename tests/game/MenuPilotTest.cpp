@@ -7,6 +7,7 @@
 #include "game/autoplay/RunPilot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
+#include "platform/gui/UiPointer.h"
 #include "platform/services/ProfileStore.h"
 #include "support/MenuFixture.h"
 
@@ -50,6 +51,57 @@ TEST_F(MenuPilotTest, FromAFirstStartItPlaysRunAfterRunRevivingWhileItHasKeys) {
     // The third play again is under way: through the reload and into the intro without the menu.
     ASSERT_TRUE(RunUntil([&] { return GameController::manager && GameController::manager->isInGame; }, 10.0));
     EXPECT_FALSE(IsShown(ui().mainMenuPanel));
+}
+
+// With coins to spend the pilot shops: on a first start it types its name, then buys the cheapest character it
+// does not own and plays it from the character screen; after a run whose balance still buys an upgrade it goes home
+// instead of playing again, buys the cheapest upgrade and plays.
+class ShoppingPilotTest : public MenuFixture {
+protected:
+    ShoppingPilotTest() : MenuFixture(MenuOptions{.privacyAccepted = false, .keys = 0}) {
+        EventLog::OpenSink(
+            [](std::string_view line, void* self) {
+                const nlohmann::json event = nlohmann::json::parse(line);
+                if (event["type"] == "purchase") static_cast<ShoppingPilotTest*>(self)->purchases.push_back(event);
+            },
+            this);
+    }
+    ~ShoppingPilotTest() override { EventLog::Close(); }
+
+    std::vector<nlohmann::json> purchases;
+};
+
+TEST_F(ShoppingPilotTest, ItTypesANameBuysACharacterAndThenAnUpgrade) {
+    MenuPilot& pilot = MenuPilot::AddTo(driver.engine(), driver.uiPointer()->ScreenSize());
+    GameObject* crasher = driver.engine().CreateObject("crasher");
+    driver.engine().KeepAlive(crasher);
+    crasher->AddComponent<CrashAfterTwoSeconds>();
+    driver.profile()->SetInt(keys::kCoins, 3300);
+    LoadMenus();
+    const int characterPrice = controller().characterPrice[1];
+    ASSERT_TRUE(RunUntil([&] { return pilot.charactersBought == 1 && controller().isInGame; }, 60.0));
+    EXPECT_EQ(pilot.namesTyped, 1);
+    EXPECT_EQ(driver.profile()->GetString(keys::kUserName), pilot.name);
+    EXPECT_EQ(driver.profile()->GetInt(keys::kPlayerUnlocked1), 1);
+    EXPECT_EQ(driver.profile()->GetInt(keys::kSelectedPlayer), 1);
+    EXPECT_TRUE(IsShown(controller().gameplayChracters[1]));  // the bought character runs
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0]["what"], "character:1");
+    EXPECT_EQ(purchases[0]["balance"], 3300 - characterPrice);
+
+    ASSERT_TRUE(RunUntil([&] { return pilot.upgradesBought == 1 && controller().isInGame; }, 60.0));
+    EXPECT_EQ(driver.profile()->GetInt(keys::kMagnetUpgradeTimes), 2);
+    ASSERT_EQ(purchases.size(), 2u);
+    EXPECT_EQ(purchases[1]["what"], "upgrade:magnet");
+    EXPECT_EQ(purchases[1]["price"], ui().upgradePrices[1]);
+    EXPECT_TRUE(IsShown(controller().gameplayChracters[1]));
+    // While nothing more is affordable the death panel plays again (runs of two seconds gather a few coins).
+    const int ended = pilot.runsEnded;
+    ASSERT_TRUE(RunUntil([&] { return pilot.runsEnded > ended && controller().isInGame; }, 60.0));
+    if (controller().Coin < ui().upgradePrices[1]) {
+        EXPECT_EQ(pilot.upgradesBought, 1);
+        EXPECT_FALSE(IsShown(ui().mainMenuPanel));
+    }
 }
 
 // The two built-in players together, as `--autoplay` runs them: the run pilot lets go after a short run length, so

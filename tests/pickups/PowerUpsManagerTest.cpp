@@ -39,10 +39,13 @@ TEST_F(PowerUpsManagerTest, AFreshProfileGetsEightSecondsOfEachAndABarTakesThemT
     }
     EXPECT_FLOAT_EQ(manager().magnetImage->fillAmount, 1.0f);
 
-    // The next launch reads what is stored.
+    // The next launch reads what is stored, and the menu's upgrade shop sets it from the magnet's level within a
+    // second (level 3: 12 s).
     driver.profile()->SetFloat(keys::kMagnetTime, 12.0f);
+    driver.profile()->SetInt(keys::kMagnetUpgradeTimes, 3);
     StartStandingRun();
     EXPECT_FLOAT_EQ(manager().magnetTime, 12.0f);
+    driver.profile()->SetInt(keys::kMagnetUpgradeTimes, 1);
     driver.profile()->SetFloat(keys::kMagnetTime, 8.0f);
     manager().magnetTime = 8.0f;
 

@@ -340,6 +340,89 @@ TEST_F(RenderScenario, TheThreeCharactersAreThreeDifferentFiguresInTheSamePlace)
     }
 }
 
+// The menus show the characters as their figures, each on a stage seen through a stage view: the played one behind
+// the main menu, the one on view on the character screen.
+TEST_F(RenderScenario, TheMenusShowTheCharactersAsTheirOwnFigures) {
+    driver.profile()->SetInt("privacypanel", 1);
+    driver.profile()->SetInt("TotalKeys", 5);  // an established profile: no first-start defaults over these
+    driver.profile()->SetInt("playerunlocked2", 1);
+    driver.profile()->SetInt("selectedPlayer", 2);
+    LoadGame();
+    RunFor(1.2);
+    UIManager& ui = *UIManager::ins;
+    ASSERT_TRUE(IsShown(ui.mainMenuPanel));
+    ASSERT_FALSE(ui._character3.empty());
+    GameObject& figure = *ui._character3[0];
+    ASSERT_TRUE(figure.ActiveSelf());
+    GameObject& view = *figure.Parent()->Parent();  // the stage view's object, over its stage
+    ASSERT_NE(view.GetComponent<StageView>(), nullptr);
+    const Picture menu = Draw();
+    view.SetActive(false);
+    const Picture empty = Draw();
+    view.SetActive(true);
+    const Difference drawn = Compare(menu, empty);
+    EXPECT_GT(drawn.count, 3000) << "no figure behind the main menu";
+    EXPECT_NEAR(drawn.centre.x, kScreen.x * 0.5f, kScreen.x * 0.1f);
+    EXPECT_GT(drawn.min.y, kScreen.y * 0.2f);
+    EXPECT_LT(drawn.max.y, kScreen.y * 0.8f);
+    // Another character's figure in its place looks different.
+    figure.SetActive(false);
+    ui._character1[0]->SetActive(true);
+    EXPECT_GT(Compare(menu, Draw()).count, 400) << "the first and the third character look alike";
+    ui._character1[0]->SetActive(false);
+    figure.SetActive(true);
+    // The 3D scene behind the menus is not drawn meanwhile: only the stage is.
+    EXPECT_FALSE(ui.mainCameraa->Enabled());
+
+    // The character screen shows the character on view.
+    ui.CharacterSelectedFunction();
+    controller().SelectCharacterButtons(1);
+    Step();
+    ASSERT_EQ(controller().character.size(), 3u);
+    GameObject& onView = *controller().character[1];
+    ASSERT_TRUE(onView.ActiveSelf());
+    const Picture screenWith = Draw();
+    onView.SetActive(false);
+    const Difference shown = Compare(screenWith, Draw());
+    onView.SetActive(true);
+    EXPECT_GT(shown.count, 2000) << "no figure on the character screen";
+}
+
+// A character bought on the character screen and played from there is the figure of the next run.
+TEST_F(RenderScenario, ABoughtCharacterIsTheOneThatRunsNext) {
+    driver.profile()->SetInt("privacypanel", 1);
+    LoadGame();
+    RunFor(1.2);
+    controller().Coin = controller().characterPrice[1];
+    controller().SelectCharacterButtons(1);
+    controller().BuyCharacter();
+    ASSERT_EQ(driver.profile()->GetInt("selectedPlayer"), 1);
+    controller().PlayFromCharacterSelection();
+    RunFor(3.2);  // the reload
+    ASSERT_TRUE(RunUntil([&] { return controller().isInGame; }, 8.0));
+    RunFor(1.0);
+    const std::vector<Ref<GameObject>>& models = controller().gameplayChracters;
+    ASSERT_EQ(models.size(), 3u);
+    EXPECT_TRUE(models[1]->ActiveSelf());
+    EXPECT_FALSE(models[0]->ActiveSelf());
+    const Picture bought = Draw();
+    const std::filesystem::path shot = std::filesystem::temp_directory_path() / "lr_bought_character.png";
+    std::string error;
+    EXPECT_TRUE(screen.render->SaveScreenshot(shot, error)) << error;
+    models[1]->SetActive(false);
+    const Picture none = Draw();
+    models[0]->SetActive(true);
+    const Picture first = Draw();
+    models[0]->SetActive(false);
+    models[1]->SetActive(true);
+    const Difference figure = Compare(bought, none);
+    const glm::vec2 expected = Project(runner().transform().Position() + glm::vec3(0.0f, 0.9f, 0.0f));
+    EXPECT_GT(figure.count, 1500);
+    EXPECT_NEAR(figure.centre.x, expected.x, kScreen.x * 0.1f);
+    EXPECT_NEAR(figure.centre.y, expected.y, kScreen.y * 0.1f);
+    EXPECT_GT(Compare(bought, first).count, 400) << "the bought character looks like the first";
+}
+
 TEST_F(RenderScenario, TheSameMomentOfTheSameRunDrawsTheSamePicture) {
     LoadGame();
     StartRun();

@@ -284,5 +284,57 @@ TEST_F(SdlEventsTest, AClickOnAButtonClicksItAndClosingTheWindowQuits) {
     EXPECT_FALSE(Send(quit));
 }
 
+// A click on a text field turns SDL's text input on; what it commits, pastes and Backspace edit the field; keys do
+// not reach the game while it is edited, but Return ends the editing; an input method's composition waits.
+TEST_F(SdlEventsTest, TypingGoesIntoTheFocusedFieldAndNotToTheGame) {
+    GameObject* canvas = engine().CreateObject("Canvas");
+    canvas->AddComponent<Canvas>()->referenceSize = glm::vec2(kSize);
+    GameObject* fieldObject = engine().CreateObject("Field", canvas);
+    fieldObject->AddComponent<UiRect>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 100.0f});
+    auto* field = fieldObject->AddComponent<InputField>();
+    Step();
+    const glm::ivec2 middle = window->WindowSize() / 2;
+    Send(Mouse(SDL_MOUSEBUTTONDOWN, middle.x, middle.y));
+    Send(Mouse(SDL_MOUSEBUTTONUP, middle.x, middle.y));
+    ASSERT_TRUE(field->focused);
+    events->Poll();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    auto text = [](const char* typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, typed, sizeof e.text.text);
+        return e;
+    };
+    SDL_Event composing{};
+    composing.type = SDL_TEXTEDITING;
+    SDL_strlcpy(composing.edit.text, "ni", sizeof composing.edit.text);
+    Send(Key(SDL_KEYDOWN, SDLK_a));
+    Send(text("a"));
+    EXPECT_FALSE(Input::GetKey(lr::Key::A)) << "a key typed into a field reaches the game";
+    Send(Key(SDL_KEYUP, SDLK_a));
+    Send(composing);
+    EXPECT_EQ(field->text, "a");
+    Send(Key(SDL_KEYDOWN, SDLK_BACKSPACE));  // the input method's own: it takes back a composed letter
+    EXPECT_EQ(field->text, "a");
+    Send(text("日本"));
+    EXPECT_EQ(field->text, "a日本");
+    Send(Key(SDL_KEYDOWN, SDLK_BACKSPACE));
+    EXPECT_EQ(field->text, "a日");
+    if (SDL_SetClipboardText("Ada\nL") == 0) {
+        SDL_Event paste = Key(SDL_KEYDOWN, SDLK_v);
+        paste.key.keysym.mod = KMOD_LCTRL;
+        Send(paste);
+        EXPECT_EQ(field->text, "a日Ada L");
+    }
+    Send(Key(SDL_KEYDOWN, SDLK_RETURN));
+    EXPECT_FALSE(field->focused);
+    Send(Key(SDL_KEYUP, SDLK_RETURN));
+    events->Poll();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Send(Key(SDL_KEYDOWN, SDLK_a));
+    EXPECT_TRUE(Input::GetKey(lr::Key::A));  // the game has its keys back
+}
+
 }  // namespace
 }  // namespace lr::test

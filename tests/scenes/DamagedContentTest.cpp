@@ -213,6 +213,32 @@ const Damage kGameDamage[] = {
      "must be between 0 and 1"},
     {"UnknownSound", [] { return Game([](json& c) { c["sound"]["coins"] = "sounds/coin.ogg"; }); }, "sound.coins",
      "unknown key"},
+    {"TwoCharacterPrices", [] { return Game([](json& c) {
+                                    c["controller"]["characterPrice"] = {0, 3000};
+                                }); },
+     "controller.characterPrice", "at least 3 entries"},
+    {"NegativeCharacterPrice", [] { return Game([](json& c) {
+                                        c["controller"]["characterPrice"] = {0, -1, 6000};
+                                    }); },
+     "controller.characterPrice[1]", "must be between 0 and 10000000"},
+    {"FractionalCharacterPrice",
+     [] { return Game([](json& c) {
+              c["controller"]["characterPrice"] = {0, 2.5, 6000};
+          }); },
+     "controller.characterPrice[1]", "expected a whole number"},
+    {"NamelessCharacter",
+     [] { return Game([](json& c) {
+              c["controller"]["chaacterNameString"] = {"DASH", "", "MAYA"};
+          }); },
+     "controller.chaacterNameString[1]", "must be a non-empty string"},
+    {"LongCharacterName",
+     [] { return Game([](json& c) { c["controller"]["chaacterNameString"][2] = std::string(100, 'M'); }); },
+     "controller.chaacterNameString[2]", "longer than 24 bytes"},
+    {"FourCharacterNames",
+     [] { return Game([](json& c) {
+              c["controller"]["chaacterNameString"] = {"A", "B", "C", "D"};
+          }); },
+     "controller.chaacterNameString", "at most 3 entries"},
 };
 
 class GameSettingsDamage : public ::testing::TestWithParam<Damage> {};

@@ -5,6 +5,7 @@
 #include "game/ProfileKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/gui/UiPointer.h"
 #include "platform/gui/Widgets.h"
 #include "platform/services/ProfileStore.h"
 
@@ -66,6 +67,23 @@ bool MenuFixture::IsReachableNamed(std::string_view name) {
     const GameObject* object = FindOnCanvases(name);
     const Button* button = object ? object->GetComponent<Button>() : nullptr;
     return button && IsReachable(*button);
+}
+
+void MenuFixture::TapField(const InputField& field) {
+    const glm::vec2 screen = driver.uiPointer()->ScreenSize();
+    const UiBox box = field.gameObject().GetComponent<UiRect>()->ScreenBox(screen);
+    const glm::vec2 middle = (box.min + box.max) * 0.5f;
+    Tap({middle.x, screen.y - middle.y});  // the input service's y grows upward
+}
+
+void MenuFixture::Type(std::string_view text) {
+    input().TypeText(text);
+    Step();
+}
+
+void MenuFixture::Erase(int count) {
+    for (int i = 0; i < count; ++i) input().EraseText();
+    Step();
 }
 
 std::string MenuFixture::ShownEndPanel() {

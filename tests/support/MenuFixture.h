@@ -34,6 +34,11 @@ public:
     // Clicks the interface object of that name (its name in assets/ui/menus.json).
     bool ClickNamed(std::string_view name);
     bool IsReachableNamed(std::string_view name);
+    // Taps a text field at its centre, as a finger would, so it takes the focus.
+    void TapField(const InputField& field);
+    // Types into the focused field as a keyboard would (one frame's typing), or erases `count` characters.
+    void Type(std::string_view text);
+    void Erase(int count);
     // The end-of-run panel that is up ("highScorePanel" ...), or "" when none is.
     std::string ShownEndPanel();
 

@@ -73,6 +73,7 @@ struct ScreenCase {
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 void Menu(KeyboardMenus& t) {
+    GameController::isPlayAgain = false;  // a play control pressed before (PLAY on the character screen) is forgotten
     t.LoadMenus();
     t.RunFor(1.2);  // past the scene's first second
 }
@@ -131,13 +132,34 @@ const std::vector<ScreenCase>& Screens() {
           {Key::Up, "FreeCoinsButton"}}},
         {"Characters",
          [](KeyboardMenus& t) { Tab(t, "CharactersTab"); },
+         "CharacterPlay",
+         {{Key::Up, "CharacterSlot1Plain"},
+          {Key::Left, "CharacterSlot0Button"},
+          {Key::Right, "CharacterSlot1Plain"},
+          {Key::Right, "CharacterSlot2Plain"},
+          {Key::Up, "CharacterClose"},
+          {Key::Down, "CharacterSlot2Plain"},
+          {Key::Down, "CharacterPlay"},
+          {Key::Down, "UpgradesTab"}}},
+        {"Upgrades",
+         [](KeyboardMenus& t) { Tab(t, "UpgradesTab"); },
          "",
-         {{Key::Down, "CharacterClose"},
-          {Key::Down, "ShopTab"},
-          {Key::Left, "SettingsTab"},
-          {Key::Up, "CharacterClose"}}},
-        {"Upgrades", [](KeyboardMenus& t) { Tab(t, "UpgradesTab"); }, "", {{Key::Down, "UpgradeClose"}}},
-        {"Shop", [](KeyboardMenus& t) { Tab(t, "ShopTab"); }, "", {{Key::Down, "ShopClose"}}},
+         {{Key::Down, "UpgradeClose"},
+          {Key::Down, "UpgradeMagnetVideo"},
+          {Key::Left, "UpgradeMagnetBuy"},
+          {Key::Down, "UpgradeHoverboardBuy"},
+          {Key::Right, "UpgradeHoverboardVideo"},
+          {Key::Down, "UpgradeHeadStartVideo"}}},
+        {"Shop",
+         [](KeyboardMenus& t) { Tab(t, "ShopTab"); },
+         "",
+         {{Key::Down, "ShopClose"},
+          {Key::Down, "ShopOffer0Buy"},
+          {Key::Down, "ShopOffer1Buy"},
+          {Key::Down, "ShopOffer2Buy"},
+          {Key::Down, "ShopOffer3Buy"},
+          {Key::Down, "ShopFreeCoinsWatch"},
+          {Key::Up, "ShopOffer3Buy"}}},
         {"Settings",
          [](KeyboardMenus& t) { Tab(t, "SettingsTab"); },
          "",
@@ -176,7 +198,10 @@ const std::vector<ScreenCase>& Screens() {
              t.Step();
          },
          "",
-         {{Key::Down, "BuyBoardClose"}}},
+         {{Key::Down, "BuyBoardClose"},
+          {Key::Down, "BuyBoardOffer0Buy"},
+          {Key::Down, "BuyBoardOffer1Buy"},
+          {Key::Up, "BuyBoardOffer0Buy"}}},
         {"NotEnoughCoins",
          [](KeyboardMenus& t) {
              Menu(t);

@@ -38,6 +38,7 @@ struct Shot {
     float highScore = 25000.0f;  // the stored best; a run of a few seconds stays below it
     int coins = 320;
     int keys = 5;
+    std::function<void(ProfileStore&)> prefs = nullptr;  // more of the profile, before the scene loads
 };
 
 UIManager& Ui() { return *UIManager::ins; }
@@ -129,6 +130,46 @@ const std::vector<Shot>& Shots() {
          [](HeadlessDriver& d) {
              Menu(d);
              ClickNamed(d, "UpgradesTab");
+         }},
+        {"upgrades-levels", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "UpgradesTab");
+         },
+         25000.0f, 5000, 5,
+         [](ProfileStore& p) {
+             const int levels[] = {3, 8, 5, 1, 7, 2};
+             for (size_t i = 0; i < UIManager::UpgradeFamilies().size(); ++i) {
+                 p.SetInt(UIManager::UpgradeFamilies()[i].levelKey, levels[i]);
+             }
+         }},
+        {"characters-locked", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "CharactersTab");
+             ClickNamed(d, "CharacterSlot2Plain");
+         }},
+        {"characters-owned", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "CharactersTab");
+         },
+         25000.0f, 320, 5,
+         [](ProfileStore& p) {
+             p.SetInt(keys::kPlayerUnlocked1, 1);
+             p.SetInt(keys::kSelectedPlayer, 1);
+         }},
+        {"characters-no-coins", true,
+         [](HeadlessDriver& d) {
+             Menu(d);
+             ClickNamed(d, "CharactersTab");
+             ClickNamed(d, "CharacterSlot1Plain");
+             ClickNamed(d, "CharacterBuy");
+         }},
+        {"main-menu-third-character", true, Menu, 25000.0f, 320, 5,
+         [](ProfileStore& p) {
+             p.SetInt(keys::kPlayerUnlocked2, 1);
+             p.SetInt(keys::kSelectedPlayer, 2);
          }},
         {"settings", true,
          [](HeadlessDriver& d) {
@@ -345,6 +386,7 @@ int Main(int argc, char** argv) {
         driver.profile()->SetInt(keys::kCoins, shot.coins);
         driver.profile()->SetFloat(keys::kHighScore, shot.highScore);
         if (shot.privacyAccepted) driver.profile()->SetInt(keys::kPrivacyPanel, 1);
+        if (shot.prefs) shot.prefs(*driver.profile());
         if (large) driver.profile()->SetInt(keys::kInterfaceScale, PlayerOptions::kLargeInterface);
         RenderService render(*window, size);
         if (!render.Init(error)) {
