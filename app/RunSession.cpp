@@ -49,6 +49,8 @@ std::string FormatReport(const RunReport& r) {
     AppendField(out, "game_seconds", r.gameSeconds, "%.3f");
     AppendField(out, "sim_us_p50", r.simP50, "%.1f");
     AppendField(out, "sim_us_p99", r.simP99, "%.1f");
+    AppendField(out, "pilot_us_p50", r.pilotP50, "%.1f");
+    AppendField(out, "pilot_us_p99", r.pilotP99, "%.1f");
     AppendField(out, "render_us_p50", r.renderP50, "%.1f");
     AppendField(out, "render_us_p99", r.renderP99, "%.1f");
     AppendField(out, "draw_calls", r.drawCalls, "%.1f");
@@ -150,6 +152,8 @@ RunReport RunSession::Figures() const {
     r.gameSeconds = Time::Now();
     r.simP50 = FrameStats::SimulationPercentile(50.0);
     r.simP99 = FrameStats::SimulationPercentile(99.0);
+    r.pilotP50 = FrameStats::PilotPercentile(50.0);
+    r.pilotP99 = FrameStats::PilotPercentile(99.0);
     r.renderP50 = FrameStats::RenderPercentile(50.0);
     r.renderP99 = FrameStats::RenderPercentile(99.0);
     r.drawCalls = FrameStats::DrawCallsPerFrame();

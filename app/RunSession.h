@@ -33,7 +33,8 @@ class RunPilot;
 struct RunReport {
     uint64_t frames = 0;
     double gameSeconds = 0.0;
-    std::optional<double> simP50, simP99;        // microseconds
+    std::optional<double> simP50, simP99;        // microseconds: the game's own frame, less drawing and pilots
+    std::optional<double> pilotP50, pilotP99;    // microseconds; none when no built-in player ran
     std::optional<double> renderP50, renderP99;  // microseconds; none when nothing was rendered
     std::optional<double> drawCalls;             // per rendered frame
     double peakRssMB = 0.0;

@@ -23,15 +23,17 @@ void RegisterShadowLook(RenderRegistry& registry);
 void RegisterSparks(RenderRegistry& registry);
 void RegisterBackdrop(RenderRegistry& registry);
 void RegisterFigureLooks(RenderRegistry& registry);
+void RegisterPowerUpLooks(RenderRegistry& registry);
 void RegisterIcons(IconRegistry& registry);
 
 namespace {
 
 using Piece = void (*)(RenderRegistry&);
 constexpr Piece kPieces[] = {
-    RegisterShapes,       RegisterTrackLook,  RegisterBuildingLook, RegisterBridgeLook, RegisterPoleLook,
-    RegisterVehicleLooks, RegisterBushLook,   RegisterBarrierLooks, RegisterRampLook,   RegisterCoinLook,
-    RegisterPickupLook,   RegisterShadowLook, RegisterSparks,       RegisterBackdrop,   RegisterFigureLooks,
+    RegisterShapes,   RegisterTrackLook,    RegisterBuildingLook, RegisterBridgeLook,
+    RegisterPoleLook, RegisterVehicleLooks, RegisterBushLook,     RegisterBarrierLooks,
+    RegisterRampLook, RegisterCoinLook,     RegisterPickupLook,   RegisterShadowLook,
+    RegisterSparks,   RegisterBackdrop,     RegisterFigureLooks,  RegisterPowerUpLooks,
 };
 
 }  // namespace

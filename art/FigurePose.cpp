@@ -153,7 +153,7 @@ std::span<const std::string_view> FigurePoseNames() {
 }
 
 void PoseFigure(FigureStyle style, FigureAction action, float phase, float seconds, glm::vec3 mainColor,
-                FigureSegments& out) {
+                FigureSegments& out, FigureFrames* frames) {
     const Pose p = PoseOf(action, phase, seconds);
     const bool guard = style == FigureStyle::Guard;
     // Shirt, legs, skin, shoes, hair (or cap) for each figure; `mainColor` is the shirt or uniform.
@@ -197,9 +197,14 @@ void PoseFigure(FigureStyle style, FigureAction action, float phase, float secon
         const glm::mat4 knee = hip * Move({0.0f, -0.24f, 0.0f}) * RotX(p.knee[side]);
         add(knee * Move({0.0f, -0.1f, 0.0f}) * Size({limb, 0.22f, limb}), colors.legs);
         add(knee * Move({0.0f, -0.215f, 0.035f}) * Size({0.1f, 0.06f, 0.17f}), colors.shoes);
+        if (frames) frames->foot[side] = knee * Move({0.0f, -0.215f, 0.035f});
     }
     // Torso, leaning forward about the hips.
     const glm::mat4 torso = body * Move({0.0f, hipY, 0.0f}) * RotX(p.lean);
+    if (frames) {
+        frames->body = body;
+        frames->torso = torso;
+    }
     add(torso * Move({0.0f, 0.02f, 0.0f}) * Size({0.25f * girth, 0.09f, 0.16f * girth}), colors.legs);  // pelvis
     add(torso * Move({0.0f, 0.19f, 0.0f}) * Size({0.3f * girth, 0.28f, 0.17f * girth}), colors.top);
     // Head with hair (the runner) or a cap (the guard).
@@ -227,6 +232,7 @@ void PoseFigure(FigureStyle style, FigureAction action, float phase, float secon
         add(shoulder * Move({0.0f, -0.085f, 0.0f}) * Size({limb * 0.9f, 0.18f, limb * 0.9f}), colors.top);
         const glm::mat4 elbow = shoulder * Move({0.0f, -0.17f, 0.0f}) * RotX(-p.elbow[side]);
         add(elbow * Move({0.0f, -0.08f, 0.0f}) * Size({limb * 0.8f, 0.17f, limb * 0.8f}), colors.skin);
+        if (frames) frames->hand[side] = elbow * Move({0.0f, -0.17f, 0.0f});
     }
     // The runner's backpack; the guard's belt.
     if (guard) {

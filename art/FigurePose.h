@@ -14,6 +14,13 @@
 
 namespace lr {
 
+class RenderRegistry;
+class Renderable;
+
+// The guard's variant flag for a guard dropped back a few steps: drawn as an outline that the runner's feet show
+// through (art/FigureLooks.cpp); its boots are then left to the outline.
+inline constexpr uint8_t kGuardDroppedBack = 2;
+
 // The runner's three characters and the guard.
 enum class FigureStyle : uint8_t { Runner, Runner2, Runner3, Guard };
 
@@ -45,9 +52,23 @@ struct FigureSegment {
 inline constexpr int kFigureSegments = 15;
 using FigureSegments = std::array<FigureSegment, kFigureSegments>;
 
+// Where props sit on a posed figure, in figure space: each frame's origin is the joint or the middle of the part,
+// its axes the part's (y up the part, z forward).
+struct FigureFrames {
+    glm::mat4 body{1.0f};                                 // the whole body at its feet: lifted, tilted, rolled
+    glm::mat4 torso{1.0f};                                // at the hips, leaning with the torso
+    glm::mat4 foot[2]{glm::mat4(1.0f), glm::mat4(1.0f)};  // left, right: the middle of the shoe
+    glm::mat4 hand[2]{glm::mat4(1.0f), glm::mat4(1.0f)};  // left, right: the end of the forearm
+};
+
 // Poses the figure. `phase` is the pose's normalised time (0..1, wrapping for loops), `seconds` the time in it;
-// `mainColor` colours the shirt or uniform.
+// `mainColor` colours the shirt or uniform. With `frames`, also where its props sit.
 void PoseFigure(FigureStyle style, FigureAction action, float phase, float seconds, glm::vec3 mainColor,
-                FigureSegments& out);
+                FigureSegments& out, FigureFrames* frames = nullptr);
+
+// Poses the figure that `renderable` shows or wears a prop of: the pose of the Animator on its object or its nearest
+// ancestor (at rest without one), in `registry`'s poses (art/FigureLooks.cpp).
+void PoseFigureOf(const RenderRegistry& registry, const Renderable& renderable, FigureStyle style, glm::vec3 mainColor,
+                  FigureSegments& out, FigureFrames* frames = nullptr);
 
 }  // namespace lr

@@ -227,9 +227,10 @@ void Character::CheckGround() {
     const Transform& body = transform();
     const glm::vec3 up = body.Up();
     const glm::vec3 origin = body.Position() + up * 0.75f;
-    RaycastHit hit;
+    // Only whether there is ground matters here: without a hit to fill, the cast stops at the first ground it is
+    // sure of.
     const bool grounded =
-        Physics::SphereCast(origin, 0.1f, -up, InJump ? 0.75f : 1.1f, &hit, GroundLayer, true, rigid.Get());
+        Physics::SphereCast(origin, 0.1f, -up, InJump ? 0.75f : 1.1f, nullptr, GroundLayer, true, rigid.Get());
     SetIsGrounded(grounded);
 }
 

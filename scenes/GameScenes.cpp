@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "art/Art.h"
+#include "art/FigurePose.h"
 #include "chase/CameraFollow.h"
 #include "chase/ChangeGuardMaterial.h"
 #include "chase/FollowGuard.h"
@@ -265,6 +266,9 @@ CapsuleCollider* AddCapsule(GameObject* object, const std::optional<CapsuleSetti
     return capsule;
 }
 
+// The runner's figures' standing height, which the props on them are drawn for.
+constexpr float kRunnerHeight = 1.8f;
+
 // What the renderer draws for the object: a look of the game's art (art/), by name.
 Renderable* AddLook(GameObject* object, std::string_view look, glm::vec3 color, glm::vec3 size, float opacity = 1.0f) {
     auto* renderable = object->AddComponent<Renderable>();
@@ -278,7 +282,7 @@ Renderable* AddLook(GameObject* object, std::string_view look, glm::vec3 color, 
 // Character `number`'s figure, as the run shows it and the menus show it.
 void AddCharacterLook(GameObject* object, int number) {
     constexpr glm::vec3 kShirts[] = {{0.93f, 0.36f, 0.18f}, {0.16f, 0.6f, 0.62f}, {0.6f, 0.3f, 0.72f}};
-    AddLook(object, "runner", kShirts[number % 3], {0.0f, 1.8f, 0.0f})->variant = static_cast<uint8_t>(number);
+    AddLook(object, "runner", kShirts[number % 3], {0.0f, kRunnerHeight, 0.0f})->variant = static_cast<uint8_t>(number);
 }
 
 // A widget object under `parent` placed at `anchor` (fractions of the parent, y down) with its pivot there.
@@ -319,11 +323,12 @@ void BuildLoader(Engine& engine, const char* name, const SceneLoadingScriptSetti
              {0.85f, 0.88f, 0.95f}, TextAlign::Center);
 }
 
-// A prop the runner wears or holds while a power-up runs, hidden until then. Its place on the runner is set here;
-// what it looks like comes with the game's looks.
-GameObject* AddProp(Engine& engine, GameObject* runner, const char* name, glm::vec3 at) {
+// A prop the runner wears or holds while a power-up runs, hidden until then: a look of the game's art that sits on
+// the runner's posed figure (art/PowerUpLooks.cpp), so its object stands at the runner's feet.
+GameObject* AddProp(Engine& engine, GameObject* runner, const char* name, std::string_view look, glm::vec3 color,
+                    uint8_t variant = 0) {
     GameObject* prop = engine.CreateObject(name, runner);
-    prop->transform.SetLocalPosition(at);
+    AddLook(prop, look, color, {0.0f, kRunnerHeight, 0.0f})->variant = variant;
     prop->SetActive(false);
     return prop;
 }
@@ -348,18 +353,29 @@ ParticleEffect* AddEffect(Engine& engine, GameObject* runner, const char* name, 
     return effect;
 }
 
-// The runner's power-up props and effects.
+// The runner's power-up props and effects. The colours match the pickups' and the bars' icons but the jet pack's.
 void AddPowerUpParts(Engine& engine, GameObject* runnerObject, Character& runner) {
-    runner.magnetObject = AddProp(engine, runnerObject, "MagnetProp", {0.42f, 0.95f, 0.28f});
-    runner.jetObject = AddProp(engine, runnerObject, "JetPackProp", {0.0f, 1.15f, -0.32f});
-    runner.hoverboardObject = AddProp(engine, runnerObject, "HoverboardProp", {0.0f, 0.06f, 0.0f});
-    runner.sneakerObjectLeft = AddProp(engine, runnerObject, "SneakerLeft", {-0.13f, 0.07f, 0.05f});
-    runner.sneakerObjectRight = AddProp(engine, runnerObject, "SneakerRight", {0.13f, 0.07f, 0.05f});
-    runner.shoesForDrChar1 = AddProp(engine, runnerObject, "ShoeLeft", {-0.13f, 0.07f, 0.05f});
-    runner.shoesForDrChar2 = AddProp(engine, runnerObject, "ShoeRight", {0.13f, 0.07f, 0.05f});
+    runner.magnetObject = AddProp(engine, runnerObject, "MagnetProp", "magnetProp", {0.9f, 0.15f, 0.2f});
+    // Steel tanks on the back, so the pack stands out from every character's shirt.
+    runner.jetObject = AddProp(engine, runnerObject, "JetPackProp", "jetPackProp", {0.58f, 0.62f, 0.7f});
+    runner.hoverboardObject = AddProp(engine, runnerObject, "HoverboardProp", "hoverboardProp", {0.2f, 0.75f, 0.95f});
+    // The shoes of the first character, and the pair the other two share.
+    constexpr glm::vec3 kSneakers{0.3f, 0.85f, 0.3f};
+    constexpr glm::vec3 kFirstShoes{0.15f, 0.7f, 0.55f};
+    runner.sneakerObjectLeft = AddProp(engine, runnerObject, "SneakerLeft", "powerShoe", kSneakers, 0);
+    runner.sneakerObjectRight = AddProp(engine, runnerObject, "SneakerRight", "powerShoe", kSneakers, 1);
+    runner.shoesForDrChar1 = AddProp(engine, runnerObject, "ShoeLeft", "powerShoe", kFirstShoes, 0);
+    runner.shoesForDrChar2 = AddProp(engine, runnerObject, "ShoeRight", "powerShoe", kFirstShoes, 1);
 
     constexpr glm::vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
-    runner.coinParticle = AddEffect(engine, runnerObject, "CoinBurst", kGold, 8);
+    // A coin's glint: a few bright sparks thrown up over the runner's head, where the camera behind it sees them.
+    runner.coinParticle = AddEffect(engine, runnerObject, "CoinBurst", kGold, 10);
+    runner.coinParticle->gameObject().transform.SetLocalPosition({0.0f, 1.75f, 0.0f});
+    runner.coinParticle->direction = {0.0f, 1.0f, 0.0f};
+    runner.coinParticle->spread = 0.45f;
+    runner.coinParticle->speed = 4.0f;
+    runner.coinParticle->size = 0.22f;
+    runner.coinParticle->lifetime = 0.45f;
     runner.saveMeParticle = AddEffect(engine, runnerObject, "SaveBurst", {0.7f, 0.95f, 1.0f, 1.0f}, 40);
     runner.powerUpEnded = AddEffect(engine, runnerObject, "PowerUpEndBurst", {1.0f, 1.0f, 1.0f, 1.0f}, 20);
     runner.MagnetPickedUpParticleSystem =
@@ -367,9 +383,13 @@ void AddPowerUpParts(Engine& engine, GameObject* runnerObject, Character& runner
     runner.coins2XPickedUpParticleSystem = AddEffect(engine, runnerObject, "DoubleCoinsBurst", kGold, 28);
     runner.particleSystemOnRemaingPowerup =
         AddEffect(engine, runnerObject, "PowerUpBurst", {0.4f, 0.9f, 1.0f, 1.0f}, 24);
+    // The followers: sparks, and shapes that say which power-up runs without their colour (small magnets circling
+    // the runner, coins marked 2 over its head).
     runner.magnetFollowingPlayer =
         AddEffect(engine, runnerObject, "MagnetFollower", {1.0f, 0.3f, 0.3f, 0.9f}, 6, 18.0f);
+    AddLook(&runner.magnetFollowingPlayer->gameObject(), "magnetAura", {0.9f, 0.15f, 0.2f}, {0.62f, 0.0f, 0.0f});
     runner.coins2XFollowingPlayer = AddEffect(engine, runnerObject, "DoubleCoinsFollower", kGold, 6, 18.0f);
+    AddLook(&runner.coins2XFollowingPlayer->gameObject(), "doubleCoinsAura", {1.0f, 0.8f, 0.15f}, {0.42f, 0.0f, 0.0f});
 }
 
 // The power-up manager with its settings and the pickups it places.
@@ -517,17 +537,19 @@ void BuildGameScene(Engine& engine, const GameSceneSettings& game) {
     guard->guardAnimator = guardAnimator;
     guard->Guard = guardObject;
     runner->guard = guard;
-    // Its figure and shoes, solid when close behind and see-through when it drops back.
+    // Its figure and boots: solid when close behind; dropped back, an outline of the figure that the runner's legs
+    // and feet show through (art/FigureLooks.cpp), drawn solid too, so it costs no blending.
     auto* guardLook = guardObject->AddComponent<ChangeGuardMaterial>();
     guardLook->normalMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 1.0f};
-    guardLook->transparentMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 0.35f};
+    guardLook->transparentMaterial = RenderMaterial{{0.16f, 0.22f, 0.48f}, 1.0f};
+    guardLook->transparentVariant = kGuardDroppedBack;
     Renderable* guardBody = AddLook(guardObject, "guard", glm::vec3(1.0f), {0.9f, 2.0f, 0.6f});
     guardLook->FollowerRenderer = guardBody;
     for (int i = 0; i < 2; ++i) {
         GameObject* shoe = engine.CreateObject(i == 0 ? "Shoe1" : "Shoe2", guardObject);
-        shoe->transform.SetLocalPosition({i == 0 ? -0.18f : 0.18f, 0.07f, 0.05f});
-        (i == 0 ? guardLook->shoes1 : guardLook->shoes2) =
-            AddLook(shoe, "pole", glm::vec3(1.0f), {0.22f, 0.14f, 0.38f});
+        Renderable* boot = AddLook(shoe, "guardBoot", guardLook->normalMaterial.color, {0.0f, 2.0f, 0.0f});
+        boot->variant = static_cast<uint8_t>(i);
+        (i == 0 ? guardLook->shoes1 : guardLook->shoes2) = boot;
     }
     guardLook->headStars = runner->headStars;
     guard->materialManager = guardLook;

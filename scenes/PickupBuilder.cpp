@@ -18,6 +18,21 @@ constexpr glm::vec3 kTriggerSize{1.6f, 1.8f, 1.6f};
 constexpr glm::vec3 kPassSize{16.0f, 14.0f, 0.5f};
 constexpr glm::vec3 kPassAt{0.0f, 3.0f, 2.5f};
 
+// Each kind has a shape of its own (art/PickupLook.cpp), so it is told apart without its colour.
+const char* LookOf(Pickup::Kind kind) {
+    switch (kind) {
+        case Pickup::Kind::JetPack: return "jetPackPickup";
+        case Pickup::Kind::Hoverboard: return "hoverboardPickup";
+        case Pickup::Kind::PowerShoes: return "powerShoesPickup";
+        case Pickup::Kind::DoubleCoins: return "doubleCoinsPickup";
+        case Pickup::Kind::Magnet: return "magnetPickup";
+        case Pickup::Kind::MysteryBox: return "mysteryBoxPickup";
+        case Pickup::Kind::Keys:
+        case Pickup::Kind::None: break;
+    }
+    return "keysPickup";
+}
+
 glm::vec3 ColorOf(Pickup::Kind kind) {
     switch (kind) {
         case Pickup::Kind::JetPack: return {0.95f, 0.45f, 0.12f};
@@ -44,7 +59,7 @@ GameObject* BuildPickupTemplate(Engine& engine, Pickup::Kind kind) {
 
     GameObject* look = engine.CreateObject("Look", root);
     auto* renderable = look->AddComponent<Renderable>();
-    renderable->look = RenderRegistry::Shared().Look("pickup");
+    renderable->look = RenderRegistry::Shared().Look(LookOf(kind));
     renderable->color = ColorOf(kind);
     renderable->size = glm::vec3(1.0f);
 

@@ -4,6 +4,7 @@
 
 #include "game/GameController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "ui/UIManager.h"
@@ -63,6 +64,7 @@ MenuPilot::Screen MenuPilot::Current() {
 }
 
 void MenuPilot::OnFrame() {
+    const FrameStats::PilotScope timed;
     const Screen now = Current();
     const double time = Time::RealNow();
     if (now != screen) {

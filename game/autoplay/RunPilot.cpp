@@ -10,6 +10,7 @@
 #include "pickups/Coins.h"
 #include "pickups/Pickup.h"
 #include "pickups/PowerUpsManager.h"
+#include "platform/core/FrameStats.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
@@ -328,6 +329,7 @@ int RunPilot::NearestEnd(int current) const {
 }
 
 void RunPilot::EndFrame() {
+    const FrameStats::PilotScope timed;  // the run report keeps the player's thinking out of the game's frame
     const GameController* controller = GameController::manager;
     Character* runner = Character::main;
     // The run's clock: it counts while the run is live and starts again in a scene where play has not been pressed

@@ -56,7 +56,10 @@ private:
 struct Table {
     Histogram simulation;
     Histogram render;
+    Histogram pilot;
     double renderThisFrame = 0.0;
+    double pilotThisFrame = 0.0;
+    bool pilotedThisFrame = false;
     int drawCallsThisFrame = 0;
     bool renderedThisFrame = false;
     uint64_t drawCalls = 0;
@@ -76,18 +79,28 @@ void FrameStats::RecordRender(double microseconds, int drawCalls) {
     t.renderedThisFrame = true;
 }
 
+void FrameStats::RecordPilot(double microseconds) {
+    Table* table = State();
+    if (!table) return;
+    table->pilotThisFrame += std::max(0.0, microseconds);
+    table->pilotedThisFrame = true;
+}
+
 void FrameStats::EndFrame(double frameMicroseconds) {
     Table* table = State();
     if (!table) return;
     Table& t = *table;
-    t.simulation.Add(std::max(0.0, frameMicroseconds - t.renderThisFrame));
+    t.simulation.Add(std::max(0.0, frameMicroseconds - t.renderThisFrame - t.pilotThisFrame));
     if (t.renderedThisFrame) {
         t.render.Add(t.renderThisFrame);
         t.drawCalls += static_cast<uint64_t>(t.drawCallsThisFrame);
     }
+    if (t.pilotedThisFrame) t.pilot.Add(t.pilotThisFrame);
     t.renderThisFrame = 0.0;
     t.drawCallsThisFrame = 0;
     t.renderedThisFrame = false;
+    t.pilotThisFrame = 0.0;
+    t.pilotedThisFrame = false;
 }
 
 void FrameStats::Reset() {
@@ -96,9 +109,12 @@ void FrameStats::Reset() {
     Table& t = *table;
     t.simulation.Clear();
     t.render.Clear();
+    t.pilot.Clear();
     t.renderThisFrame = 0.0;
     t.drawCallsThisFrame = 0;
     t.renderedThisFrame = false;
+    t.pilotThisFrame = 0.0;
+    t.pilotedThisFrame = false;
     t.drawCalls = 0;
 }
 
@@ -120,6 +136,11 @@ std::optional<double> FrameStats::SimulationPercentile(double p) {
 std::optional<double> FrameStats::RenderPercentile(double p) {
     const Table* t = State();
     return t ? t->render.Percentile(p) : std::nullopt;
+}
+
+std::optional<double> FrameStats::PilotPercentile(double p) {
+    const Table* t = State();
+    return t ? t->pilot.Percentile(p) : std::nullopt;
 }
 
 std::optional<double> FrameStats::DrawCallsPerFrame() {

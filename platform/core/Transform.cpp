@@ -8,7 +8,11 @@ namespace lr {
 namespace {
 // One counter for all transforms, so a version seen once is never seen again after a change.
 uint64_t transformClock = 1;
+// The newest version given to a watched transform.
+uint64_t watchedClock = 0;
 }  // namespace
+
+uint64_t Transform::WatchedVersion() { return watchedClock; }
 
 Transform* Transform::Parent() const {
     GameObject* parent = owner.Parent();
@@ -65,6 +69,7 @@ const glm::mat4& Transform::LocalToWorld() const {
 
 void Transform::MarkDirty() {
     version = ++transformClock;
+    if (watchers > 0) watchedClock = version;
     // A dirty transform's descendants are dirty already (nothing read its world since, so nothing read theirs),
     // and their versions moved past anything physics has seen.
     if (dirty) return;

@@ -52,6 +52,14 @@ public:
     // Increases whenever the world transform may have changed (its own or an ancestor's); physics uses it to
     // move colliders that were moved through their transform.
     uint64_t Version() const { return version; }
+    // Transforms an engine service follows (physics: those of colliders and bodies) are watched; the newest version
+    // any watched transform was given tells the service at a glance whether anything it follows moved since it
+    // last looked. Watching counts, so several watchers of one transform each add and remove their own.
+    void AddWatcher() { ++watchers; }
+    void RemoveWatcher() {
+        if (watchers > 0) --watchers;
+    }
+    static uint64_t WatchedVersion();
 
 private:
     friend class GameObject;
@@ -65,6 +73,7 @@ private:
     mutable glm::mat4 world{1.0f};
     mutable bool dirty = true;
     uint64_t version = 1;
+    uint32_t watchers = 0;
 };
 
 }  // namespace lr

@@ -75,7 +75,9 @@ public:
 
     // Sweeps a sphere from `origin` along `direction` (normalised here) over `maxDistance`; the first collider
     // of `layerMask` it touches, skipping triggers when asked and colliders of `ignore`'s body. Colliders that
-    // already overlap the sphere at `origin` may be missed.
+    // already overlap the sphere at `origin` may be missed. With `hit` null only whether something is touched is
+    // asked, which is cheaper: the cast ends at the first collider it is sure of (boxes met on the flat of a face
+    // are answered in closed form).
     static bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
                            RaycastHit* hit, uint32_t layerMask = kAllLayers, bool ignoreTriggers = true,
                            const RigidBody* ignore = nullptr);

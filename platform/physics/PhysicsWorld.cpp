@@ -37,6 +37,8 @@ size_t PhysicsWorld::ColliderCount() const { return world->records.ColliderCount
 
 size_t PhysicsWorld::BodyCount() const { return world->records.Bodies().size(); }
 
+void PhysicsWorld::SetSimulationObserver(SimulationObserver* observer) { world->observer = observer; }
+
 glm::vec3 Physics::Gravity() {
     const physics::World* live = physics::World::Current();
     return live ? live->gravity : gravitySetting;

@@ -28,6 +28,17 @@ public:
     size_t ColliderCount() const;
     size_t BodyCount() const;
 
+    // Told just before and just after Bullet's own part of each step (its simulation, without following the
+    // transforms, writing poses back or the events), so a benchmark can set the game's frame beside the physics
+    // engine underneath it. Null (the default) for none.
+    class SimulationObserver {
+    public:
+        virtual ~SimulationObserver() = default;
+        virtual void BeforeSimulation() = 0;
+        virtual void AfterSimulation() = 0;
+    };
+    void SetSimulationObserver(SimulationObserver* observer);
+
 private:
     friend class physics::World;
     std::unique_ptr<physics::World> world;

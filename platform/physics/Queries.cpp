@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/physics/BoxSweep.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/ColliderGeometry.h"
 #include "platform/physics/LongBoxes.h"
@@ -51,8 +52,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 
 // Walks the broadphase along a sweep and casts against each candidate, clipping long boxes first.
 struct SweepVisitor : btBroadphaseRayCallback {
-    SweepVisitor(const btConvexShape& shape, const btTransform& start, const btTransform& end, SweepCallback& sink)
-        : castShape(shape), from(start), to(end), result(sink) {
+    SweepVisitor(const btSphereShape& shape, const btTransform& start, const btTransform& end, SweepCallback& sink,
+                 bool wantHit)
+        : castShape(shape), radius(shape.getRadius()), from(start), to(end), result(sink), wantsHit(wantHit) {
         const btVector3 delta = to.getOrigin() - from.getOrigin();
         const btVector3 direction = delta.normalized();
         for (int axis = 0; axis < 3; ++axis) {
@@ -64,11 +66,26 @@ struct SweepVisitor : btBroadphaseRayCallback {
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (result.m_closestHitFraction == btScalar(0)) return false;
+        if (settled || result.m_closestHitFraction == btScalar(0)) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!result.needsCollision(object->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();
+        // Boxes are settled in closed form where that is sure (Closed); the rest goes to Bullet's sweep below.
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (Closed(object, nullptr, static_cast<const btBoxShape&>(*shape), pose)) return true;
+        } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto& compound = static_cast<const btCompoundShape&>(*shape);
+            if (compound.getNumChildShapes() == 1 && compound.getChildShape(0)->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                btCollisionWorld::LocalShapeInfo child;
+                child.m_shapePart = -1;
+                child.m_triangleIndex = 0;
+                if (Closed(object, &child, static_cast<const btBoxShape&>(*compound.getChildShape(0)),
+                           pose * compound.getChildTransform(0))) {
+                    return true;
+                }
+            }
+        }
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
             btVector3 lo, hi, endLo, endHi;
             castShape.getAabb(pose.inverseTimes(from), lo, hi);
@@ -89,10 +106,32 @@ struct SweepVisitor : btBroadphaseRayCallback {
         return true;
     }
 
-    const btConvexShape& castShape;
+    // Whether the box was settled in closed form: a sure miss, or, when only whether anything is hit matters, a
+    // sure hit (which ends the walk). A hit whose details are wanted is left to Bullet's sweep, so the point and
+    // distance a caller gets are Bullet's to the last bit, as they always were.
+    bool Closed(const btCollisionObject* object, btCollisionWorld::LocalShapeInfo* child, const btBoxShape& box,
+                const btTransform& pose) {
+        BoxSweepHit hit;
+        switch (SweepSphereAgainstBox(from.getOrigin(), to.getOrigin(), radius, box, pose, hit)) {
+            case BoxSweepResult::Miss: return true;
+            case BoxSweepResult::Unsure: return false;
+            case BoxSweepResult::Hit: break;
+        }
+        if (wantsHit) return false;
+        btCollisionWorld::LocalConvexResult local(object, child, hit.normal, hit.point, hit.fraction);
+        result.addSingleResult(local, true);
+        // The callback refuses colliders it does not accept (a compound's child of another layer).
+        settled = result.hitRecord != nullptr;
+        return true;
+    }
+
+    const btSphereShape& castShape;
+    btScalar radius;
     btTransform from;
     btTransform to;
     SweepCallback& result;
+    bool wantsHit;
+    bool settled = false;  // a hit found where only whether there is one matters
 };
 
 struct OverlapCallback : btBroadphaseAabbCallback {
@@ -133,7 +172,7 @@ bool SphereCast(btDbvtBroadphase& broadphase, RecordTable& records, const glm::v
     SweepCallback callback(from, to, layerMask, ignoreTriggers, ignore ? Access::RecordOf(*ignore) : nullptr);
     btSphereShape sphere(radius);
     const btQuaternion noRotation = btQuaternion::getIdentity();
-    SweepVisitor visitor(sphere, btTransform(noRotation, from), btTransform(noRotation, to), callback);
+    SweepVisitor visitor(sphere, btTransform(noRotation, from), btTransform(noRotation, to), callback, hit != nullptr);
     const btVector3 extent(radius, radius, radius);
     broadphase.rayTest(from, to, visitor, -extent, extent);
     if (!callback.hasHit() || !callback.hitRecord) return false;

@@ -22,10 +22,12 @@ RecordTable::~RecordTable() {
     for (BodyRecord* b : bodySlots.slots) {
         if (b->rigid && b->inWorld) world.removeRigidBody(b->rigid.get());
         if (b->body) Access::SetRecord(*b->body, nullptr);
+        if (b->object) b->object->transform.RemoveWatcher();
     }
     for (ColliderRecord* r : colliderSlots.slots) {
         if (r->own && r->ownInWorld) world.removeCollisionObject(r->own.get());
         if (r->collider) Access::SetRecord(*r->collider, nullptr);
+        if (r->object) r->object->transform.RemoveWatcher();
     }
 }
 
@@ -178,6 +180,7 @@ void RecordTable::Add(Collider& collider) {
     r.trigger = collider.IsTrigger();
     r.dense = static_cast<uint32_t>(watches.size());
     watches.push_back(Watch{&r.object->transform, r.object->transform.Version(), &r});
+    r.object->transform.AddWatcher();
     Access::SetRecord(collider, &r);
     r.body = FindBody(collider);
     if (r.body) {
@@ -203,6 +206,7 @@ void RecordTable::Remove(Collider& collider) {
     watches[dense].record->dense = dense;
     watches.pop_back();
     Access::SetRecord(collider, nullptr);
+    r.object->transform.RemoveWatcher();
     r.collider = nullptr;
     r.object = nullptr;
     r.childIndex = -1;
@@ -230,6 +234,7 @@ void RecordTable::Add(RigidBody& body) {
     b.hasMove = false;
     b.movedThisStep = false;
     b.version = b.object->transform.Version();
+    b.object->transform.AddWatcher();
     if (!b.compound) b.compound = std::make_unique<btCompoundShape>(false);
     if (!b.rigid) {
         btRigidBody::btRigidBodyConstructionInfo info(std::max(body.Mass(), kMinMass), nullptr, b.compound.get());
@@ -290,6 +295,7 @@ void RecordTable::Remove(RigidBody& body) {
             BuildStatic(*r);
         }
     }
+    b.object->transform.RemoveWatcher();
     b.body = nullptr;
     b.object = nullptr;
     bodySlots.Give(b.slot);

@@ -38,7 +38,8 @@ public:
     void ApplyGravity(BodyRecord& b);
 
     // Brings Bullet up to date with transforms moved by game code; with `applyMoves`, also puts bodies where
-    // MovePosition asked (only a step does that, queries leave it for the step).
+    // MovePosition asked (only a step does that, queries leave it for the step). Only what moved is pushed into
+    // Bullet, and when no watched transform moved since the last sync the transforms are not even looked at.
     void SyncTransforms(bool applyMoves);
     // After a step: dynamic bodies write their poses to their transforms, and their triggers follow them.
     void WriteBack();
@@ -73,6 +74,8 @@ private:
     std::vector<BodyRecord*> bodies;  // the live ones
     std::vector<Collider*> scratchColliders;
     std::vector<ColliderRecord*> orphans;  // the colliders of a body being removed
+    // Transform::WatchedVersion() when Bullet last matched every followed transform; 0: it may not.
+    uint64_t syncedVersion = 0;
 };
 
 // A collider's pose in the world: its centre placed by its transform, with the transform's rotation.

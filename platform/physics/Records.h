@@ -95,6 +95,7 @@ struct BodyRecord {
     std::vector<ColliderRecord*> solids;     // by child index of the compound
     bool hasMove = false;
     bool movedThisStep = false;  // a kinematic body put in place by MovePosition: its transform follows
+    bool placed = false;         // given a new pose (or a collider a new offset) in the sync under way
     glm::vec3 moveTarget{0.0f};
 
     // Room for a vehicle's few colliders from the start, so a body's first use mid-run does not grow them.

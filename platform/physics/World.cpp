@@ -34,7 +34,9 @@ World::World(const glm::vec3& initialGravity) : gravity(initialGravity) {
 void World::Step(float step) {
     records.SyncTransforms(true);
     records.inSimulation = true;
+    if (observer) observer->BeforeSimulation();
     dynamics.stepSimulation(step, 0);
+    if (observer) observer->AfterSimulation();
     records.inSimulation = false;
     records.WriteBack();
     events.Collect(dispatcher);

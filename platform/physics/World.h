@@ -54,6 +54,7 @@ public:
     glm::vec3 gravity;
     RecordTable records{dynamics, gravity};
     EventBuffer events;
+    PhysicsWorld::SimulationObserver* observer = nullptr;
 
 private:
     static btDefaultCollisionConstructionInfo CollisionPools();

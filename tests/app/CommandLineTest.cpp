@@ -87,9 +87,10 @@ TEST_F(CommandLineTest, TheReportIsOneJsonLineWithEveryFigure) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 1u) << run.out;
     const nlohmann::json report = nlohmann::json::parse(lines[0]);
-    const std::vector<std::string> keys = {"frames",           "game_seconds",  "sim_us_p50", "sim_us_p99",
-                                           "render_us_p50",    "render_us_p99", "draw_calls", "peak_rss_mb",
-                                           "allocs_per_frame", "startup_ms",    "score"};
+    const std::vector<std::string> keys = {"frames",       "game_seconds", "sim_us_p50",       "sim_us_p99",
+                                           "pilot_us_p50", "pilot_us_p99", "render_us_p50",    "render_us_p99",
+                                           "draw_calls",   "peak_rss_mb",  "allocs_per_frame", "startup_ms",
+                                           "score"};
     std::vector<std::string> found;
     for (const auto& [key, value] : report.items()) found.push_back(key);
     std::sort(found.begin(), found.end());
@@ -100,7 +101,9 @@ TEST_F(CommandLineTest, TheReportIsOneJsonLineWithEveryFigure) {
     EXPECT_NEAR(report["game_seconds"].get<double>(), 4.0, 0.02);
     EXPECT_GT(report["sim_us_p50"].get<double>(), 0.0);
     EXPECT_GE(report["sim_us_p99"].get<double>(), report["sim_us_p50"].get<double>());
-    // Nothing is drawn headless.
+    // No built-in player, and nothing is drawn headless.
+    EXPECT_TRUE(report["pilot_us_p50"].is_null());
+    EXPECT_TRUE(report["pilot_us_p99"].is_null());
     EXPECT_TRUE(report["render_us_p50"].is_null());
     EXPECT_TRUE(report["render_us_p99"].is_null());
     EXPECT_TRUE(report["draw_calls"].is_null());
@@ -397,6 +400,10 @@ TEST_F(CommandLineTest, AutoplayStartsTheRunAndPlaysIt) {
     EXPECT_EQ(log.find("\"type\":\"death\""), std::string::npos) << log;
     const nlohmann::json report = nlohmann::json::parse(Lines(run.out).back());
     EXPECT_GT(report["score"].get<double>(), 100.0);
+    // The built-in players' time is reported apart from the game's own frame.
+    ASSERT_TRUE(report["pilot_us_p50"].is_number()) << Lines(run.out).back();
+    EXPECT_GT(report["pilot_us_p50"].get<double>(), 0.0);
+    EXPECT_GE(report["pilot_us_p99"].get<double>(), report["pilot_us_p50"].get<double>());
 }
 
 // Ten minutes of autoplay on each of a few seeds, the runs ending and starting again at the default run length:

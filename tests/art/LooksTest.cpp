@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "art/FigurePose.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderRegistry.h"
 #include "platform/render/Renderable.h"
@@ -56,10 +57,24 @@ TEST_F(LooksTest, EveryLookDrawsWhereItStands) {
         {"highBarrier", {2.6f, 2.2f, 0.4f}, {0.0f, 1.1f, 0.0f}},
         {"ramp", {2.6f, 0.3f, 6.0f}, {0.0f, 1.0f, 0.0f}},
         {"coin", {0.75f, 0.75f, 0.12f}, {0.0f, 1.0f, -4.0f}},
-        {"pickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"jetPackPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"hoverboardPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"powerShoesPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"doubleCoinsPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"magnetPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"mysteryBoxPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
+        {"keysPickup", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, -4.0f}},
         {"runner", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
         {"guard", {0.9f, 2.0f, 0.6f}, {0.0f, 0.0f, -4.0f}},
         {"shadow", {1.1f, 0.0f, 1.1f}, {0.0f, 0.0f, -4.0f}},
+        // The props stand at a figure's feet and sit on its figure, here at rest.
+        {"jetPackProp", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"hoverboardProp", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"magnetProp", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"powerShoe", {0.0f, 1.8f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"guardBoot", {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, -4.0f}},
+        {"magnetAura", {0.6f, 0.0f, 0.0f}, {0.0f, 1.0f, -4.0f}},
+        {"doubleCoinsAura", {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, -4.0f}},
     };
     // Every registered look has its case here, so a new look is drawn by this test too.
     const RenderRegistry& registry = RenderRegistry::Shared();
@@ -106,6 +121,63 @@ TEST_F(LooksTest, EveryLookDrawsWhereItStands) {
         engine().Destroy(object);
         Step();
     }
+}
+
+// The guard dropped back is an outline: what stands behind it shows through the middle of its body, where the
+// runner's feet are in play, while the guard close behind covers it.
+TEST_F(LooksTest, TheDroppedBackGuardIsAnOutlineThatShowsWhatIsBehindIt) {
+    const RenderRegistry& registry = RenderRegistry::Shared();
+    GameObject* wall = engine().CreateObject("Wall");
+    wall->transform.SetLocalPosition({0.0f, 1.5f, 0.0f});
+    auto* wallLook = wall->AddComponent<Renderable>();
+    wallLook->look = registry.FindLook("lowBarrier");
+    wallLook->size = {4.0f, 4.0f, 0.4f};
+    wallLook->color = {0.1f, 0.8f, 0.2f};
+    GameObject* guard = engine().CreateObject("Guard");
+    guard->transform.SetLocalPosition({0.0f, 0.0f, -4.0f});
+    auto* guardLook = guard->AddComponent<Renderable>();
+    guardLook->look = registry.FindLook("guard");
+    guardLook->size = {0.9f, 2.0f, 0.6f};
+    guardLook->color = {0.16f, 0.22f, 0.48f};
+    Step();
+
+    // The middle of the guard's back, at the height of its chest, on screen.
+    const ViewSetup view = screen.ViewNow(engine(), kScreen);
+    const glm::vec4 clip = view.projection * view.view * glm::vec4(0.0f, 1.35f, -4.0f, 1.0f);
+    const glm::ivec2 middle(static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kScreen.x),
+                            static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kScreen.y));
+    // Whether `rgba` shows the wall's own colour at the middle.
+    std::vector<uint8_t> wallOnly;
+    auto wallAt = [&](const std::vector<uint8_t>& rgba) {
+        const size_t i = (static_cast<size_t>(middle.y) * kScreen.x + static_cast<size_t>(middle.x)) * 4;
+        return std::abs(rgba[i] - wallOnly[i]) + std::abs(rgba[i + 1] - wallOnly[i + 1]) +
+                   std::abs(rgba[i + 2] - wallOnly[i + 2]) <
+               24;
+    };
+    auto changedFrom = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int changed = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4) {
+            changed += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
+        }
+        return changed;
+    };
+    guardLook->SetEnabled(false);
+    wallLook->SetEnabled(false);
+    const std::vector<uint8_t> empty = Draw();
+    wallLook->SetEnabled(true);
+    wallOnly = Draw();
+    ASSERT_GT(changedFrom(empty, wallOnly), 10000) << "the wall is not drawn";
+    guardLook->SetEnabled(true);
+
+    const std::vector<uint8_t> close = Draw();
+    EXPECT_FALSE(wallAt(close)) << "the guard close behind should cover what is behind it";
+    guardLook->variant = kGuardDroppedBack;
+    const std::vector<uint8_t> droppedBack = Draw();
+    EXPECT_TRUE(wallAt(droppedBack)) << "the dropped-back guard hides what is behind its middle";
+    const int closeCover = changedFrom(close, wallOnly);
+    const int outlineCover = changedFrom(droppedBack, wallOnly);
+    EXPECT_GT(outlineCover, 300) << "the outline draws next to nothing";
+    EXPECT_LT(outlineCover, closeCover) << "the outline covers as much as the solid figure";
 }
 
 }  // namespace

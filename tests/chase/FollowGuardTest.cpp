@@ -70,29 +70,37 @@ TEST_F(FollowGuardTest, FollowsOnlyFromTwoSecondsAfterTheFirstStart) {
     EXPECT_TRUE(guard().shouldFollow);
 }
 
-TEST_F(FollowGuardTest, TrailsByTheDistanceAndIsSolidUpToPointSevenFive) {
+TEST_F(FollowGuardTest, TrailsByTheDistanceAndIsDrawnCloseUpToPointSevenFive) {
     struct Case {
         float distance;
-        bool seeThrough;
+        bool droppedBack;
     };
     const ChangeGuardMaterial& look = *guard().materialManager;
+    ASSERT_NE(look.transparentVariant, 0);
     for (const Case& c :
          {Case{0.6f, false}, Case{0.75f, false}, Case{0.76f, true}, Case{5.0f, true}, Case{0.7f, false}}) {
         runner().headStars->SetActive(true);
         guard().curDis = c.distance;
         guard().Follow(runner().transform().Position(), 7.0f);
-        EXPECT_EQ(guard().isMaterialChanged, c.seeThrough) << c.distance;
-        // The body and both shoes are drawn with one material; the see-through one hides the head stars.
-        const float opacity = c.seeThrough ? look.transparentMaterial.opacity : look.normalMaterial.opacity;
+        EXPECT_EQ(guard().isMaterialChanged, c.droppedBack) << c.distance;
+        // The body and both shoes change together: the material, and the variant bits that draw the dropped-back
+        // guard as an outline; the shoes keep their side. Dropping back hides the head stars.
+        const RenderMaterial& material = c.droppedBack ? look.transparentMaterial : look.normalMaterial;
+        const uint8_t bits = c.droppedBack ? look.transparentVariant : 0;
         for (const Renderable* part : {look.FollowerRenderer.Get(), look.shoes1.Get(), look.shoes2.Get()}) {
             ASSERT_NE(part, nullptr);
-            EXPECT_FLOAT_EQ(part->opacity, opacity) << c.distance;
+            EXPECT_EQ(part->color, material.color) << c.distance;
+            EXPECT_FLOAT_EQ(part->opacity, material.opacity) << c.distance;
+            EXPECT_EQ(part->variant & look.transparentVariant, bits) << c.distance;
         }
-        if (c.distance == 0.76f) {  // dropping back: the see-through look goes on
+        EXPECT_EQ(look.shoes2->variant & 1, 1) << "the right boot stays the right one";
+        if (c.distance == 0.76f) {  // dropping back: the dropped-back look goes on
             EXPECT_FALSE(runner().headStars->ActiveSelf());
         }
     }
-    EXPECT_LT(look.transparentMaterial.opacity, 1.0f);
+    // Both looks are drawn solid: the dropped-back one is an outline, not a blended figure.
+    EXPECT_FLOAT_EQ(look.normalMaterial.opacity, 1.0f);
+    EXPECT_FLOAT_EQ(look.transparentMaterial.opacity, 1.0f);
     // Close behind, the guard snaps to its place behind the runner.
     guard().curDis = 0.6f;
     const glm::vec3 at = runner().transform().Position();

@@ -1,11 +1,14 @@
 // The seven pickups on the real game scene: what each starts, shows and raises, the order of kinds, the bursts,
 // the banner, and the companion trigger that takes a passed pickup off the track.
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "chase/CameraFollow.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/EventLog.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/render/Renderable.h"
 #include "support/PowerUpFixture.h"
 #include "ui/UIManager.h"
 
@@ -80,6 +83,37 @@ TEST_F(PickupTest, EachKindStartsItsPowerUpOrRaisesItsFlagShowsItsBannerAndLeave
         if (c.kind == Kind::JetPack) {
             EXPECT_EQ(camera()._status, CameraFollow::CameraStatus::OnJet);
         }
+    }
+}
+
+// A kind is told by its shape, not its colour alone: every pickup has a look of its own, and every power-up shows
+// a prop or a follower with a look on the runner.
+TEST_F(PickupTest, EachKindHasALookOfItsOwnAndEachPowerUpShowsOneOnTheRunner) {
+    StartStandingRun();
+    std::set<LookId> looks;
+    for (const Ref<GameObject>& prefab : manager().powerUpPrefabs) {
+        const Renderable* look = prefab->GetComponentInChildren<Renderable>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_NE(look->look, kNoLook) << Pickup::KindName(prefab->GetComponent<Pickup>()->FirstKind());
+        looks.insert(look->look);
+    }
+    EXPECT_EQ(looks.size(), manager().powerUpPrefabs.size()) << "two kinds share a look";
+
+    Character& r = runner();
+    const Ref<GameObject> props[] = {r.magnetObject,
+                                     r.jetObject,
+                                     r.hoverboardObject,
+                                     r.sneakerObjectLeft,
+                                     r.sneakerObjectRight,
+                                     r.shoesForDrChar1,
+                                     r.shoesForDrChar2,
+                                     &r.magnetFollowingPlayer->gameObject(),
+                                     &r.coins2XFollowingPlayer->gameObject()};
+    for (const Ref<GameObject>& prop : props) {
+        ASSERT_TRUE(prop);
+        const Renderable* look = prop->GetComponent<Renderable>();
+        ASSERT_NE(look, nullptr) << prop->name;
+        EXPECT_NE(look->look, kNoLook) << prop->name;
     }
 }
 

@@ -29,6 +29,29 @@ TEST(FrameStatsTest, SplitsEachFrameBetweenTheSimulationAndTheRenderer) {
     EXPECT_FALSE(FrameStats::DrawCallsPerFrame());
 }
 
+TEST(FrameStatsTest, KeepABuiltInPlayersTimeOutOfTheSimulation) {
+    Engine engine;
+    EXPECT_FALSE(FrameStats::PilotPercentile(50.0));
+    FrameStats::EndFrame(100.0);  // a frame without the player
+    for (int i = 0; i < 3; ++i) {
+        FrameStats::RecordPilot(30.0);
+        FrameStats::RecordPilot(10.0);  // adds up, as the renderer's does
+        FrameStats::RecordRender(20.0, 1);
+        FrameStats::EndFrame(100.0);
+    }
+    EXPECT_EQ(FrameStats::Frames(), 4u);
+    EXPECT_NEAR(*FrameStats::SimulationPercentile(100.0), 100.0, 1.0);
+    EXPECT_NEAR(*FrameStats::SimulationPercentile(50.0), 40.0, 0.4);
+    // Over the frames it played in only.
+    EXPECT_NEAR(*FrameStats::PilotPercentile(50.0), 40.0, 0.4);
+    EXPECT_NEAR(*FrameStats::PilotPercentile(1.0), 40.0, 0.4);
+    { const FrameStats::PilotScope timed; }
+    FrameStats::EndFrame(100.0);
+    EXPECT_LT(*FrameStats::PilotPercentile(1.0), 40.0);
+    FrameStats::Reset();
+    EXPECT_FALSE(FrameStats::PilotPercentile(50.0));
+}
+
 TEST(FrameStatsTest, BelongToTheEngineAndStartEmptyWithTheNext) {
     {
         Engine engine;

@@ -615,6 +615,56 @@ TEST_F(PhysicsTest, SphereCastHitsTheGroundOfItsMaskAtTheRightDistance) {
     }
 }
 
+// Asked only whether there is ground, the cast answers boxes met on the flat of a face in closed form and leaves
+// edges, corners and starts inside to Bullet: it must agree with the full cast everywhere, over a floor, a long
+// floor far from the origin, a ramp, a roof's edge and a vehicle's box.
+TEST_F(PhysicsTest, SphereCastAskedOnlyWhetherItHitsAgreesWithTheFullCast) {
+    GameObject* floor = Object("floor", {0.0f, -0.5f, 0.0f}, kGroundLayer);
+    AddBox(floor, {9.0f, 1.0f, 30.0f});
+    GameObject* longFloor = Object("long floor", {0.0f, -0.5f, 20030.0f}, kGroundLayer);
+    AddBox(longFloor, {9.0f, 1.0f, 40000.0f});
+    GameObject* ramp = Object("ramp", {3.0f, 1.0f, 5.0f}, kGroundLayer);
+    ramp->transform.SetLocalEulerDegrees({-20.0f, 0.0f, 0.0f});
+    AddBox(ramp, {2.0f, 0.2f, 6.0f});
+    GameObject* roof = Object("roof", {-3.0f, 1.5f, -8.0f}, kGroundLayer);
+    AddBox(roof, {2.0f, 3.0f, 10.0f});
+    GameObject* vehicle = Object("vehicle", {0.0f, 1.5f, 12.0f}, kGroundLayer);
+    AddBody(vehicle, BodyKind::Kinematic, false);
+    AddBox(vehicle, {2.0f, 3.0f, 6.0f});
+    engine().Frame(Time::kPhysicsStep);
+    int hits = 0;
+    int misses = 0;
+    for (float x = -4.4f; x <= 4.4f; x += 0.3f) {
+        for (float z = -14.0f; z <= 16.0f; z += 0.6f) {
+            for (const float height : {0.75f, 1.3f, 2.5f, 3.05f, 3.9f}) {
+                for (const float reach : {0.75f, 1.1f}) {
+                    const glm::vec3 origin(x, height, z);
+                    RaycastHit hit;
+                    const bool full =
+                        Physics::SphereCast(origin, 0.1f, {0.0f, -1.0f, 0.0f}, reach, &hit, 1u << kGroundLayer);
+                    const bool quick =
+                        Physics::SphereCast(origin, 0.1f, {0.0f, -1.0f, 0.0f}, reach, nullptr, 1u << kGroundLayer);
+                    ASSERT_EQ(quick, full) << "from " << x << ", " << height << ", " << z << " over " << reach;
+                    (full ? hits : misses) += 1;
+                }
+            }
+        }
+    }
+    // Far along the long floor, where single precision leaves a millimetre.
+    for (const float z : {19990.0f, 20000.25f, 39000.0f}) {
+        for (const float height : {0.6f, 0.75f, 1.1f, 1.5f}) {
+            const glm::vec3 origin(1.0f, height, z);
+            RaycastHit hit;
+            const bool full = Physics::SphereCast(origin, 0.1f, {0.0f, -1.0f, 0.0f}, 1.1f, &hit, 1u << kGroundLayer);
+            EXPECT_EQ(Physics::SphereCast(origin, 0.1f, {0.0f, -1.0f, 0.0f}, 1.1f, nullptr, 1u << kGroundLayer), full)
+                << "at z " << z << " from " << height;
+            EXPECT_EQ(full, height - 0.1f <= 1.1f) << "at z " << z << " from " << height;
+        }
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(misses, 1000);
+}
+
 TEST_F(PhysicsTest, SphereCastRespectsTheLayerMask) {
     GameObject* ground = Ground("ground", kGroundLayer);
     GameObject* crate = Object("crate", {0.0f, 1.0f, 0.0f}, kObstacleLayer);
@@ -931,6 +981,48 @@ TEST_F(PhysicsTest, ABodyAddedAfterItsCollidersTakesThemOverAndGivesThemBackWhen
 }
 
 // --- Colliders that follow their transforms ---------------------------------------------------------------------
+
+// Queries skip the sync when nothing physics follows moved since Bullet last matched it; whatever did move in
+// between is still where its transform says: a body moved through its transform, its trigger, and a kinematic body
+// carried along below a falling dynamic one (whose write-back moved the child's transform too).
+TEST_F(PhysicsTest, QueriesBetweenStepsSeeWhatMovedSinceTheLastOne) {
+    GameObject* cart = Object("cart", {0.0f, 0.0f, 0.0f});
+    AddBody(cart, BodyKind::Kinematic, false);
+    AddBox(cart, {2.0f, 2.0f, 2.0f});
+    GameObject* sensor = Object("sensor", {0.0f, 0.0f, 0.0f});
+    sensor->SetParent(cart);
+    sensor->transform.SetLocalPosition({0.0f, 0.0f, 3.0f});
+    AddBox(sensor, {1.0f, 1.0f, 1.0f}, true);
+    GameObject* faller = Object("faller", {10.0f, 5.0f, 0.0f});
+    AddBody(faller, BodyKind::Dynamic, true);
+    AddSphere(faller, 0.5f);
+    GameObject* rider = Object("rider", {0.0f, 0.0f, 0.0f});
+    rider->SetParent(faller);
+    rider->transform.SetLocalPosition({0.0f, -2.0f, 0.0f});
+    AddBody(rider, BodyKind::Kinematic, false);
+    AddBox(rider, {1.0f, 0.2f, 1.0f});
+    Step();
+    const glm::vec3 down(0.0f, -1.0f, 0.0f);
+    RaycastHit hit;
+    std::vector<Collider*> found;
+    for (int round = 0; round < 3; ++round) {
+        const float z = 20.0f * static_cast<float>(round + 1);
+        cart->transform.SetPosition({0.0f, 0.0f, z});
+        for (int again = 0; again < 2; ++again) {  // the second query finds nothing moved since the first
+            ASSERT_TRUE(Physics::SphereCast({0.0f, 5.0f, z}, 0.1f, down, 10.0f, &hit)) << round;
+            EXPECT_EQ(&hit.collider->gameObject(), cart);
+            EXPECT_FALSE(Physics::SphereCast({0.0f, 5.0f, z - 20.0f}, 0.1f, down, 10.0f, nullptr)) << round;
+            found.clear();
+            EXPECT_EQ(Physics::OverlapSphere({0.0f, 0.0f, z + 3.0f}, 0.3f, found), 1) << round;
+        }
+        Step();
+        // The rider hangs two units under the falling sphere, wherever the step left it.
+        const float riderY = faller->transform.Position().y - 2.0f;
+        ASSERT_TRUE(Physics::SphereCast({10.0f, riderY + 1.0f, 0.0f}, 0.1f, down, 0.95f, &hit)) << round;
+        EXPECT_EQ(&hit.collider->gameObject(), rider);
+        EXPECT_NEAR(hit.point.y, riderY + 0.1f, 0.01f);
+    }
+}
 
 TEST_F(PhysicsTest, AStaticBoxShiftedBackIsFoundAtItsNewPlaceByQueriesAndTriggers) {
     GameObject* block = Object("block", {0.0f, 0.0f, 0.0f});
