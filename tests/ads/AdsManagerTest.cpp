@@ -232,6 +232,46 @@ TEST_F(AdsManagerTest, TheTopRowsKeepClearOfATopBannerAndGoBackWhenItGoes) {
     }
 }
 
+// The menu panels that open over the main menu with the banner still up keep every control and label clear of it
+// as laid out, at the interface's two scales.
+void CollectClearOf(const GameObject& object, const UiBox& banner, glm::vec2 screen, std::vector<std::string>& under) {
+    if (!object.ActiveSelf()) return;
+    const bool control = object.GetComponent<Button>() || object.GetComponent<InputField>();
+    const Text* text = object.GetComponent<Text>();
+    if (control || (text && !text->text.empty())) {
+        const UiRect* rect = object.GetComponent<UiRect>();
+        if (rect && Overlap(rect->ScreenBox(screen), banner)) under.push_back(object.name);
+    }
+    for (const GameObject* child : object.Children()) CollectClearOf(*child, banner, screen, under);
+}
+
+TEST_F(AdsManagerTest, ThePanelsOverTheMenuKeepTheirControlsClearOfTheBanner) {
+    const glm::vec2 screen{540.0f, 960.0f};
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return screens().State().hasBanner; }, 12.0));
+    Step();
+    const UiBox banner = screens().bannerRect->ScreenBox(screen);
+    const std::vector<Ref<GameObject>> panels = {
+        ui().mainMenuPanel,           ui().shopPanel,       ui().upgradePanel,       ui().settingsPanel,
+        ui().characterSelectionPanel, ui().ClaimFreeReward, ui().buyHoverBoardPanel, ui().notEnoughCashPanel,
+        ui().notEnoughKeys,           ui().quitPanel};
+    for (const float scale : {1.0f, 1.25f}) {
+        for (const Ref<Canvas>& canvas : ui().canvases) {
+            if (canvas) canvas->interfaceScale = scale;
+        }
+        for (const Ref<GameObject>& panel : panels) {
+            ASSERT_TRUE(panel);
+            SCOPED_TRACE(panel->name + " at " + std::to_string(scale));
+            const bool was = panel->ActiveSelf();
+            panel->SetActive(true);
+            std::vector<std::string> under;
+            CollectClearOf(*panel, banner, screen, under);
+            EXPECT_TRUE(under.empty()) << (under.empty() ? "" : under.front()) << " lies under the banner";
+            panel->SetActive(was);
+        }
+    }
+}
+
 TEST_F(AdsManagerTest, ABannerTapOpensTheAdvertisersPageAndTheReturnShowsNoAppOpenAdvert) {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return screens().State().hasBanner && appOpen().ad; }, 12.0));
