@@ -232,8 +232,8 @@ TEST_F(AdsManagerTest, TheTopRowsKeepClearOfATopBannerAndGoBackWhenItGoes) {
     }
 }
 
-// The menu panels that open over the main menu with the banner still up keep every control and label clear of it
-// as laid out, at the interface's two scales.
+// Every panel that can show with the banner up (the menus', and a run's) keeps its controls and labels clear of it,
+// at the interface's two scales.
 void CollectClearOf(const GameObject& object, const UiBox& banner, glm::vec2 screen, std::vector<std::string>& under) {
     if (!object.ActiveSelf()) return;
     const bool control = object.GetComponent<Button>() || object.GetComponent<InputField>();
@@ -245,7 +245,7 @@ void CollectClearOf(const GameObject& object, const UiBox& banner, glm::vec2 scr
     for (const GameObject* child : object.Children()) CollectClearOf(*child, banner, screen, under);
 }
 
-TEST_F(AdsManagerTest, ThePanelsOverTheMenuKeepTheirControlsClearOfTheBanner) {
+TEST_F(AdsManagerTest, ThePanelsThatShowWithTheBannerKeepTheirControlsClearOfIt) {
     const glm::vec2 screen{540.0f, 960.0f};
     Launch();
     ASSERT_TRUE(RunUntil([&] { return screens().State().hasBanner; }, 12.0));
