@@ -1,5 +1,7 @@
 #include "app/Replay.h"
 
+#include "app/Options.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -24,15 +26,18 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-bool Number(std::string_view text, double& out) {
-    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos) return false;
-    try {
-        size_t used = 0;
-        out = std::stod(std::string(text), &used);
-        return used == text.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
+// The latest time a script may name, seconds: a day, the longest run the command line allows.
+constexpr double kLatestTime = 86400.0;
+// The largest position, pixels: twice the largest window (8192 points) for a high-density screen.
+constexpr double kLargestPosition = 16384.0;
+
+// A plain decimal number, as the command line takes them: no spaces, hex, NaN or infinity, nothing after it.
+bool Number(std::string_view text, double& out) { return ParsePlainNumber(text, out); }
+
+// A word of the script as a message quotes it: at most 40 bytes, so that a huge word gives a short line.
+std::string Quote(std::string_view word) {
+    constexpr size_t kShown = 40;
+    return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
 }
 
 // The line without its comment: from a '#' outside a quoted text to the end.
@@ -91,7 +96,7 @@ std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& a
         action.kind = ReplayAction::Kind::PadStick;
         wanted = 2;
     } else {
-        return "pad takes connect, disconnect, press, down, up or stick, not '" + std::string(verb) + "'";
+        return "pad takes connect, disconnect, press, down, up or stick, not " + Quote(verb);
     }
     const size_t arguments = words.size() - 3;
     if (arguments != wanted && arguments != wanted + 1) {
@@ -106,23 +111,23 @@ std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& a
         int pad = -1;
         auto [end, err] = std::from_chars(number.data(), number.data() + number.size(), pad);
         if (err != std::errc() || end != number.data() + number.size() || pad < 0 || pad > 255) {
-            return "'" + std::string(number) + "' is not a pad number (0 to 255)";
+            return Quote(number) + " is not a pad number (0 to 255)";
         }
         action.pad = pad;
     }
     if (wanted == 1) {
         const std::optional<PadButton> button = PadButtonFromName(words[3]);
         if (!button || *button >= PadButton::StickLeft) {
-            return "unknown pad button '" + std::string(words[3]) +
-                   "' (buttons: a b x y back guide start leftstick rightstick leftshoulder rightshoulder dpup "
+            return "unknown pad button " + Quote(words[3]) +
+                   " (buttons: a b x y back guide start leftstick rightstick leftshoulder rightshoulder dpup "
                    "dpdown dpleft dpright)";
         }
         action.button = *button;
     } else if (wanted == 2) {
         double x = 0.0, y = 0.0;
         if (!Number(words[3], x) || !Number(words[4], y) || x < -1.0 || x > 1.0 || y < -1.0 || y > 1.0) {
-            return "'" + std::string(words[3]) + " " + std::string(words[4]) +
-                   "' is not a stick position (X and Y from -1 to 1, y up)";
+            return Quote(std::string(words[3]) + " " + std::string(words[4])) +
+                   " is not a stick position (X and Y from -1 to 1, y up)";
         }
         action.stick = {static_cast<float>(x), static_cast<float>(y)};
     }
@@ -131,8 +136,9 @@ std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& a
 
 // Parses one non-empty line into `action`; returns the reason it cannot, or an empty string.
 std::string ParseLine(std::string_view code, const std::vector<std::string_view>& words, ReplayAction& action) {
-    if (!Number(words[0], action.at)) return "'" + std::string(words[0]) + "' is not a time in seconds";
-    if (action.at < 0.0) return "the time " + std::string(words[0]) + " is negative";
+    if (!Number(words[0], action.at)) return Quote(words[0]) + " is not a time in seconds";
+    if (action.at < 0.0) return "the time " + Quote(words[0]) + " is negative";
+    if (action.at > kLatestTime) return "the time " + Quote(words[0]) + " is later than a day (86400 s)";
     if (words.size() < 2) return "an action must follow the time";
     const std::string_view verb = words[1];
     const size_t arguments = words.size() - 2;
@@ -144,10 +150,11 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
     auto position = [&](size_t first) -> std::string {
         double x = 0.0, y = 0.0;
         if (!Number(words[first], x) || !Number(words[first + 1], y)) {
-            return "'" + std::string(words[first]) + " " + std::string(words[first + 1]) +
-                   "' is not a position in pixels";
+            return Quote(std::string(words[first]) + " " + std::string(words[first + 1])) +
+                   " is not a position in pixels";
         }
         if (x < 0.0 || y < 0.0) return "a position in pixels cannot be negative";
+        if (x > kLargestPosition || y > kLargestPosition) return "a position in pixels cannot be beyond 16384";
         action.position = {static_cast<float>(x), static_cast<float>(y)};
         return {};
     };
@@ -155,7 +162,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         if (word == "down") action.phase = ReplayAction::Phase::Down;
         else if (word == "move") action.phase = ReplayAction::Phase::Move;
         else if (word == "up") action.phase = ReplayAction::Phase::Up;
-        else return std::string(verb) + " takes down, move or up, not '" + std::string(word) + "'";
+        else return std::string(verb) + " takes down, move or up, not " + Quote(word);
         return {};
     };
     std::string problem;
@@ -166,8 +173,8 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         if (!(problem = count(1, "a key name")).empty()) return problem;
         const std::optional<Key> key = KeyFromName(words[2]);
         if (!key) {
-            return "unknown key '" + std::string(words[2]) +
-                   "' (keys: A-Z 0-9 Return Space Escape Left Right Up Down ..., docs/testing.md lists them)";
+            return "unknown key " + Quote(words[2]) +
+                   " (keys: A-Z 0-9 Return Space Escape Left Right Up Down ..., docs/testing.md lists them)";
         }
         action.key = *key;
     } else if (verb == "swipe") {
@@ -178,7 +185,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         else if (d == "right") action.direction = ReplayAction::Direction::Right;
         else if (d == "up") action.direction = ReplayAction::Direction::Up;
         else if (d == "down") action.direction = ReplayAction::Direction::Down;
-        else return "swipe takes left, right, up or down, not '" + std::string(d) + "'";
+        else return "swipe takes left, right, up or down, not " + Quote(d);
     } else if (verb == "tap") {
         action.kind = ReplayAction::Kind::Tap;
         if (!(problem = count(2, "X Y")).empty()) return problem;
@@ -193,7 +200,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         if (!(problem = count(1, "lost or gained")).empty()) return problem;
         if (words[2] == "lost") action.gained = false;
         else if (words[2] == "gained") action.gained = true;
-        else return "focus takes lost or gained, not '" + std::string(words[2]) + "'";
+        else return "focus takes lost or gained, not " + Quote(words[2]);
     } else if (verb == "pad") {
         return ParsePad(words, action);
     } else if (verb == "text") {
@@ -204,7 +211,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         action.kind = ReplayAction::Kind::Quit;
         return count(0, "no arguments");
     } else {
-        return "unknown action '" + std::string(verb) + "'";
+        return "unknown action " + Quote(verb);
     }
     return {};
 }

@@ -2,8 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "app/HeapCount.h"
 #include "game/GameController.h"
@@ -107,6 +109,7 @@ void RunSession::Begin(Engine& owner, InputFeed& feed, glm::vec2 screen) {
         expected = expected < 0 ? bySeconds : std::min(expected, bySeconds);
     }
     steadyStartAt = expected > 0 ? expected / 2 : -1;
+    frameLimit = FrameLimit(opts);
 }
 
 bool RunSession::AfterFrame(double frameMicroseconds) {
@@ -131,9 +134,18 @@ bool RunSession::AfterFrame(double frameMicroseconds) {
             startPending = true;
         }
     }
+    if (EventLog::Failed() && !eventLogFailureSaid) {
+        eventLogFailureSaid = true;
+        NoteWriteFailure(EventLog::WriteError());
+    }
     if (engine && engine->QuitRequested()) return false;
-    if (opts.frames >= 0 && static_cast<int64_t>(framesRun) >= opts.frames) return false;
+    if (frameLimit >= 0 && static_cast<int64_t>(framesRun) >= frameLimit) return false;
     return true;
+}
+
+void RunSession::NoteWriteFailure(const std::string& message) {
+    writeFailed = true;
+    std::fprintf(stderr, "lanerunner: %s\n", message.c_str());
 }
 
 RunReport RunSession::Figures() const {
@@ -159,25 +171,29 @@ RunReport RunSession::Figures() const {
 }
 
 bool RunSession::Finish() {
-    if (finished) return audioOutOk;
+    if (finished) return !writeFailed;
     finished = true;
     if (audioOut.IsOpen()) {
         if (AudioService* audio = AudioService::Current()) audio->SetRecorder(nullptr);
         std::string error;
-        audioOutOk = audioOut.Close(error);
-        if (!audioOutOk) std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+        if (!audioOut.Close(error)) NoteWriteFailure(error);
     }
     if (opts.report) {
         const std::string line = FormatReport(Figures());
+        errno = 0;
         std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            NoteWriteFailure(std::string("cannot write the run report to standard output: ") +
+                             std::strerror(errno != 0 ? errno : EIO));
+        }
     }
     replay.reset();
     pilot.reset();
     adPilot.reset();
-    EventLog::Close();
+    std::string error;
+    if (!EventLog::Close(&error) && !eventLogFailureSaid) NoteWriteFailure(error);
     Device::ClearOverrides();
-    return audioOutOk;
+    return !writeFailed;
 }
 
 }  // namespace lr

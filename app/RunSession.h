@@ -6,6 +6,10 @@
 // The app loop calls Prepare before it makes the engine, Begin once the engine, its input service and the profile
 // exist (before the first scene loads), AfterFrame after every engine frame with that frame's wall time, and
 // Finish at exit.
+//
+// Files the run writes (the event log, the report, a screenshot, recorded sound) must be written whole: a write
+// that fails is said in one line on the error stream as soon as it is seen (NoteWriteFailure), the run goes on,
+// and Finish returns false so that the program exits with status 1.
 
 #include <chrono>
 #include <memory>
@@ -58,8 +62,12 @@ public:
     // Returns whether the run goes on (false: a frame or time limit reached, or the game asked to quit).
     bool AfterFrame(double frameMicroseconds);
     // Prints the report when asked for, closes the log and the sound file, drops the services Begin added. False
-    // when the sound file could not be written whole (the message is printed).
+    // when a file of the run could not be written (each failure already said).
     bool Finish();
+
+    // Says "lanerunner: <message>" on the error stream and makes Finish return false.
+    void NoteWriteFailure(const std::string& message);
+    bool WriteFailed() const { return writeFailed; }
 
     const Options& options() const { return opts; }
     RunReport Figures() const;
@@ -72,14 +80,16 @@ private:
     std::unique_ptr<RunPilot> pilot;
     std::unique_ptr<AdPilot> adPilot;
     WavWriter audioOut;
-    bool audioOutOk = true;
     uint64_t framesRun = 0;
+    int64_t frameLimit = -1;   // FrameLimit(opts): -1 none
     int64_t steadyFrame = -1;  // the frame the steady part starts at
     uint64_t steadyAllocations = 0;
     int64_t steadyStartAt = 0;
     std::optional<double> startupMs;
     bool startPending = false;
     bool finished = false;
+    bool writeFailed = false;
+    bool eventLogFailureSaid = false;
 };
 
 }  // namespace lr

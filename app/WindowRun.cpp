@@ -90,18 +90,17 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     session.Begin(driver.engine(), *driver.input(), glm::vec2(size));
     RegisterScenes(driver.engine(), std::make_shared<const SceneContent>(std::move(content)));
     driver.engine().LoadScene(kBootScene);
-    int code = 0;
     if (screenshot) {
-        // Game time, so the picture shows the same moment whatever the frame time; real time bounds the wait.
-        const double limit = options.screenshotAt * 4.0 + 30.0;
+        // Game time, so the picture shows the same moment whatever the frame time; the frame clock bounds the wait
+        // (the game's clock stands still while it is paused), and the session's frame limit bounds it too.
+        const double limit = ScreenshotWaitLimit(options);
         while (Time::Now() + 1e-9 < options.screenshotAt && Time::RealNow() < limit) {
             driver.Step();
             if (!session.AfterFrame(0.0)) break;
         }
         render.DrawFrame();
         if (!render.SaveScreenshot(options.screenshot, error)) {
-            std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
-            code = 1;
+            session.NoteWriteFailure(error);
         } else {
             std::printf("screenshot at %.2f s of game time: %s\n", Time::Now(), options.screenshot.c_str());
         }
@@ -119,7 +118,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
     PrintRenderStats(render.Stats(), size);
     session.Finish();  // its services leave the engine before the engine goes
     driver.engine().RemoveService(&render);
-    return code;
+    return 0;
 }
 
 // Everything a game in a window holds, from the window to the engine, and one turn of its loop. The desktop keeps

@@ -1,6 +1,8 @@
 // Lane Runner: the app. Parses the command line, reads the content, opens the profile and runs the game.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -42,18 +44,39 @@ void Summary(lr::HeadlessDriver& driver) {
     }
 }
 
+// The profile folder of this run: the one named (--profile-dir, else $LANERUNNER_PROFILE_DIR); else the player's own
+// for a run a player plays; else none, and the run gets a fresh temporary profile that is removed at exit, so that
+// a tester's run never spends the player's keys and the player's progress never changes what a test run does.
+// `temporary` tells which; false with an empty folder when the player's folder cannot be had.
+std::filesystem::path RunProfileFolder(const lr::Options& options, bool& temporary) {
+    temporary = false;
+    if (!options.profileDir.empty()) return options.profileDir;
+    if (const char* named = std::getenv(lr::kProfileDirVariable); named && *named) {
+        std::error_code failure;
+        const std::filesystem::path absolute = std::filesystem::absolute(named, failure);
+        return failure ? std::filesystem::path(named) : absolute;
+    }
+    if (lr::IsPlayed(options)) return lr::ProfileFolder({});
+    temporary = true;
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
     std::optional<lr::Options> options = lr::ParseOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "lanerunner: %s\n%s", error.c_str(), lr::UsageText());
+        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 2;
     }
     if (options->help) {
         std::fputs(lr::UsageText(), stdout);
         return 0;
+    }
+    if (!lr::ResolvePaths(*options, error)) {
+        std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
+        return 2;
     }
 
     std::optional<lr::SceneContent> content = lr::LoadSceneContent(error);
@@ -61,13 +84,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lanerunner: bad content: %s\n", error.c_str());
         return 1;
     }
-    const std::filesystem::path folder = lr::ProfileFolder(options->profileDir);
-    if (folder.empty()) return 1;
+    bool temporaryProfile = false;
+    const std::filesystem::path folder = RunProfileFolder(*options, temporaryProfile);
+    if (folder.empty() && !temporaryProfile) return 1;
 
     auto session = std::make_unique<lr::RunSession>(*options);
     if (!session->Prepare(error)) {
         std::fprintf(stderr, "lanerunner: %s\n", error.c_str());
         return 2;
+    }
+    // With --report the one line on standard output is the report's; the rest goes to the error stream.
+    std::FILE* talk = options->report ? stderr : stdout;
+    if (temporaryProfile) {
+        std::fprintf(talk,
+                     "profile: a fresh one for this run alone, removed at exit (runs nobody plays leave the player's "
+                     "profile alone; --profile-dir DIR keeps one)\n");
     }
 #ifdef __EMSCRIPTEN__
     // In a browser page the page's animation frames run the game after main has returned.
@@ -75,14 +106,12 @@ int main(int argc, char** argv) {
 #endif
     if (lr::WantsRenderer(*options)) {
         const int code = lr::RunWithRenderer(*options, std::move(*content), folder, *session);
-        const bool soundWritten = session->Finish();
-        return code != 0 ? code : (soundWritten ? 0 : 1);
+        const bool written = session->Finish();
+        return code != 0 ? code : written ? 0 : 1;
     }
-    // With --report the one line on standard output is the report's; the rest goes to the error stream.
-    std::FILE* talk = options->report ? stderr : stdout;
     std::fprintf(talk, "Lane Runner: running headless, %.0f s at %.4f s a frame, seed %u\n", options->seconds,
                  options->frameTime, options->seed);
-    std::fprintf(talk, "profile: %s\n", (folder / "profile.db").c_str());
+    if (!temporaryProfile) std::fprintf(talk, "profile: %s\n", (folder / "profile.db").c_str());
 
     lr::HeadlessConfig config;
     config.seed = options->seed;
@@ -101,6 +130,7 @@ int main(int argc, char** argv) {
     lr::RegisterScenes(driver.engine(), std::make_shared<const lr::SceneContent>(std::move(*content)));
     driver.engine().LoadScene(lr::kBootScene);
 
+    // The session's frame limit ends the run too, should the frame clock ever fail to reach the end.
     const double end = options->seconds - 1e-9;
     while (lr::Time::RealNow() < end) {
         const auto start = std::chrono::steady_clock::now();

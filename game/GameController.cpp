@@ -86,39 +86,36 @@ void GameController::OnCreate() {
     if (startingObjects) startingObjects->SetActive(true);
     isInCutScene = true;
 
-    if (Profile::HasKey(keys::kTotalKeys)) {
-        highScore = Profile::GetFloat(keys::kHighScore);
-        if (highScoreText) {
-            // Whole points, as the end of a run shows it: a fraction of a point or an exponent ("1.23457e+06")
-            // on the menu's best would only look broken.
-            char text[32];
-            FormatWhole(highScore, text);
-            highScoreText->SetText(text);
-        }
-        Coin = Profile::GetInt(keys::kCoins);
-        RefreshLabels(CoinText, Coin);
-        availableKeys = Profile::GetInt(keys::kTotalKeys);
-        totalHoverBoardAvailable = Profile::GetInt(keys::kTotalHoverBoard);
-        RefreshLabels(keyTexts, availableKeys);
-        RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
-    } else {
-        // First start: the defaults, in the order the profile has always been written.
-        totalHoverBoardAvailable = 1;
-        highScore = 0.0f;
-        Coin = 0;
-        availableKeys = 5;
-        Profile::SetInt(keys::kTotalKeys, 5);
-        Profile::SetInt(keys::kCoins, 0);
-        Profile::SetFloat(keys::kHighScore, 0.0f);
-        Profile::SetInt(keys::kTotalHoverBoard, 1);
-        Profile::SetInt(keys::kPlayerUnlocked1, 0);
-        Profile::SetInt(keys::kPlayerUnlocked2, 0);
-        Profile::SetInt(keys::kPlayerUnlocked0, 1);
-        Profile::SetInt(keys::kSelectedPlayer, 0);
-        RefreshLabels(CoinText, Coin);
-        RefreshLabels(keyTexts, availableKeys);
-        RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
+    if (!Profile::HasKey(keys::kTotalKeys)) {
+        // First start: the defaults, in the order the profile has always been written. A key that is there
+        // already is left alone: "TotalKeys" missing beside coins, a high score or owned characters is a profile
+        // that lost that one row, not a first start, and its progress must not be written over.
+        auto firstInt = [](const char* key, int32_t value) {
+            if (!Profile::HasKey(key)) Profile::SetInt(key, value);
+        };
+        firstInt(keys::kTotalKeys, 5);
+        firstInt(keys::kCoins, 0);
+        if (!Profile::HasKey(keys::kHighScore)) Profile::SetFloat(keys::kHighScore, 0.0f);
+        firstInt(keys::kTotalHoverBoard, 1);
+        firstInt(keys::kPlayerUnlocked1, 0);
+        firstInt(keys::kPlayerUnlocked2, 0);
+        firstInt(keys::kPlayerUnlocked0, 1);
+        firstInt(keys::kSelectedPlayer, 0);
     }
+    highScore = Profile::GetFloat(keys::kHighScore);
+    if (highScoreText) {
+        // Whole points, as the end of a run shows it: a fraction of a point or an exponent ("1.23457e+06") on the
+        // menu's best would only look broken.
+        char text[32];
+        FormatWhole(highScore, text);
+        highScoreText->SetText(text);
+    }
+    Coin = Profile::GetInt(keys::kCoins);
+    availableKeys = Profile::GetInt(keys::kTotalKeys);
+    totalHoverBoardAvailable = Profile::GetInt(keys::kTotalHoverBoard);
+    RefreshLabels(CoinText, Coin);
+    RefreshLabels(keyTexts, availableKeys);
+    RefreshLabels(hoverBoardText, totalHoverBoardAvailable);
     Haptics::Init();
     canIncreaseGameSpeed = Device::SystemMemoryMB() > kSpeedRampMemoryMB;
     if (SoundManager::main) SoundManager::main->Music(false);

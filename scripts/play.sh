@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds the game and starts it. Extra arguments go to the game (see `lanerunner --help`).
+# The build runs in the repository; the game starts in the directory this was run in, so that paths among the
+# arguments (--screenshot here.png, --events, --replay, --profile-dir) are the caller's.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here="$PWD"
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$repo"
 scripts/deps.sh play
 # The play preset builds the game alone (no tests or benchmarks), so the play packages are all it needs. The build's
 # output goes to a log and is shown only when the build fails.
@@ -13,4 +17,5 @@ if ! { cmake --preset play && cmake --build --preset play --target lanerunner; }
     echo "The build failed; its whole output is in $log" >&2
     exit 1
 fi
-exec build/play/app/lanerunner "$@"
+cd "$here"
+exec "$repo/build/play/app/lanerunner" "$@"

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"
+# The preset sets these for ctest too; sourced here for anything else the run starts.
+[ "$preset" = asan ] && . scripts/sanitizers.sh
 scripts/deps.sh test
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

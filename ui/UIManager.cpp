@@ -109,10 +109,11 @@ void UIManager::OnFirstFrame() {
         musicEffectValue = Profile::GetInt(keys::kMusicSetting);
         soundEffectValue = Profile::GetInt(keys::kSoundSetting);
     } else {
+        // A sound setting already there (a profile that lost only the music setting's row) is the player's own.
         musicEffectValue = 1;
-        soundEffectValue = 1;
+        soundEffectValue = Profile::HasKey(keys::kSoundSetting) ? Profile::GetInt(keys::kSoundSetting) : 1;
         Profile::SetInt(keys::kMusicSetting, musicEffectValue);
-        Profile::SetInt(keys::kSoundSetting, soundEffectValue);
+        if (!Profile::HasKey(keys::kSoundSetting)) Profile::SetInt(keys::kSoundSetting, soundEffectValue);
     }
     CameraOff();
     Invoke("EnableMainMenuPanel", 0.0f);

@@ -48,16 +48,19 @@ void AppendNumber(std::string& out, const char* format, auto value) {
 }  // namespace
 
 std::FILE* EventLog::file = nullptr;
+std::string EventLog::path;
+int EventLog::writeErrno = 0;
 EventLog::Sink EventLog::sink = nullptr;
 void* EventLog::sinkContext = nullptr;
 
-bool EventLog::Open(const std::filesystem::path& path, std::string& error) {
+bool EventLog::Open(const std::filesystem::path& filePath, std::string& error) {
     Close();
-    file = std::fopen(path.c_str(), "w");
+    file = std::fopen(filePath.c_str(), "w");
     if (!file) {
-        error = "cannot write the event log " + path.string() + ": " + std::strerror(errno);
+        error = "cannot write the event log " + filePath.string() + ": " + std::strerror(errno);
         return false;
     }
+    path = filePath.string();
     // A line at a time: a script that follows the log while the game runs in a window reads each event as it
     // happens, and a game that is killed keeps what it logged. Events come a few a second, never per object.
     std::setvbuf(file, nullptr, _IOLBF, 1024);
@@ -70,11 +73,26 @@ void EventLog::OpenSink(Sink callback, void* context) {
     sinkContext = context;
 }
 
-void EventLog::Close() {
-    if (file) std::fclose(file);
+bool EventLog::Close(std::string* error) {
+    if (file) {
+        if (std::fflush(file) != 0) NoteFailure();
+        if (std::fclose(file) != 0) NoteFailure();
+    }
+    const bool written = writeErrno == 0;
+    if (!written && error) *error = WriteError();
     file = nullptr;
     sink = nullptr;
     sinkContext = nullptr;
+    writeErrno = 0;
+    return written;
+}
+
+std::string EventLog::WriteError() {
+    return writeErrno == 0 ? std::string() : "cannot write the event log " + path + ": " + std::strerror(writeErrno);
+}
+
+void EventLog::NoteFailure() {
+    if (writeErrno == 0) writeErrno = errno != 0 ? errno : EIO;
 }
 
 void EventLog::Write(std::string_view type, std::initializer_list<EventField> fields) {
@@ -111,7 +129,9 @@ void EventLog::Write(std::string_view type, std::initializer_list<EventField> fi
         return;
     }
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), file);
+    // The line is flushed at its newline, so a full disk or a closed pipe shows here and not only at close.
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::ferror(file)) NoteFailure();
 }
 
 }  // namespace lr

@@ -44,8 +44,13 @@ public:
     // Sends the lines to a callback instead of a file (tests): each call gets one line without its newline.
     using Sink = void (*)(std::string_view line, void* context);
     static void OpenSink(Sink sink, void* context);
-    static void Close();
+    // Closes the log. Returns false when a line could not be written, at any time since Open (a full disk, a
+    // closed pipe), with `error` naming the file and the reason.
+    static bool Close(std::string* error = nullptr);
     static bool IsOpen() { return file != nullptr || sink != nullptr; }
+    // Whether a line could not be written since the log was opened; WriteError() says why.
+    static bool Failed() { return writeErrno != 0; }
+    static std::string WriteError();
 
     static void Emit(std::string_view type, std::initializer_list<EventField> fields = {}) {
         if (IsOpen()) Write(type, fields);
@@ -54,7 +59,11 @@ public:
 private:
     static void Write(std::string_view type, std::initializer_list<EventField> fields);
 
+    static void NoteFailure();
+
     static std::FILE* file;
+    static std::string path;
+    static int writeErrno;  // the first failed write's errno; 0 while every write has succeeded
     static Sink sink;
     static void* sinkContext;
 };

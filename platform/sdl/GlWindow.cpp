@@ -1,6 +1,11 @@
 #include "platform/sdl/GlWindow.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -11,6 +16,33 @@
 
 namespace lr {
 namespace {
+
+// The shared libraries loaded in the process, by path.
+std::vector<std::string> LoadedLibraries() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(list)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// The GL driver's libraries (those that came with the first context) stay loaded until the process ends. SDL
+// unloads them with the last window, and the memory the driver keeps for the life of the process (Mesa's
+// llvmpipe, its LLVM) is then reachable from nowhere: a sanitizer build's leak check at exit reports it from a
+// module it can no longer name, so it can neither be told from the game's own leaks nor suppressed
+// (tools/lsan.supp). Loaded, it stays reachable and named. Nothing else changes: the process keeps them until it
+// exits either way, and a second window finds them loaded.
+void KeepLoaded(const std::vector<std::string>& before) {
+    for (const std::string& name : LoadedLibraries()) {
+        if (std::find(before.begin(), before.end(), name) == before.end()) {
+            dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // never closed, on purpose
+        }
+    }
+}
 
 // What the environment names as the display, for the message when it cannot be opened.
 std::string DisplayNamed() {
@@ -81,6 +113,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
     result->fullscreen = config.fullscreen && !config.offscreen;
 
     // OpenGL ES 3.0 first (the phone's API); desktop core 3.3 runs the same shaders with another version line.
+    const std::vector<std::string> librariesBefore = LoadedLibraries();
     std::string lastError;
     for (bool es : {true, false}) {
         RequestContext(es, config.offscreen);
@@ -104,6 +137,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
         return nullptr;  // the destructor shuts the video subsystem down again
     }
     SDL_GL_MakeCurrent(result->window, result->context);
+    KeepLoaded(librariesBefore);
     PlaceRasterThreads();
     // Adaptive vsync where offered, else plain vsync; offscreen there is nothing to wait for.
     if (config.offscreen || !config.vsync) {

@@ -1,8 +1,13 @@
 #include "platform/sdl/RenderService.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifndef __EMSCRIPTEN__
 #include <png.h>
@@ -245,12 +250,27 @@ bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgb
     image.width = static_cast<png_uint_32>(size.x);
     image.height = static_cast<png_uint_32>(size.y);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr)) {
-        error = "cannot write " + file.string() + ": " + image.message;
-        png_image_free(&image);
+    // Our own stream rather than png_image_write_to_file, which deletes the file it failed to write: named by a
+    // tester, that could be a device or a file that was there before (and as root, /dev/full itself).
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ignored));
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    errno = 0;
+    const bool encoded = png_image_write_to_stdio(&image, out, 0, rgba.data(), 0, nullptr) != 0;
+    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
+    const int flushError = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (encoded && flushed && closed) return true;
+    error = "cannot write " + file.string() + ": " +
+            (!encoded ? std::string(image.message) : std::strerror(flushError != 0 ? flushError : EIO));
+    png_image_free(&image);
+    // A half-written picture of our own making is removed; anything that was there before is left as it is.
+    if (!existed && std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
+    return false;
 #endif
 }
 

@@ -4,8 +4,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -26,24 +30,37 @@ constexpr const char* kFreshFileName = "profile.db.new";
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // Stamped into the file header (PRAGMA application_id, "LRPF") so that a stray SQLite file is never taken for a
-// profile, and the format version (PRAGMA user_version) for future migrations.
+// profile, and the format version (PRAGMA user_version): 1 had no check sums, 2 has them.
 constexpr int32_t kApplicationId = 0x4C525046;
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
 
 // The value column has no declared type, so SQLite keeps each value exactly as bound: an integer stays INTEGER and
 // a float stays REAL even when it is integral (3.0f reloads as a float, not as 3). The CHECK keeps out anything
 // the store could not load; it is written with OR rather than IN (…) because SQLite builds a temporary table for
 // an IN list on every write, which doubled the cost of a commit. BINARY collation on the key makes keys
-// case-sensitive and byte-exact.
-constexpr const char* kCreateTable =
-    "CREATE TABLE profile ("
-    "    key TEXT PRIMARY KEY NOT NULL,"
-    "    value NOT NULL CHECK (typeof(value) = 'integer' OR typeof(value) = 'real' OR typeof(value) = 'text')"
-    ") WITHOUT ROWID";
+// case-sensitive and byte-exact. `sum` is a check sum of the row's key and value (RowSum): SQLite's own checks
+// cover the file's structure, not the bytes of a value, so without it a flipped bit in a coin count would load as
+// another coin count.
+std::string CreateTableSql(const char* name) {
+    return std::string("CREATE TABLE ") + name +
+           " ("
+           "    key TEXT PRIMARY KEY NOT NULL,"
+           "    value NOT NULL CHECK (typeof(value) = 'integer' OR typeof(value) = 'real' OR typeof(value) = 'text'),"
+           "    sum INTEGER NOT NULL"
+           ") WITHOUT ROWID";
+}
 
-constexpr const char* kSelectAll = "SELECT key, value FROM profile";
+constexpr const char* kSelectAll = "SELECT key, value, sum FROM profile";
+// A profile of the first format, before rows had check sums.
+constexpr const char* kSelectAllUnsummed = "SELECT key, value, NULL FROM profile";
 constexpr const char* kUpsert =
-    "INSERT INTO profile (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+    "INSERT INTO profile (key, value, sum) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET value = excluded.value, sum = excluded.sum";
+
+// A value in a log line: at most this many bytes of it, so that a damaged 4 MB string never makes a 4 MB line.
+constexpr size_t kLoggedTextBytes = 40;
+// Repaired keys named in the one warning line; the rest are counted.
+constexpr size_t kLoggedKeys = 6;
 
 // synchronous=NORMAL: a commit is written to the log before the write returns, so it survives the app being killed
 // at any moment, but the log is synced only by checkpoints, so a power cut can lose the writes of the last second
@@ -148,11 +165,87 @@ int QueryInt(sqlite3* db, const char* sql, int64_t& result) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Errors that mean the bytes on disk are not a usable database. Everything else (busy, I/O, out of memory, no
-// permission) says nothing about the file's contents, and must never get a good profile moved aside.
-bool IsDamage(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+// Errors that say nothing about the file's contents: a lock held by another process, the disk or the system
+// having a bad moment, no permission. A good profile must never be moved aside for one of these. Every other
+// error met while opening, reading or checking the file (not a database, corrupt, a schema that does not parse
+// or names a function that does not exist, a constraint that fails) means the bytes are not a usable profile.
+bool SaysNothingAboutTheFile(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_INTERRUPT:
+        case SQLITE_AUTH:
+        case SQLITE_NOLFS: return true;
+        default: return false;
+    }
+}
+
+// The check sum of one row: FNV-1a over the key, the value's storage class and the value as SQLite holds it (an
+// integer as 64 bits, a real as the double's bits, text as its bytes), finished with a strong mix. The top two
+// bits are fixed at 01, so that every sum is a positive number SQLite stores in eight bytes: no single flipped
+// bit in the row's header can then turn the sum into a NULL or a shorter number that still reads.
+class RowHash {
+public:
+    RowHash& Add(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+        }
+        return *this;
+    }
+    template <class T>
+    RowHash& AddPlain(T value) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        return Add(bytes, sizeof bytes);
+    }
+    int64_t Sum() const {
+        uint64_t x = hash;
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ull;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebull;
+        x ^= x >> 31;
+        return static_cast<int64_t>((x & 0x3fffffffffffffffull) | 0x4000000000000000ull);
+    }
+
+private:
+    uint64_t hash = 0xcbf29ce484222325ull;
+};
+
+RowHash KeyHash(std::string_view key) {
+    RowHash hash;
+    hash.AddPlain<uint64_t>(key.size()).Add(key.data(), key.size());
+    return hash;
+}
+
+int64_t RowSum(std::string_view key, int64_t value) { return KeyHash(key).AddPlain('i').AddPlain(value).Sum(); }
+int64_t RowSum(std::string_view key, double value) { return KeyHash(key).AddPlain('r').AddPlain(value).Sum(); }
+int64_t RowSum(std::string_view key, std::string_view value) {
+    return KeyHash(key).AddPlain('t').AddPlain<uint64_t>(value.size()).Add(value.data(), value.size()).Sum();
+}
+
+// `text` for a log line: quoted, at most kLoggedTextBytes of it, bytes outside printable ASCII as \xNN.
+std::string Printable(std::string_view text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size() && i < kLoggedTextBytes; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
+            out.push_back(static_cast<char>(byte));
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        }
+    }
+    out += text.size() > kLoggedTextBytes ? "\"..." : "\"";
+    return out;
 }
 
 enum class Verdict { Profile, Damaged, Unusable };
@@ -161,11 +254,13 @@ struct Inspection {
     Verdict verdict = Verdict::Unusable;
     std::string reason;
     Connection connection;
+    bool summed = true;      // the rows carry check sums (false: a profile of the first format)
+    std::string unwritable;  // why SQLite would take the file as read-only, from its header ("": it would not)
 };
 
 Inspection Failed(sqlite3* db, int rc, const char* what) {
     Inspection result;
-    result.verdict = IsDamage(rc) ? Verdict::Damaged : Verdict::Unusable;
+    result.verdict = SaysNothingAboutTheFile(rc) ? Verdict::Unusable : Verdict::Damaged;
     result.reason = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     return result;
 }
@@ -188,6 +283,20 @@ Inspection Inspect(const fs::path& file) {
         return Damaged("empty file");
     }
 
+    // The header's file format versions (bytes 18 and 19): 1 or 2 in every file SQLite 3 writes. A write version
+    // beyond makes SQLite open the file read-only, so every write of the game would fail from then on, although the
+    // values still read.
+    std::string unwritable;
+    {
+        unsigned char header[100] = {};
+        std::ifstream in(file, std::ios::binary);
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        if (in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 &&
+            (header[18] < 1 || header[18] > 2)) {
+            unwritable = "its header's write version is " + std::to_string(header[18]);
+        }
+    }
+
     int rc = SQLITE_OK;
     Connection connection = OpenConnection(file, SQLITE_OPEN_READWRITE, rc);
     sqlite3* db = connection.get();
@@ -208,14 +317,23 @@ Inspection Inspect(const fs::path& file) {
         return Damaged("not a profile (SQLite application id " + std::to_string(applicationId) + ")");
     }
 
+    bool summed = true;
     sqlite3_stmt* raw = nullptr;
     rc = sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr);
     Statement select(raw);
-    if (rc != SQLITE_OK) {
+    if ((rc & 0xff) == SQLITE_ERROR) {
+        // No check sums: a profile of the first format, read as it is and given its sums when it opens.
+        std::string missingSum = sqlite3_errmsg(db);
+        select.reset();
+        rc = sqlite3_prepare_v2(db, kSelectAllUnsummed, -1, &raw, nullptr);
+        select.reset(raw);
+        summed = false;
         // A missing table or column is a plain SQLITE_ERROR; the file is a database, but not a profile.
         if ((rc & 0xff) == SQLITE_ERROR) {
-            return Damaged(std::string("no profile table: ") + sqlite3_errmsg(db));
+            return Damaged(std::string("no profile table: ") + missingSum);
         }
+    }
+    if (rc != SQLITE_OK) {
         return Failed(db, rc, "cannot read the schema");
     }
 
@@ -230,6 +348,8 @@ Inspection Inspect(const fs::path& file) {
     Inspection result;
     result.verdict = Verdict::Profile;
     result.connection = std::move(connection);
+    result.summed = summed;
+    result.unwritable = std::move(unwritable);
     return result;
 }
 
@@ -261,8 +381,8 @@ std::string TimeStamp() {
     return text;
 }
 
-// Renames `file` and its companions to "<file>.damaged-<time>[-n]"; returns the new name, or empty on failure.
-fs::path MoveAside(const fs::path& file, std::string& failure) {
+// The first free name "<file>.damaged-<time>[-n]": neither it nor any of its companions exists.
+fs::path AsideName(const fs::path& file) {
     const std::string base = file.string() + ".damaged-" + TimeStamp();
     fs::path target = base;
     std::error_code error;
@@ -280,7 +400,31 @@ fs::path MoveAside(const fs::path& file, std::string& failure) {
     for (int counter = 2; taken(target); ++counter) {
         target = base + "-" + std::to_string(counter);
     }
+    return target;
+}
 
+// Copies `file` and its log to a free "<file>.damaged-…" name, before anything is written to them; returns the
+// copy's name, or empty (with `failure` set) when the copy cannot be made.
+fs::path CopyAside(const fs::path& file, std::string& failure) {
+    const fs::path target = AsideName(file);
+    std::error_code error;
+    fs::copy_file(file, target, error);
+    const fs::path log = WithSuffix(file, "-wal");
+    if (!error && fs::exists(log, error)) {
+        fs::copy_file(log, WithSuffix(target, "-wal"), error);
+    }
+    if (error) {
+        failure = error.message();
+        RemoveWithCompanions(target);
+        return {};
+    }
+    return target;
+}
+
+// Renames `file` and its companions to "<file>.damaged-<time>[-n]"; returns the new name, or empty on failure.
+fs::path MoveAside(const fs::path& file, std::string& failure) {
+    const fs::path target = AsideName(file);
+    std::error_code error;
     fs::rename(file, target, error);
     if (error) {
         failure = error.message();
@@ -320,7 +464,7 @@ bool CreateFresh(const fs::path& folder, const fs::path& file, std::string& fail
             rc = sqlite3_exec(db, kSynchronous, nullptr, nullptr, nullptr);
         }
         if (rc == SQLITE_OK) {
-            const std::string schema = std::string("BEGIN; ") + kCreateTable +
+            const std::string schema = std::string("BEGIN; ") + CreateTableSql("profile") +
                                        "; PRAGMA application_id = " + std::to_string(kApplicationId) +
                                        "; PRAGMA user_version = " + std::to_string(kFormatVersion) + "; COMMIT;";
             rc = sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
@@ -363,15 +507,50 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
     RemoveWithCompanions(folder / kFreshFileName);
 
     Entries loaded;
+    std::vector<Repair> repairs;
     Inspection inspection;
     fs::path setAside;
+    // Whether the table is rebuilt from the values loaded before the store starts: a profile of the first format
+    // gets its check sums, a repaired one loses its bad rows, or a fresh profile takes the values of a damaged one.
+    bool rewrite = false;
     if (fs::exists(fs::symlink_status(file, error))) {
         inspection = Inspect(file);
         if (inspection.verdict == Verdict::Profile) {
-            int rc = Load(inspection.connection.get(), loaded);
+            int rc = Load(inspection.connection.get(), inspection.summed, loaded, repairs);
             if (rc != SQLITE_OK) {
                 inspection = Failed(inspection.connection.get(), rc, "cannot read the values");
                 loaded.clear();
+                repairs.clear();
+            }
+        }
+        if (inspection.verdict == Verdict::Profile && !inspection.unwritable.empty()) {
+            // Readable but never writable again: the file goes aside and a fresh profile takes its values.
+            inspection = Damaged(inspection.unwritable);
+            rewrite = true;
+        }
+        if (inspection.verdict == Verdict::Profile && (!inspection.summed || !repairs.empty())) {
+            // The copy is made before anything is written; the rebuild runs on the file's own connection, which
+            // has not been allowed to checkpoint, so a rebuild that fails leaves the file as it was.
+            std::string copyFailure;
+            if (!repairs.empty()) setAside = CopyAside(file, copyFailure);
+            std::string failure;
+            const int rc = Rewrite(inspection.connection.get(), loaded, failure);
+            if (rc == SQLITE_OK) {
+                if (!repairs.empty()) {
+                    LogRepairs(file, repairs, setAside, copyFailure);
+                }
+            } else if (SaysNothingAboutTheFile(rc)) {
+                LogError("profile %s cannot be repaired: %s", file.c_str(), failure.c_str());
+                if (!setAside.empty()) RemoveWithCompanions(setAside);
+                return nullptr;
+            } else {
+                // Damage the integrity check does not see (one flipped bit in the name the schema gives the
+                // table): the file goes aside like any damaged one, and the fresh profile takes every value that
+                // read. The original moves aside, so the copy is not needed.
+                if (!setAside.empty()) RemoveWithCompanions(setAside);
+                setAside.clear();
+                inspection = Damaged("its table cannot be rebuilt: " + failure);
+                rewrite = true;
             }
         }
         if (inspection.verdict == Verdict::Unusable) {
@@ -379,6 +558,7 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
             return nullptr;
         }
         if (inspection.verdict == Verdict::Damaged) {
+            inspection.connection.reset();  // closed without a checkpoint: nothing of ours goes into the file
             std::string failure;
             setAside = MoveAside(file, failure);
             if (setAside.empty()) {
@@ -386,8 +566,15 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
                          inspection.reason.c_str(), failure.c_str());
                 return nullptr;
             }
-            LogWarning("profile %s was damaged (%s); kept it as %s and started a fresh profile", file.c_str(),
-                       inspection.reason.c_str(), setAside.c_str());
+            if (rewrite) {
+                LogWarning(
+                    "profile %s was damaged (%s); kept it as %s and started a fresh profile with the %zu "
+                    "values that read",
+                    file.c_str(), inspection.reason.c_str(), setAside.c_str(), loaded.size());
+            } else {
+                LogWarning("profile %s was damaged (%s); kept it as %s and started a fresh profile", file.c_str(),
+                           inspection.reason.c_str(), setAside.c_str());
+            }
         }
     } else {
         // Companions without their database are left over from a file removed by hand; paired with the fresh
@@ -406,11 +593,18 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
             LogError("profile %s cannot be opened after creating it: %s", file.c_str(), inspection.reason.c_str());
             return nullptr;
         }
+        if (rewrite && Rewrite(inspection.connection.get(), loaded, failure) != SQLITE_OK) {
+            LogError("profile %s: the values that read cannot be written: %s", file.c_str(), failure.c_str());
+            return nullptr;
+        }
     }
 
     std::unique_ptr<ProfileStore> store(new ProfileStore());
     store->filePath = file;
     store->setAsidePath = std::move(setAside);
+    for (const Repair& repair : repairs) {
+        store->repairedKeys.push_back(repair.key);
+    }
     store->Start(inspection.connection.release(), std::move(loaded));
     if (!store->upsert) {
         return nullptr;
@@ -418,40 +612,123 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const fs::path& folder) {
     return store;
 }
 
-int ProfileStore::Load(sqlite3* db, Entries& entries) {
+// Replaces the table by one that holds exactly `entries`, each row with its check sum, in one transaction.
+int ProfileStore::Rewrite(sqlite3* db, const Entries& entries, std::string& failure) {
+    // The first failure's code and message, taken at once: finalizing a statement or rolling back clears them.
+    int rc = SQLITE_OK;
+    auto run = [&](int result) {
+        if (rc == SQLITE_OK && result != SQLITE_OK && result != SQLITE_DONE) {
+            rc = result;
+            failure = sqlite3_errmsg(db);
+        }
+        return rc == SQLITE_OK;
+    };
+    const std::string begin =
+        "BEGIN IMMEDIATE; DROP TABLE IF EXISTS profile_rebuilt; " + CreateTableSql("profile_rebuilt");
+    if (run(sqlite3_exec(db, begin.c_str(), nullptr, nullptr, nullptr))) {
+        sqlite3_stmt* raw = nullptr;
+        run(sqlite3_prepare_v2(db, "INSERT INTO profile_rebuilt (key, value, sum) VALUES (?1, ?2, ?3)", -1, &raw,
+                               nullptr));
+        Statement insert(raw);
+        for (auto it = entries.begin(); rc == SQLITE_OK && it != entries.end(); ++it) {
+            if (run(BindRow(insert.get(), it->first, it->second))) run(sqlite3_step(insert.get()));
+            sqlite3_reset(insert.get());
+        }
+    }
+    if (rc == SQLITE_OK) {
+        const std::string finish =
+            "DROP TABLE profile; ALTER TABLE profile_rebuilt RENAME TO profile; "
+            "PRAGMA user_version = " +
+            std::to_string(kFormatVersion) + "; COMMIT";
+        run(sqlite3_exec(db, finish.c_str(), nullptr, nullptr, nullptr));
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+void ProfileStore::LogRepairs(const fs::path& file, const std::vector<Repair>& repairs, const fs::path& copy,
+                              const std::string& copyFailure) {
+    std::string list;
+    for (size_t i = 0; i < repairs.size() && i < kLoggedKeys; ++i) {
+        list += (i ? ", " : "") + Printable(repairs[i].key) + " (" + repairs[i].what + ")";
+    }
+    if (repairs.size() > kLoggedKeys) {
+        list += " and " + std::to_string(repairs.size() - kLoggedKeys) + " more";
+    }
+    const std::string kept = copy.empty() ? "could not keep a copy of the file (" + copyFailure + ")"
+                                          : "kept a copy of the file as " + copy.string();
+    LogWarning("profile %s: %zu %s could not be read and %s repaired, every other value kept: %s; %s", file.c_str(),
+               repairs.size(), repairs.size() == 1 ? "value" : "values", repairs.size() == 1 ? "was" : "were",
+               list.c_str(), kept.c_str());
+}
+
+int ProfileStore::Load(sqlite3* db, bool summed, Entries& entries, std::vector<Repair>& repairs) {
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr);
+    int rc = sqlite3_prepare_v2(db, summed ? kSelectAll : kSelectAllUnsummed, -1, &raw, nullptr);
     Statement select(raw);
     if (rc != SQLITE_OK) {
         return rc;
     }
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)));
+    sqlite3_stmt* row = select.get();
+    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+        // Only the store writes rows, so a row that does not read back as written is damage (or an outside edit):
+        // that key alone is repaired, to the nearest value the store can hold or, failing one, removed, so that
+        // the game's own default applies to it.
+        auto repair = [&](std::string what) { repairs.push_back({key, std::move(what)}); };
+        const bool keyIsText = sqlite3_column_type(row, 0) == SQLITE_TEXT;
+        const bool hasSum = sqlite3_column_type(row, 2) == SQLITE_INTEGER;
+        const int64_t sum = sqlite3_column_int64(row, 2);
+        auto sumMatches = [&](int64_t expected) { return !summed || (keyIsText && hasSum && sum == expected); };
         Entry entry;
-        switch (sqlite3_column_type(select.get(), 1)) {
+        switch (sqlite3_column_type(row, 1)) {
             case SQLITE_INTEGER: {
-                sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-                if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-                    continue;  // only an outside edit can put this here; the key reads as absent
+                const sqlite3_int64 value = sqlite3_column_int64(row, 1);
+                if (!sumMatches(RowSum(key, int64_t{value}))) {
+                    repair("damaged (its check sum does not match): removed");
+                    continue;
                 }
-                entry.value = static_cast<int32_t>(value);
+                entry.value = static_cast<int32_t>(std::clamp<sqlite3_int64>(value, std::numeric_limits<int32_t>::min(),
+                                                                             std::numeric_limits<int32_t>::max()));
+                if (std::get<int32_t>(entry.value) != value) {
+                    repair("whole number " + std::to_string(value) + " beyond 32 bits: now " +
+                           std::to_string(std::get<int32_t>(entry.value)));
+                }
                 break;
             }
             case SQLITE_FLOAT: {
-                double value = sqlite3_column_double(select.get(), 1);
-                if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-                    continue;  // likewise; converting it to float would be undefined
+                const double value = sqlite3_column_double(row, 1);
+                if (!sumMatches(RowSum(key, value))) {
+                    repair("damaged (its check sum does not match): removed");
+                    continue;
                 }
-                entry.value = static_cast<float>(value);
+                constexpr double kLargest = std::numeric_limits<float>::max();
+                if (std::isfinite(value) && std::fabs(value) > kLargest) {
+                    // Converting it to float would be undefined.
+                    entry.value = static_cast<float>(std::copysign(kLargest, value));
+                    char text[64];
+                    std::snprintf(text, sizeof text, "number %g too large for a float: now %g", value,
+                                  static_cast<double>(std::get<float>(entry.value)));
+                    repair(text);
+                } else {
+                    entry.value = static_cast<float>(value);
+                }
                 break;
             }
             case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
-                entry.value = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select.get(), 1)));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+                std::string value(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(row, 1)));
+                if (!sumMatches(RowSum(key, std::string_view(value)))) {
+                    repair("damaged (its check sum does not match): removed");
+                    continue;
+                }
+                entry.value = std::move(value);
                 break;
             }
-            default: continue;
+            default: repair("holds no number or text: removed"); continue;
         }
         entries.insert_or_assign(std::move(key), std::move(entry));
     }
@@ -631,6 +908,8 @@ const fs::path& ProfileStore::FilePath() const { return filePath; }
 
 const fs::path& ProfileStore::SetAsidePath() const { return setAsidePath; }
 
+const std::vector<std::string>& ProfileStore::RepairedKeys() const { return repairedKeys; }
+
 ProfileStore::Entry& ProfileStore::Slot(std::string_view key) {
     auto it = entries.lower_bound(key);
     if (it == entries.end() || it->first != key) {
@@ -671,20 +950,32 @@ void ProfileStore::Persist(std::string_view key, Entry& entry) {
     NoteWrite();
 }
 
-bool ProfileStore::WriteEntry(std::string_view key, const Entry& entry) {
-    // SQLITE_STATIC: the bytes stay valid until the reset below, so SQLite need not copy them. An empty view may
-    // have no data pointer, which SQLite would bind as NULL rather than as "".
-    sqlite3_bind_text(upsert, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+int ProfileStore::BindRow(sqlite3_stmt* statement, std::string_view key, const Entry& entry) {
+    // SQLITE_STATIC: the bytes stay valid until the statement is reset, so SQLite need not copy them. An empty
+    // view may have no data pointer, which SQLite would bind as NULL rather than as "".
+    int rc =
+        sqlite3_bind_text(statement, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int64_t sum = 0;
     if (const auto* integer = std::get_if<int32_t>(&entry.value)) {
-        sqlite3_bind_int(upsert, 2, *integer);
+        rc = rc ? rc : sqlite3_bind_int(statement, 2, *integer);
+        sum = RowSum(key, int64_t{*integer});
     } else if (const auto* real = std::get_if<float>(&entry.value)) {
-        sqlite3_bind_double(upsert, 2, static_cast<double>(*real));
+        rc = rc ? rc : sqlite3_bind_double(statement, 2, static_cast<double>(*real));
+        sum = RowSum(key, static_cast<double>(*real));
     } else {
         const std::string& text = std::get<std::string>(entry.value);
-        sqlite3_bind_text(upsert, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+        rc = rc ? rc : sqlite3_bind_text(statement, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+        sum = RowSum(key, std::string_view(text));
     }
+    return rc ? rc : sqlite3_bind_int64(statement, 3, sum);
+}
+
+bool ProfileStore::WriteEntry(std::string_view key, const Entry& entry) {
     // In autocommit mode the single statement is its own transaction, committed (and synced) when step returns.
-    int rc = sqlite3_step(upsert);
+    int rc = BindRow(upsert, key, entry);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(upsert);
+    }
     sqlite3_reset(upsert);
     return rc == SQLITE_DONE;
 }

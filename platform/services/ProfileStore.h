@@ -22,6 +22,7 @@
 #include <string_view>
 #include <thread>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,13 +32,17 @@ namespace lr {
 class ProfileStore {
 public:
     // Opens or creates the profile in `folder` (created if missing), file "profile.db".
-    // A file that is not a readable profile (garbage, truncated, zero-length, another SQLite database without
-    // our table, failing integrity check) is moved aside — renamed "profile.db.damaged-YYYYMMDD-HHMMSS" (local
-    // time, "-2", "-3"… appended if that name is taken; its -wal/-shm files move along) — a fresh profile is
-    // started and exactly one warning is logged naming the kept file. Never throws, never crashes. Returns
+    // A file that is not a readable profile (garbage, truncated, zero-length, another SQLite database, a damaged
+    // schema, an integrity check that fails or cannot run: any failure but the few below) is moved aside —
+    // renamed "profile.db.damaged-YYYYMMDD-HHMMSS" (local time, "-2", "-3"… appended if that name is taken; its
+    // -wal/-shm files move along) — a fresh profile is started and exactly one warning is logged naming the kept
+    // file. A readable profile with rows that do not read back as the store wrote them (a check sum that does
+    // not match, a number the store cannot hold) keeps every other value: each such key is repaired alone (the
+    // nearest value the store can hold, or removed so that it reads as absent), a copy of the file as it was is
+    // kept under the same kind of name, and one warning names the keys. Never throws, never crashes. Returns
     // nullptr (one error logged) if the folder itself cannot be used, or if an existing profile cannot be read
-    // for a reason that says nothing about its contents (locked by another process, I/O error): a good profile
-    // is never moved aside because the disk had a bad moment.
+    // for a reason that says nothing about its contents (locked by another process, I/O error, no permission,
+    // out of memory): a good profile is never moved aside because the disk had a bad moment.
     static std::unique_ptr<ProfileStore> Open(const std::filesystem::path& folder);
 
     // Stops the checkpoint thread, checkpoints the whole log into the main file and closes it.
@@ -69,8 +74,11 @@ public:
     // The profile file: `folder`/"profile.db".
     const std::filesystem::path& FilePath() const;
 
-    // Path of the damaged file moved aside by Open, if any (empty otherwise) — for tests and the log.
+    // Path of the damaged file Open kept aside (moved, or copied when only some keys were repaired), if any
+    // (empty otherwise) — for tests and the log.
     const std::filesystem::path& SetAsidePath() const;
+    // The keys Open repaired, in the file's order.
+    const std::vector<std::string>& RepairedKeys() const;
 
 private:
     using Value = std::variant<int32_t, float, std::string>;
@@ -91,9 +99,19 @@ private:
 
     using Entries = std::map<std::string, Entry, std::less<>>;
 
+    // A row that did not read back as written, and what became of it.
+    struct Repair {
+        std::string key;
+        std::string what;
+    };
+
     ProfileStore() = default;
 
-    static int Load(sqlite3* db, Entries& entries);
+    static int Load(sqlite3* db, bool summed, Entries& entries, std::vector<Repair>& repairs);
+    static int Rewrite(sqlite3* db, const Entries& entries, std::string& failure);
+    static void LogRepairs(const std::filesystem::path& file, const std::vector<Repair>& repairs,
+                           const std::filesystem::path& copy, const std::string& copyFailure);
+    static int BindRow(sqlite3_stmt* statement, std::string_view key, const Entry& entry);
     static int BusyWait(void* store, int attempt);
     void Start(sqlite3* connection, Entries loaded);
     Entry& Slot(std::string_view key);
@@ -105,6 +123,7 @@ private:
 
     std::filesystem::path filePath;
     std::filesystem::path setAsidePath;
+    std::vector<std::string> repairedKeys;
     Entries entries;
     std::function<void()> writeListener;
 

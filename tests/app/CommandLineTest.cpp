@@ -53,14 +53,22 @@ protected:
 
     // Runs the game with `arguments` (already quoted where needed), its profile in `profile` under the folder.
     Result Run(const std::string& arguments, const std::string& profile = "profile") {
-        const std::filesystem::path out = folder / "out.txt", err = folder / "err.txt";
-        const std::string command = std::string("'") + LANERUNNER_BINARY + "' --headless --profile-dir '" +
-                                    (folder / profile).string() + "' " + arguments + " >'" + out.string() + "' 2>'" +
-                                    err.string() + "'";
+        return RunCommand("--headless --profile-dir '" + (folder / profile).string() + "' " + arguments);
+    }
+    // Runs the game with `arguments` alone, in the directory `cwd` (default: the test's folder), with the
+    // environment words `environment` added and no profile folder named in it. `out` redirects standard output.
+    Result RunCommand(const std::string& arguments, const std::string& environment = "",
+                      const std::filesystem::path& cwd = {}, std::string out = {}) {
+        const std::filesystem::path outFile = folder / "out.txt", err = folder / "err.txt";
+        if (out.empty()) out = "'" + outFile.string() + "'";
+        std::filesystem::remove(outFile);
+        const std::string command = "cd '" + (cwd.empty() ? folder : cwd).string() +
+                                    "' && env -u LANERUNNER_PROFILE_DIR SDL_AUDIODRIVER=dummy " + environment + " '" +
+                                    LANERUNNER_BINARY + "' " + arguments + " >" + out + " 2>'" + err.string() + "'";
         Result result;
         const int status = std::system(command.c_str());
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = Read(out);
+        result.out = Read(outFile);
         result.err = Read(err);
         return result;
     }
@@ -125,13 +133,13 @@ TEST_F(CommandLineTest, AHeadlessRunEndsWithALineForItsUserAndKeepsTheDetailsFor
 TEST_F(CommandLineTest, PrefsAreWrittenBeforeTheGameStartsEachOfItsKind) {
     const std::filesystem::path events = folder / "events.jsonl";
     const Result run = Run("--frames 3 --events '" + events.string() +
-                           "' --pref TutorialPlayed=1 --pref TestVolume=0.75 --pref 'TestName=Ada L'");
+                           "' --pref TutorialPlayed=1 --pref shoesTime=0.75 --pref 'userName=Ada L'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto store = ProfileStore::Open(folder / "profile");
     ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("TutorialPlayed"), 1);
-    EXPECT_FLOAT_EQ(store->GetFloat("TestVolume"), 0.75f);
-    EXPECT_EQ(store->GetString("TestName"), "Ada L");
+    EXPECT_FLOAT_EQ(store->GetFloat("shoesTime"), 0.75f);
+    EXPECT_EQ(store->GetString("userName"), "Ada L");
     // Each write is in the event log, before the first frame.
     std::vector<nlohmann::json> prefs;
     for (const std::string& line : Lines(Read(events))) {
@@ -142,10 +150,132 @@ TEST_F(CommandLineTest, PrefsAreWrittenBeforeTheGameStartsEachOfItsKind) {
     EXPECT_EQ(prefs[0]["key"], "TutorialPlayed");
     EXPECT_EQ(prefs[0]["value"], 1);
     EXPECT_EQ(prefs[0]["frame"], 0);
-    EXPECT_EQ(prefs[1]["key"], "TestVolume");
+    EXPECT_EQ(prefs[1]["key"], "shoesTime");
     EXPECT_DOUBLE_EQ(prefs[1]["value"].get<double>(), 0.75);
-    EXPECT_EQ(prefs[2]["key"], "TestName");
+    EXPECT_EQ(prefs[2]["key"], "userName");
     EXPECT_EQ(prefs[2]["value"], "Ada L");
+}
+
+// Each command line either is refused before anything runs, with one line on the error stream and exit status 2,
+// or runs and ends by itself: no option or combination of them runs for ever.
+TEST_F(CommandLineTest, EveryCommandLineIsRefusedInOneLineOrRunsAndEnds) {
+    std::filesystem::create_directory(folder / "afolder");
+    Write("afile", "not a folder");
+    const std::string f = folder.string();
+    const char* refused[] = {
+        "--headless --seconds nan",
+        "--headless --seconds inf",
+        "--headless --seconds 0x10",
+        "--headless --seconds ' 3'",
+        "--headless --seconds 3x",
+        "--headless --seconds 1e999",
+        "--headless --frame-time 1e-300",
+        "--headless --frame-time 0",
+        "--headless --frame-time nan",
+        "--headless --frames -5",
+        "--headless --autoplay --autoplay-run inf",
+        "--screenshot shot.png --at 1e9",
+        "--screenshot shot.png --at nan",
+        "--headless --seed 0x10",
+        "--headless --device-memory 1e3",
+        "--headless --replay afolder",
+        "--headless --replay missing.replay",
+        "--headless --events afolder",
+        "--headless --events nowhere/events.jsonl",
+        "--screenshot afolder",
+        "--screenshot nowhere/shot.png",
+        "--headless --profile-dir ''",
+        "--headless --profile-dir afile",
+        "--headless --pref NoSuchKey=1",
+        "--headless --pref TotalKeys=99999999999",
+        "--headless --pref TotalKeys=2.5",
+        "--headless --pref HighScore=nan",
+        "--headless --pref playerunlocked1=2",
+        "--headless --pref option.interfaceScale=110",
+        "--headless --pref option.key.left=NoSuchKey",
+        "--headless --audio-out afolder",
+        "--headless --size 540x",
+        "--headless --nonsense",
+        "--headless --seconds",
+    };
+    for (const char* arguments : refused) {
+        const Result run = RunCommand(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out << run.err;
+        EXPECT_EQ(run.out, "") << arguments;
+        const std::vector<std::string> lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << arguments << "\n" << run.err;
+        EXPECT_EQ(lines[0].rfind("lanerunner: ", 0), 0u) << lines[0];
+        EXPECT_LT(lines[0].size(), 200u) << lines[0];
+    }
+    // A pause stops the game's clock: the screenshot's wait for game time then ends by the frame clock.
+    Write("pause.replay", "7.5 key P\n");
+    const std::pair<const char*, const char*> ending[] = {
+        {"--headless --seconds 0", "\"frames\":0,"},
+        {"--headless --seconds 1 --frame-time 0.001 --report", "\"frames\":1000,"},
+        {"--headless --seconds 20 --frame-time 0.3333", "\"frames\":61,"},
+        {"--headless --seconds 5 --frames 7", "\"frames\":7,"},
+        {"--screenshot paused.png --at 30 --frame-time 0.2 --autostart --replay pause.replay --size 54x96",
+         "\"frames\":"},
+    };
+    for (const auto& [arguments, frames] : ending) {
+        const Result run = RunCommand(std::string(arguments) + " --report");
+        EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.err;
+        EXPECT_NE(run.out.find(frames), std::string::npos) << arguments << "\n" << run.out;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "paused.png"));
+}
+
+// A file the run must write and cannot is said in one line naming it, and the run exits with status 1.
+TEST_F(CommandLineTest, WriteErrorsAreSaidAndGiveAFailingExit) {
+    struct Case {
+        std::string arguments, out, says;
+    };
+    const Case cases[] = {
+        {"--headless --seconds 3 --events /dev/full", "", "lanerunner: cannot write the event log /dev/full: "},
+        {"--headless --seconds 1 --report", "/dev/full", "lanerunner: cannot write the run report to standard output"},
+        {"--screenshot /dev/full --at 0.5 --size 54x96", "", "lanerunner: cannot write /dev/full"},
+        {"--headless --seconds 1 --audio-out /dev/full", "", "lanerunner: writing /dev/full failed"},
+    };
+    for (const Case& c : cases) {
+        const Result run = RunCommand(c.arguments, "", {}, c.out);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << "\n" << run.err;
+        const std::string first = c.says.substr(0, c.says.find(':', 12));
+        EXPECT_EQ(run.err.find(first), run.err.rfind(first)) << "said more than once:\n" << run.err;
+    }
+}
+
+TEST_F(CommandLineTest, RelativePathsLandInTheDirectoryTheCommandRanIn) {
+    const std::filesystem::path elsewhere = folder / "elsewhere";
+    std::filesystem::create_directories(elsewhere / "pictures");
+    const Result run =
+        RunCommand("--screenshot pictures/shot.png --at 2 --size 54x96 --events log.jsonl", "", elsewhere);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string png = Read(elsewhere / "pictures" / "shot.png");
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_FALSE(Read(elsewhere / "log.jsonl").empty());
+    EXPECT_NE(run.out.find((elsewhere / "pictures" / "shot.png").string()), std::string::npos) << run.out;
+}
+
+// A run nobody plays uses a fresh profile of its own and says so; the player's data folder is not touched.
+TEST_F(CommandLineTest, RunsNobodyPlaysLeaveThePlayersProfileAlone) {
+    const std::filesystem::path data = folder / "data", home = folder / "home";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(home);
+    const std::string environment = "XDG_DATA_HOME='" + data.string() + "' HOME='" + home.string() + "'";
+    for (const char* arguments : {"--headless --seconds 2 --autoplay", "--screenshot shot.png --at 0.5 --size 54x96"}) {
+        const Result run = RunCommand(arguments, environment);
+        ASSERT_EQ(run.exitCode, 0) << arguments << "\n" << run.err;
+        EXPECT_NE(run.out.find("profile: a fresh one for this run alone"), std::string::npos) << run.out;
+        EXPECT_TRUE(std::filesystem::is_empty(data)) << arguments;
+        EXPECT_TRUE(std::filesystem::is_empty(home)) << arguments;
+    }
+    // Named, the folder is used and kept.
+    const Result named = RunCommand("--headless --seconds 2 --profile-dir kept", environment);
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "kept" / "profile.db"));
+    EXPECT_EQ(named.out.find("fresh one"), std::string::npos) << named.out;
 }
 
 TEST_F(CommandLineTest, AMalformedReplayIsRefusedBeforeTheRun) {
@@ -534,7 +664,7 @@ TEST_F(CommandLineTest, ASeededAutoplayWritesTheSameSoundTwiceLouderAtTheCrashTh
 TEST_F(CommandLineTest, ASoundFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
     const Result run = Run("--frames 3 --audio-out '" + (folder / "no-such-folder" / "a.wav").string() + "'");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--audio-out: there is no folder"), std::string::npos) << run.err;
 }
 
 }  // namespace

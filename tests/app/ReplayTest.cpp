@@ -128,7 +128,14 @@ TEST(ReplayParse, OrdersByTimeKeepingTheOrderOfEqualTimes) {
 TEST(ReplayParse, RefusesAMalformedLineWithItsNumberAndTheReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"0 key Return\nsoon key Return\n", "line 2: 'soon' is not a time in seconds"},
-        {"-1 key Return\n", "line 1: the time -1 is negative"},
+        {"-1 key Return\n", "line 1: the time '-1' is negative"},
+        {"86400.5 quit\n", "line 1: the time '86400.5' is later than a day (86400 s)"},
+        {"1e300 quit\n", "line 1: the time '1e300' is later than a day"},
+        {"0x10 quit\n", "line 1: '0x10' is not a time in seconds"},
+        {"+1 quit\n", "line 1: '+1' is not a time in seconds"},
+        {"1 tap 1e300 10\n", "line 1: a position in pixels cannot be beyond 16384"},
+        {"1 touch down 10 16385\n", "line 1: a position in pixels cannot be beyond 16384"},
+        {"1 tap inf 10\n", "line 1: 'inf 10' is not a position in pixels"},
         {"1\n", "line 1: an action must follow the time"},
         {"# c\n1 jump\n", "line 2: unknown action 'jump'"},
         {"1 key\n", "line 1: key takes a key name, got 0 arguments"},
@@ -167,6 +174,11 @@ TEST(ReplayParse, RefusesAMalformedLineWithItsNumberAndTheReason) {
         EXPECT_FALSE(ParseReplay(script, error)) << script;
         EXPECT_NE(error.find(reason), std::string::npos) << "script: " << script << "got: " << error;
     }
+    // A huge word is quoted short.
+    std::string error;
+    EXPECT_FALSE(ParseReplay("1 key " + std::string(1 << 20, 'x') + "\n", error));
+    EXPECT_LT(error.size(), 200u);
+    EXPECT_NE(error.find("line 1: unknown key 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"), std::string::npos);
 }
 
 TEST(ReplayParse, AMissingFileIsRefusedByName) {

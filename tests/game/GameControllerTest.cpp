@@ -1,6 +1,9 @@
 // The run controller on the real game scene: profile start-up, the intro, scoring, the speed ramp, the end of a run
 // and leaving by reload.
+#include <sqlite3.h>
+
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/ProfileKeys.h"
@@ -36,6 +39,43 @@ TEST_F(GameControllerTest, AFreshProfileGetsItsDefaultsAndASecondLaunchKeepsTheS
     EXPECT_EQ(controller().availableKeys, 2);
     EXPECT_FLOAT_EQ(controller().highScore, 345.0f);
     EXPECT_EQ(driver.profile()->GetInt(keys::kTotalKeys), 2);  // no default written over it
+}
+
+TEST_F(GameControllerTest, AProfileThatLostItsKeysRowKeepsItsProgress) {
+    // A player's progress; then the "TotalKeys" row is changed behind the store's back to a number beyond 32
+    // bits. The store repairs that key alone (it reads as absent), and the run controller must not take the
+    // profile for a first start and write the first-start defaults over the coins, the high score and the owned
+    // characters.
+    LoadGame();
+    ProfileStore& profile = *driver.profile();
+    profile.SetInt(keys::kCoins, 48210);
+    profile.SetFloat(keys::kHighScore, 91234.0f);
+    profile.SetInt(keys::kTotalHoverBoard, 7);
+    profile.SetInt(keys::kPlayerUnlocked1, 1);
+    profile.SetInt(keys::kSelectedPlayer, 1);
+    profile.SetInt(keys::kTotalKeys, 3);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(profile.FilePath().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE profile SET value = 1099511627776 WHERE key = 'TotalKeys'", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    driver.ReopenProfile();
+    EXPECT_EQ(driver.profile()->RepairedKeys(), std::vector<std::string>{keys::kTotalKeys});
+    LoadGame();
+    EXPECT_EQ(controller().Coin, 48210);
+    EXPECT_FLOAT_EQ(controller().highScore, 91234.0f);
+    EXPECT_EQ(controller().totalHoverBoardAvailable, 7);
+    EXPECT_EQ(controller().availableKeys, 5);  // that key alone gets its default
+    const ProfileStore& repaired = *driver.profile();
+    EXPECT_EQ(repaired.GetInt(keys::kCoins), 48210);
+    EXPECT_FLOAT_EQ(repaired.GetFloat(keys::kHighScore), 91234.0f);
+    EXPECT_EQ(repaired.GetInt(keys::kTotalHoverBoard), 7);
+    EXPECT_EQ(repaired.GetInt(keys::kPlayerUnlocked1), 1);
+    EXPECT_EQ(repaired.GetInt(keys::kSelectedPlayer), 1);
+    EXPECT_EQ(repaired.GetInt(keys::kTotalKeys), 5);
 }
 
 TEST_F(GameControllerTest, TheIntroTakesRealTimeThenGameTimeBeforeTheScoreCounts) {

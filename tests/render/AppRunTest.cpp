@@ -26,10 +26,9 @@ struct Result {
 };
 
 Result RunGame(const std::string& environment, const std::string& arguments) {
-    // In the sanitizer build the game's leak check at exit would report the GL driver's own allocations, left
-    // behind when SDL unloads it; the renderer's leaks are checked in-process by the render tests instead.
-    const std::string command =
-        "env " + environment + " ASAN_OPTIONS=detect_leaks=0 " + LR_APP_PATH + " " + arguments + " 2>&1";
+    // In the sanitizer build the leak check at exit runs as everywhere: the GL driver's own allocations are
+    // suppressed by tools/lsan.supp (LSAN_OPTIONS, set by the asan test preset), the game's own are not.
+    const std::string command = "env " + environment + " " + LR_APP_PATH + " " + arguments + " 2>&1";
     Result result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -94,8 +93,8 @@ TEST_F(AppRun, BadRenderOptionsAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"--size 10x10", "--size needs WIDTHxHEIGHT"},     {"--size 540", "--size needs WIDTHxHEIGHT"},
-        {"--size 540x960x2", "--size needs WIDTHxHEIGHT"}, {"--at soon", "--at needs a number of seconds"},
-        {"--at -1", "--at needs a number of seconds"},     {"--screenshot", "--screenshot needs a value"},
+        {"--size 540x960x2", "--size needs WIDTHxHEIGHT"}, {"--at soon", "--at needs seconds of game time"},
+        {"--at -1", "--at needs seconds of game time"},    {"--screenshot", "--screenshot needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

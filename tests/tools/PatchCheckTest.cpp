@@ -69,6 +69,7 @@ public:
     }
 
     ContentReport Check(const std::string& folderName) const {
+        // The process id in the name: other checkouts on the machine may run these tests at the same time.
         const fs::path root =
             fs::path(::testing::TempDir()) / ("patchcheck_" + std::to_string(::getpid()) + "_" + folderName);
         fs::remove_all(root);
@@ -80,7 +81,10 @@ public:
         for (const auto& [name, content] : patches) {
             if (!raw.count(name)) std::ofstream(root / "patches" / (name + ".json")) << content.dump();
         }
-        return CheckContent(root.string());
+        ContentReport report = CheckContent(root.string());
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        return report;
     }
 
     std::map<std::string, json> patches;

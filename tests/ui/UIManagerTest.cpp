@@ -69,6 +69,16 @@ TEST_F(FirstStartTest, TheDefaultsAreStoredAtOnceAndTheNameLabelsShowTheGuest) {
     EXPECT_EQ(ui().versionNumber->text, Application::Version());
 }
 
+// A profile that lost its music setting's row (repaired by the store, so the key reads as absent) keeps the sound
+// setting the player chose: the first-start default is written only where a key is absent.
+TEST_F(FirstStartTest, AMissingMusicSettingLeavesTheSoundSettingAsThePlayerChoseIt) {
+    driver.profile()->SetInt(keys::kSoundSetting, 0);
+    LoadMenus();
+    EXPECT_EQ(driver.profile()->GetInt(keys::kMusicSetting), 1);
+    EXPECT_EQ(driver.profile()->GetInt(keys::kSoundSetting), 0);
+    EXPECT_EQ(ui().soundEffectValue, 0);
+}
+
 TEST_F(FirstStartTest, LinksOpenOnlyWhenTheyAreWebLinks) {
     LoadMenus();
     // The panel's own link buttons reach the browser.

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -428,7 +429,7 @@ TEST_F(ProfileStoreTest, FileIsMarkedAsAProfileAndUsesAWriteAheadLog) {
     store.reset();
     Sql file(ProfileFile(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(file.Text("PRAGMA application_id"), std::to_string(0x4C525046));
-    EXPECT_EQ(file.Text("PRAGMA user_version"), "1");
+    EXPECT_EQ(file.Text("PRAGMA user_version"), "2");
     EXPECT_EQ(file.Text("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(file.Text("SELECT count(*) FROM profile"), "1");
 }
@@ -563,6 +564,16 @@ void MakeRealProfile(const fs::path& folder) {
     store->SetInt("Coins", 777);
 }
 
+// Replaces the first `from` in the file's bytes by `to` (same length): a damaged schema, as a flipped bit leaves it.
+void ReplaceBytes(const fs::path& file, std::string_view from, std::string_view to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes = ReadBytes(file);
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+    WriteBytes(file, bytes);
+}
+
 void Truncate(const fs::path& file, uintmax_t size) {
     std::error_code error;
     fs::resize_file(file, size, error);
@@ -615,6 +626,33 @@ const DamageCase kDamageCases[] = {
          WriteBytes(folder / "profile.db", bytes);
      }},
     {"NotAFile", [](const fs::path& folder) { fs::create_directory(folder / "profile.db"); }},
+    {"WrongApplicationId",
+     [](const fs::path& folder) {
+         MakeRealProfile(folder);
+         Sql(folder / "profile.db").Exec("PRAGMA application_id = 1234");
+     }},
+    {"SchemaThatDoesNotParse",
+     [](const fs::path& folder) {
+         MakeRealProfile(folder);
+         ReplaceBytes(folder / "profile.db", "WITHOUT ROWID", "WITHOUT ROWIE");
+     }},
+    {"SchemaWithoutTheValueColumn",
+     [](const fs::path& folder) {
+         MakeRealProfile(folder);
+         ReplaceBytes(folder / "profile.db", "value NOT NULL", "valuf NOT NULL");
+     }},
+    {"IntegrityCheckThatErrors",
+     [](const fs::path& folder) {
+         // One flipped bit in the stored table definition: the values still read, but checking the rows calls a
+         // function that does not exist, an ordinary error rather than "corrupt".
+         MakeRealProfile(folder);
+         ReplaceBytes(folder / "profile.db", "typeof(value) = 'integer'", "vypeof(value) = 'integer'");
+     }},
+    {"IntegrityCheckThatFindsABadRow",
+     [](const fs::path& folder) {
+         MakeRealProfile(folder);
+         ReplaceBytes(folder / "profile.db", "typeof(value) = 'text'", "typeof(value) = 'texu'");
+     }},
 };
 
 class ProfileStoreDamageTest : public ProfileStoreTest, public testing::WithParamInterface<DamageCase> {};
@@ -735,6 +773,316 @@ TEST_F(ProfileStoreTest, SetAsideNameThatIsTakenGetsACounter) {
     for (const fs::path& older : taken) {
         EXPECT_TRUE(HasBytes(older, "older"));
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rows that do not read back as written: that key alone is repaired, every other value stays
+
+// The progress of a player who has played for a while, as the game writes it.
+const std::vector<std::pair<std::string, Value>> kProgress = {
+    {"Coins", int32_t{48210}},          {"HighScore", 91234.5f},
+    {"TotalHoverBoard", int32_t{7}},    {"playerunlocked0", int32_t{1}},
+    {"playerunlocked1", int32_t{1}},    {"playerunlocked2", int32_t{0}},
+    {"selectedPlayer", int32_t{1}},     {"musicsetting", int32_t{1}},
+    {"soundsetting", int32_t{0}},       {"privacypanel", int32_t{1}},
+    {"userName", std::string("Ada")},   {"TutorialPlayed", int32_t{1}},
+    {"magnetUpgradeTimes", int32_t{4}}, {"shoesTime", 14.5f},
+};
+
+// A profile as the first format of the store wrote it: the same table without check sums, user_version 1.
+void MakeFirstFormatProfile(const fs::path& folder, const char* extraRows) {
+    Sql file(folder / "profile.db");
+    std::string sql =
+        "PRAGMA journal_mode = WAL; PRAGMA application_id = 1280462918; PRAGMA user_version = 1;"
+        "CREATE TABLE profile (key TEXT PRIMARY KEY NOT NULL, value NOT NULL CHECK (typeof(value) = 'integer' OR "
+        "typeof(value) = 'real' OR typeof(value) = 'text')) WITHOUT ROWID;";
+    for (const auto& [key, value] : kProgress) {
+        std::string literal;
+        if (const auto* integer = std::get_if<int32_t>(&value)) {
+            literal = std::to_string(*integer);
+        } else if (const auto* real = std::get_if<float>(&value)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(*real));
+            literal = std::string(text) + (std::strpbrk(text, ".e") ? "" : ".0");
+        } else {
+            literal = "'" + std::get<std::string>(value) + "'";
+        }
+        sql += "INSERT INTO profile VALUES ('" + key + "', " + literal + ");";
+    }
+    sql += extraRows;
+    file.Exec(sql.c_str());
+}
+
+struct RepairCase {
+    const char* name;
+    void (*make)(const fs::path& folder);
+    const char* key;               // the key repaired
+    std::optional<Value> becomes;  // its value afterwards (none: absent)
+};
+
+void PrintTo(const RepairCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+void MakeCurrentProfile(const fs::path& folder) {
+    auto store = ProfileStore::Open(folder);
+    ASSERT_NE(store, nullptr);
+    for (const auto& [key, value] : kProgress) {
+        Write(*store, key, value);
+    }
+    store->SetInt("TotalKeys", 3);
+}
+
+const RepairCase kRepairCases[] = {
+    {"WholeNumberBeyond32Bits",
+     [](const fs::path& folder) {
+         MakeFirstFormatProfile(folder, "INSERT INTO profile VALUES ('TotalKeys', 1099511627776)");
+     },
+     "TotalKeys", Value{std::numeric_limits<int32_t>::max()}},
+    {"NegativeWholeNumberBeyond32Bits",
+     [](const fs::path& folder) {
+         MakeFirstFormatProfile(folder, "INSERT INTO profile VALUES ('TotalKeys', -1099511627776)");
+     },
+     "TotalKeys", Value{std::numeric_limits<int32_t>::min()}},
+    {"NumberTooLargeForAFloat",
+     [](const fs::path& folder) { MakeFirstFormatProfile(folder, "INSERT INTO profile VALUES ('TotalKeys', -1e300)"); },
+     "TotalKeys", Value{-std::numeric_limits<float>::max()}},
+    {"ValueChangedBehindTheStoresBack",
+     [](const fs::path& folder) {
+         MakeCurrentProfile(folder);
+         Sql(folder / "profile.db").Exec("UPDATE profile SET value = 99999 WHERE key = 'TotalKeys'");
+     },
+     "TotalKeys", std::nullopt},
+    {"TypeChangedBehindTheStoresBack",
+     [](const fs::path& folder) {
+         MakeCurrentProfile(folder);
+         Sql(folder / "profile.db").Exec("UPDATE profile SET value = '3' WHERE key = 'TotalKeys'");
+     },
+     "TotalKeys", std::nullopt},
+    {"CheckSumChanged",
+     [](const fs::path& folder) {
+         MakeCurrentProfile(folder);
+         Sql(folder / "profile.db").Exec("UPDATE profile SET sum = sum + 1 WHERE key = 'TotalKeys'");
+     },
+     "TotalKeys", std::nullopt},
+};
+
+class ProfileStoreRepairTest : public ProfileStoreTest, public testing::WithParamInterface<RepairCase> {};
+
+TEST_P(ProfileStoreRepairTest, ThatKeyAloneIsRepairedAndEveryOtherValueStays) {
+    GetParam().make(folder.path);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string original = ReadBytes(ProfileFile());
+    log.Clear();
+
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    for (const auto& [key, value] : kProgress) {
+        SCOPED_TRACE(key);
+        ExpectHolds(*store, key, value);
+    }
+    if (GetParam().becomes) {
+        ExpectHolds(*store, GetParam().key, *GetParam().becomes);
+    } else {
+        EXPECT_FALSE(store->HasKey(GetParam().key));
+    }
+    EXPECT_EQ(store->RepairedKeys(), std::vector<std::string>{GetParam().key});
+
+    // One warning naming the key and the copy of the file as it was.
+    const fs::path aside = store->SetAsidePath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(HasBytes(aside, original));
+    auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Warning);
+    EXPECT_NE(lines[0].text.find(std::string("\"") + GetParam().key + "\""), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find(aside.string()), std::string::npos) << lines[0].text;
+
+    // The repair is in the file: the next start finds nothing wrong.
+    log.Clear();
+    Reopen(store);
+    EXPECT_TRUE(store->RepairedKeys().empty());
+    EXPECT_TRUE(store->SetAsidePath().empty());
+    EXPECT_TRUE(log.Lines().empty());
+    for (const auto& [key, value] : kProgress) {
+        ExpectHolds(*store, key, value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProfileStoreRepairTest, testing::ValuesIn(kRepairCases),
+                         [](const testing::TestParamInfo<RepairCase>& param) { return param.param.name; });
+
+// Files that read but cannot be kept as they are: the file goes aside byte for byte, and the fresh profile takes
+// every value that read (the progress stays; only a damaged row is lost).
+struct SalvageCase {
+    const char* name;
+    void (*make)(const fs::path& folder);
+    const char* lost;  // the key whose row was damaged, or nullptr
+};
+
+void PrintTo(const SalvageCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+void SetHeaderByte(const fs::path& file, size_t at, unsigned char value) {
+    std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), at);
+    bytes[at] = static_cast<char>(value);
+    WriteBytes(file, bytes);
+}
+
+const SalvageCase kSalvageCases[] = {
+    // SQLite opens a file whose header names a write version it does not know read-only: every write of the game
+    // would fail from then on.
+    {"WriteVersionFromTheFuture",
+     [](const fs::path& folder) {
+         MakeCurrentProfile(folder);
+         SetHeaderByte(folder / "profile.db", 18, 3);
+     },
+     nullptr},
+    // A flipped bit in the name the schema gives the table: it reads and checks well, but the table cannot be
+    // rebuilt to repair the damaged row.
+    {"TableNameDamagedBesideADamagedRow",
+     [](const fs::path& folder) {
+         MakeCurrentProfile(folder);
+         Sql(folder / "profile.db").Exec("UPDATE profile SET sum = sum + 1 WHERE key = 'TotalKeys'");
+         ReplaceBytes(folder / "profile.db", "tableprofileprofile", "tableprofileproFile");
+     },
+     "TotalKeys"},
+};
+
+class ProfileStoreSalvageTest : public ProfileStoreTest, public testing::WithParamInterface<SalvageCase> {};
+
+TEST_P(ProfileStoreSalvageTest, TheFileGoesAsideAndAFreshProfileKeepsEveryValueThatRead) {
+    GetParam().make(folder.path);
+    ASSERT_FALSE(HasFatalFailure());
+    // What the file holds for the store to keep: the WAL is empty once the test's own connections are closed.
+    const std::string original = ReadBytes(ProfileFile());
+    log.Clear();
+
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    const fs::path aside = store->SetAsidePath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(HasBytes(aside, original));
+    auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Warning);
+    EXPECT_NE(lines[0].text.find(aside.string()), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("values that read"), std::string::npos) << lines[0].text;
+    for (const auto& [key, value] : kProgress) {
+        SCOPED_TRACE(key);
+        ExpectHolds(*store, key, value);
+    }
+    if (GetParam().lost) {
+        EXPECT_FALSE(store->HasKey(GetParam().lost));
+    } else {
+        EXPECT_EQ(store->GetInt("TotalKeys"), 3);
+    }
+
+    // The fresh profile takes writes and the next start finds nothing wrong.
+    store->SetInt("Coins", 50000);
+    log.Clear();
+    Reopen(store);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(store->SetAsidePath().empty());
+    EXPECT_EQ(store->GetInt("Coins"), 50000);
+    EXPECT_EQ(store->GetString("userName"), "Ada");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileStoreSalvageTest, testing::ValuesIn(kSalvageCases),
+                         [](const testing::TestParamInfo<SalvageCase>& param) { return param.param.name; });
+
+TEST_F(ProfileStoreTest, ProfileOfTheFirstFormatGetsItsCheckSumsAndKeepsEveryValue) {
+    MakeFirstFormatProfile(folder.path, "INSERT INTO profile VALUES ('TotalKeys', 2)");
+    log.Clear();
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    for (const auto& [key, value] : kProgress) {
+        ExpectHolds(*store, key, value);
+    }
+    EXPECT_EQ(store->GetInt("TotalKeys"), 2);
+    EXPECT_TRUE(store->SetAsidePath().empty());
+    EXPECT_TRUE(log.Lines().empty());
+    store.reset();
+    {
+        Sql file(ProfileFile(), SQLITE_OPEN_READONLY);
+        EXPECT_EQ(file.Text("PRAGMA user_version"), "2");
+        EXPECT_EQ(file.Text("SELECT count(*) FROM profile WHERE typeof(sum) = 'integer'"),
+                  std::to_string(kProgress.size() + 1));
+    }
+    store = Open();
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(store->GetInt("TotalKeys"), 2);
+}
+
+// Every single flipped bit of a real profile: the store opens, and either every value reads as written, or the
+// keys it repaired are named and a copy of the file is kept, or the whole file is kept aside and a fresh profile
+// starts. Nothing in between: no value silently changed, no key that was not there.
+TEST_F(ProfileStoreTest, RandomBitFlipsNeverCostMoreThanTheFlippedKeyAndNeverStopTheGame) {
+    MakeCurrentProfile(folder.path);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string original = ReadBytes(ProfileFile());
+    ASSERT_GT(original.size(), 4096u);
+    std::vector<std::pair<std::string, Value>> expected = kProgress;
+    expected.emplace_back("TotalKeys", int32_t{3});
+
+    std::mt19937 random(20);
+    int kept = 0, repaired = 0, setAside = 0;
+    constexpr int kFlips = 600;
+    for (int flip = 0; flip < kFlips; ++flip) {
+        const size_t bit = random() % (original.size() * 8);
+        SCOPED_TRACE("byte " + std::to_string(bit / 8) + " bit " + std::to_string(bit % 8));
+        TempFolder trial;
+        std::string bytes = original;
+        bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
+        WriteBytes(trial.path / "profile.db", bytes);
+        log.Clear();
+
+        auto store = ProfileStore::Open(trial.path);
+        ASSERT_NE(store, nullptr);
+        const auto lines = log.Lines();
+        if (!store->RepairedKeys().empty() || !store->SetAsidePath().empty()) {
+            ASSERT_FALSE(store->SetAsidePath().empty());
+            EXPECT_TRUE(HasBytes(store->SetAsidePath(), bytes));
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].level, LogLevel::Warning);
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0].text;
+        }
+        if (store->RepairedKeys().empty() && !store->SetAsidePath().empty()) {
+            // Moved aside: a fresh profile, empty, or one that took every value of a file that read but could
+            // not be kept (its header's write version).
+            ++setAside;
+            const size_t present = static_cast<size_t>(
+                std::count_if(expected.begin(), expected.end(), [&](const auto& e) { return store->HasKey(e.first); }));
+            EXPECT_TRUE(present == 0 || present == expected.size()) << present;
+            if (present == expected.size()) {
+                for (const auto& [key, value] : expected) ExpectHolds(*store, key, value);
+            }
+            continue;
+        }
+        store->RepairedKeys().empty() ? ++kept : ++repaired;
+        // Each value reads as written or, its row repaired, as absent (a flip in a key's name repairs the damaged
+        // name, and the real key reads as absent); never as another value, and no key appears that was not there.
+        const size_t repairs = store->RepairedKeys().size();
+        size_t absent = 0;
+        for (const auto& [key, value] : expected) {
+            SCOPED_TRACE(key);
+            if (!store->HasKey(key)) {
+                ++absent;
+            } else {
+                ExpectHolds(*store, key, value);
+            }
+        }
+        EXPECT_LE(absent, repairs);
+        for (const std::string& key : store->RepairedKeys()) {
+            EXPECT_FALSE(store->HasKey(key)) << key;
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+    // The sample reaches all three outcomes.
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(repaired, 0);
+    EXPECT_GT(setAside, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
