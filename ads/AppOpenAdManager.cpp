@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "ads/SdkCall.h"
 #include "ads/_ads_manager.h"
 #include "game/ProfileKeys.h"
 #include "platform/core/Log.h"
@@ -9,20 +10,7 @@
 #include "platform/services/Profile.h"
 
 namespace lr {
-namespace {
-
-template <class Call>
-void Sdk(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& failure) {
-        LogDebug("advertising call failed: %s", failure.what());
-    } catch (...) {
-        LogDebug("advertising call failed");
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void AppOpenAdManager::OnFirstFrame() { StartRoutine(FirstFrame()); }
 

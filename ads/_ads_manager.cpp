@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "ads/SdkCall.h"
 #include "device/deviceinfo.h"
 #include "game/GameController.h"
 #include "game/ProfileKeys.h"
@@ -22,18 +23,6 @@ namespace {
 struct CapablePhoneState {
     bool capable = true;
 };
-
-// Runs one call of the advertising SDK; any failure is dropped, as is the call when its advert object is missing.
-template <class Call>
-void Sdk(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& failure) {
-        LogDebug("advertising call failed: %s", failure.what());
-    } catch (...) {
-        LogDebug("advertising call failed");
-    }
-}
 
 bool ConsentGiven() { return Profile::GetInt(keys::kPrivacyPanel) == 1; }
 

@@ -10,30 +10,12 @@
 
 #include "game/ProfileKeys.h"
 #include "platform/core/Input.h"
+#include "platform/core/Quote.h"
 
 namespace lr {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The offending text as a refusal quotes it: at most 40 bytes, control bytes as \xNN, so that a huge or binary
-// argument still gives one short line.
-std::string Quote(std::string_view text) {
-    constexpr size_t kShown = 40;
-    std::string out = "'";
-    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out.push_back(static_cast<char>(byte));
-        }
-    }
-    out += text.size() > kShown ? "...'" : "'";
-    return out;
-}
 
 }  // namespace
 
@@ -84,7 +66,7 @@ bool RealIn(std::string_view option, std::string_view text, double min, double m
     // A little above the top, so that the longest frame (1/3 s) can be typed as 0.3333333333.
     if (!ParseReal(text, value) || value < min || value > max + max * 1e-9) {
         error = std::string(option) + " needs " + what + " from " + Number(min) + " to " + Number(max) + ", not " +
-                Quote(text);
+                QuoteShort(text);
         return false;
     }
     out = std::min(value, max);
@@ -97,7 +79,7 @@ bool WholeIn(std::string_view option, std::string_view text, int64_t min, int64_
     int64_t value = 0;
     if (!ParseWhole(text, value) || value < min || value > max) {
         error = std::string(option) + " needs " + what + " from " + std::to_string(min) + " to " + std::to_string(max) +
-                ", not " + Quote(text);
+                ", not " + QuoteShort(text);
         return false;
     }
     out = static_cast<T>(value);
@@ -143,13 +125,13 @@ int ParseRenderOption(int argc, char** argv, int& i, Options& options, std::stri
         if (x == std::string_view::npos || !ParseWhole(text.substr(0, x), options.width) ||
             !ParseWhole(text.substr(x + 1), options.height) || options.width < 16 || options.height < 16 ||
             options.width > 8192 || options.height > 8192) {
-            error = "--size needs WIDTHxHEIGHT from 16 to 8192 each, like 540x960, not " + Quote(text);
+            error = "--size needs WIDTHxHEIGHT from 16 to 8192 each, like 540x960, not " + QuoteShort(text);
             return -1;
         }
     } else if (arg == "--quality") {
         if (!value()) return -1;
         if (!ParseWhole(text, options.quality) || options.quality < 0 || options.quality > 5) {
-            error = "--quality needs a level from 0 (lightest) to 5 (richest), not " + Quote(text);
+            error = "--quality needs a level from 0 (lightest) to 5 (richest), not " + QuoteShort(text);
             return -1;
         }
     } else if (arg == "--screenshot") {
@@ -221,7 +203,7 @@ int ParseTestOption(int argc, char** argv, int& i, Options& options, std::string
                 "\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f") == std::string_view::npos;
         if (text.empty() || text.size() > limits::kMaxDeviceModelBytes || !printable) {
             error = "--device-model needs a model name of 1 to " + std::to_string(limits::kMaxDeviceModelBytes) +
-                    " printable characters, not " + Quote(text);
+                    " printable characters, not " + QuoteShort(text);
             return -1;
         }
         options.deviceModel = text;
@@ -257,13 +239,13 @@ double ScreenshotWaitLimit(const Options& options) { return options.screenshotAt
 bool ParsePref(std::string_view text, Options::Pref& out, std::string& error) {
     const size_t equals = text.find('=');
     if (equals == std::string_view::npos || equals == 0) {
-        return Refuse(error, "--pref needs KEY=VALUE, not " + Quote(text));
+        return Refuse(error, "--pref needs KEY=VALUE, not " + QuoteShort(text));
     }
     const std::string_view key = text.substr(0, equals);
     const std::string_view value = text.substr(equals + 1);
     const keys::Rule* rule = keys::FindRule(key);
     if (!rule) {
-        return Refuse(error, "--pref: " + Quote(key) + " is not a profile key (docs/command-line.md lists them)");
+        return Refuse(error, "--pref: " + QuoteShort(key) + " is not a profile key (docs/command-line.md lists them)");
     }
     out.key = key;
     const std::string option = "--pref " + std::string(key);
@@ -292,7 +274,7 @@ bool ParsePref(std::string_view text, Options::Pref& out, std::string& error) {
             const auto first = static_cast<int64_t>(rule->min), second = static_cast<int64_t>(rule->max);
             if (!ParseWhole(value, out.i) || (out.i != first && out.i != second)) {
                 return Refuse(error, option + " needs " + std::to_string(first) + " or " + std::to_string(second) +
-                                         ", not " + Quote(value));
+                                         ", not " + QuoteShort(value));
             }
             return true;
         }
@@ -300,7 +282,7 @@ bool ParsePref(std::string_view text, Options::Pref& out, std::string& error) {
             out.kind = Options::Pref::Kind::String;
             if (!value.empty() && !KeyFromName(value)) {
                 return Refuse(error, option + " needs a key's name (A, Left, Space ... docs/testing.md lists them) " +
-                                         "or nothing, not " + Quote(value));
+                                         "or nothing, not " + QuoteShort(value));
             }
             out.s = value;
             return true;
@@ -325,7 +307,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         } else if (arg == "--profile-dir") {
             if (!TakePath(argc, argv, i, options.profileDir, error)) return std::nullopt;
         } else {
-            error = "unknown option " + Quote(arg) + " (lanerunner --help lists the options)";
+            error = "unknown option " + QuoteShort(arg) + " (lanerunner --help lists the options)";
             return std::nullopt;
         }
     }

@@ -1,6 +1,7 @@
 #include "app/Replay.h"
 
 #include "app/Options.h"
+#include "platform/core/Quote.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,12 +34,6 @@ constexpr double kLargestPosition = 16384.0;
 
 // A plain decimal number, as the command line takes them: no spaces, hex, NaN or infinity, nothing after it.
 bool Number(std::string_view text, double& out) { return ParsePlainNumber(text, out); }
-
-// A word of the script as a message quotes it: at most 40 bytes, so that a huge word gives a short line.
-std::string Quote(std::string_view word) {
-    constexpr size_t kShown = 40;
-    return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
-}
 
 // The line without its comment: from a '#' outside a quoted text to the end.
 std::string_view StripComment(std::string_view line) {
@@ -96,7 +91,7 @@ std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& a
         action.kind = ReplayAction::Kind::PadStick;
         wanted = 2;
     } else {
-        return "pad takes connect, disconnect, press, down, up or stick, not " + Quote(verb);
+        return "pad takes connect, disconnect, press, down, up or stick, not " + QuoteShort(verb);
     }
     const size_t arguments = words.size() - 3;
     if (arguments != wanted && arguments != wanted + 1) {
@@ -111,14 +106,14 @@ std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& a
         int pad = -1;
         auto [end, err] = std::from_chars(number.data(), number.data() + number.size(), pad);
         if (err != std::errc() || end != number.data() + number.size() || pad < 0 || pad > 255) {
-            return Quote(number) + " is not a pad number (0 to 255)";
+            return QuoteShort(number) + " is not a pad number (0 to 255)";
         }
         action.pad = pad;
     }
     if (wanted == 1) {
         const std::optional<PadButton> button = PadButtonFromName(words[3]);
         if (!button || *button >= PadButton::StickLeft) {
-            return "unknown pad button " + Quote(words[3]) +
+            return "unknown pad button " + QuoteShort(words[3]) +
                    " (buttons: a b x y back guide start leftstick rightstick leftshoulder rightshoulder dpup "
                    "dpdown dpleft dpright)";
         }
@@ -126,7 +121,7 @@ std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& a
     } else if (wanted == 2) {
         double x = 0.0, y = 0.0;
         if (!Number(words[3], x) || !Number(words[4], y) || x < -1.0 || x > 1.0 || y < -1.0 || y > 1.0) {
-            return Quote(std::string(words[3]) + " " + std::string(words[4])) +
+            return QuoteShort(std::string(words[3]) + " " + std::string(words[4])) +
                    " is not a stick position (X and Y from -1 to 1, y up)";
         }
         action.stick = {static_cast<float>(x), static_cast<float>(y)};
@@ -136,9 +131,9 @@ std::string ParsePad(const std::vector<std::string_view>& words, ReplayAction& a
 
 // Parses one non-empty line into `action`; returns the reason it cannot, or an empty string.
 std::string ParseLine(std::string_view code, const std::vector<std::string_view>& words, ReplayAction& action) {
-    if (!Number(words[0], action.at)) return Quote(words[0]) + " is not a time in seconds";
-    if (action.at < 0.0) return "the time " + Quote(words[0]) + " is negative";
-    if (action.at > kLatestTime) return "the time " + Quote(words[0]) + " is later than a day (86400 s)";
+    if (!Number(words[0], action.at)) return QuoteShort(words[0]) + " is not a time in seconds";
+    if (action.at < 0.0) return "the time " + QuoteShort(words[0]) + " is negative";
+    if (action.at > kLatestTime) return "the time " + QuoteShort(words[0]) + " is later than a day (86400 s)";
     if (words.size() < 2) return "an action must follow the time";
     const std::string_view verb = words[1];
     const size_t arguments = words.size() - 2;
@@ -150,7 +145,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
     auto position = [&](size_t first) -> std::string {
         double x = 0.0, y = 0.0;
         if (!Number(words[first], x) || !Number(words[first + 1], y)) {
-            return Quote(std::string(words[first]) + " " + std::string(words[first + 1])) +
+            return QuoteShort(std::string(words[first]) + " " + std::string(words[first + 1])) +
                    " is not a position in pixels";
         }
         if (x < 0.0 || y < 0.0) return "a position in pixels cannot be negative";
@@ -162,7 +157,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         if (word == "down") action.phase = ReplayAction::Phase::Down;
         else if (word == "move") action.phase = ReplayAction::Phase::Move;
         else if (word == "up") action.phase = ReplayAction::Phase::Up;
-        else return std::string(verb) + " takes down, move or up, not " + Quote(word);
+        else return std::string(verb) + " takes down, move or up, not " + QuoteShort(word);
         return {};
     };
     std::string problem;
@@ -173,7 +168,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         if (!(problem = count(1, "a key name")).empty()) return problem;
         const std::optional<Key> key = KeyFromName(words[2]);
         if (!key) {
-            return "unknown key " + Quote(words[2]) +
+            return "unknown key " + QuoteShort(words[2]) +
                    " (keys: A-Z 0-9 Return Space Escape Left Right Up Down ..., docs/testing.md lists them)";
         }
         action.key = *key;
@@ -185,7 +180,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         else if (d == "right") action.direction = ReplayAction::Direction::Right;
         else if (d == "up") action.direction = ReplayAction::Direction::Up;
         else if (d == "down") action.direction = ReplayAction::Direction::Down;
-        else return "swipe takes left, right, up or down, not " + Quote(d);
+        else return "swipe takes left, right, up or down, not " + QuoteShort(d);
     } else if (verb == "tap") {
         action.kind = ReplayAction::Kind::Tap;
         if (!(problem = count(2, "X Y")).empty()) return problem;
@@ -200,7 +195,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         if (!(problem = count(1, "lost or gained")).empty()) return problem;
         if (words[2] == "lost") action.gained = false;
         else if (words[2] == "gained") action.gained = true;
-        else return "focus takes lost or gained, not " + Quote(words[2]);
+        else return "focus takes lost or gained, not " + QuoteShort(words[2]);
     } else if (verb == "pad") {
         return ParsePad(words, action);
     } else if (verb == "text") {
@@ -211,7 +206,7 @@ std::string ParseLine(std::string_view code, const std::vector<std::string_view>
         action.kind = ReplayAction::Kind::Quit;
         return count(0, "no arguments");
     } else {
-        return "unknown action " + Quote(verb);
+        return "unknown action " + QuoteShort(verb);
     }
     return {};
 }

@@ -44,6 +44,18 @@ void Pie(ImDrawList& list, glm::vec2 center, float radius, float fill, ImU32 col
     }
 }
 
+// The pixels a filled rectangle's triangles cover along one axis: those whose centres are inside it.
+float PixelEdge(float v) { return std::ceil(v - 0.5f); }
+
+// An Image drawn as one flat, opaque, square-cornered rectangle over its whole box.
+bool FlatOpaque(const Image& image, float dim, float scale, const UiBox& box) {
+    if (!image.icon.empty() || image.fillAmount < 1.0f) return false;
+    if (Dim(image.color, dim).a < 1.0f) return false;
+    const glm::vec2 size = box.Size();
+    if (size.x <= 0.0f || size.y <= 0.0f) return false;
+    return std::min(image.cornerRadius * scale, std::min(size.x, size.y) * 0.5f) < 0.5f;
+}
+
 }  // namespace
 
 UiPainter::UiPainter() {
@@ -60,6 +72,10 @@ void UiPainter::Paint(ImDrawList& list, const UiFonts& faces, glm::ivec2 size, d
     fonts = &faces;
     const glm::vec2 screen(size);
     ActiveCanvases(canvases);
+    drawIndex = 0;
+    coverFrom = 0;
+    for (const Canvas* canvas : canvases) FindCover(canvas->gameObject(), screen, canvas->Scale(screen), 1.0f);
+    drawIndex = 0;
     for (const Canvas* canvas : canvases) {
         textGrow = canvas->interfaceScale;
         DrawObject(list, canvas->gameObject(), screen, canvas->Scale(screen), 1.0f, realSeconds);
@@ -78,6 +94,24 @@ void UiPainter::DrawFocus(ImDrawList& list, glm::vec2 screen) {
     DrawFocusRing(list, rect->ScreenBox(screen), canvas->Scale(screen));
 }
 
+void UiPainter::FindCover(const GameObject& object, glm::vec2 screen, float scale, float dim) {
+    if (!object.ActiveInHierarchy()) return;
+    const Button* button = object.GetComponent<Button>();
+    if (button && button->IsActiveAndEnabled() && !button->interactable) dim *= 0.5f;
+    const UiRect* rect = object.GetComponent<UiRect>();
+    if (rect && rect->IsActiveAndEnabled()) {
+        const int index = drawIndex++;
+        const UiBox box = rect->ScreenBox(screen);
+        const Image* image = object.GetComponent<Image>();
+        if (image && image->IsActiveAndEnabled() && FlatOpaque(*image, dim, scale, box) &&
+            PixelEdge(box.min.x) <= 0.0f && PixelEdge(box.min.y) <= 0.0f && PixelEdge(box.max.x) >= screen.x &&
+            PixelEdge(box.max.y) >= screen.y) {
+            coverFrom = index;
+        }
+    }
+    for (const GameObject* child : object.Children()) FindCover(*child, screen, scale, dim);
+}
+
 void UiPainter::DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
                            double realSeconds) {
     if (!object.ActiveInHierarchy()) return;
@@ -85,7 +119,9 @@ void UiPainter::DrawObject(ImDrawList& list, const GameObject& object, glm::vec2
     const bool unavailable = button && button->IsActiveAndEnabled() && !button->interactable;
     if (unavailable) dim *= 0.5f;
     const UiRect* rect = object.GetComponent<UiRect>();
-    if (rect && rect->IsActiveAndEnabled()) {
+    // Hidden behind a later opaque panel over the whole screen: nothing of it would show.
+    const bool hidden = rect && rect->IsActiveAndEnabled() && drawIndex++ < coverFrom;
+    if (rect && rect->IsActiveAndEnabled() && !hidden) {
         const UiBox box = rect->ScreenBox(screen);
         if (const Image* image = object.GetComponent<Image>(); image && image->IsActiveAndEnabled()) {
             DrawImage(list, *image, box, scale, dim);
@@ -146,7 +182,13 @@ void UiPainter::DrawImage(ImDrawList& list, const Image& image, const UiBox& box
     const bool horizontal = image.fillMethod == FillMethod::Horizontal && fill < 1.0f;
     if (horizontal) list.PushClipRect(V(box.min), ImVec2(box.min.x + size.x * fill, box.max.y), true);
 
-    if (image.icon.empty()) {
+    if (flatFill && FlatOpaque(image, dim, scale, box)) {
+        // Whole pixels, those the rectangle's two triangles would cover; the fill keeps to the clip pushed now.
+        list.PushClipRect(ImVec2(PixelEdge(box.min.x), PixelEdge(box.min.y)),
+                          ImVec2(PixelEdge(box.max.x), PixelEdge(box.max.y)), true);
+        list.AddCallback(flatFill, reinterpret_cast<void*>(static_cast<uintptr_t>(packed)));
+        list.PopClipRect();
+    } else if (image.icon.empty()) {
         const float rounding = std::min(image.cornerRadius * scale, std::min(size.x, size.y) * 0.5f);
         if (image.fillMethod == FillMethod::Radial && fill < 1.0f) {
             list.PushClipRect(V(box.min), V(box.max), true);

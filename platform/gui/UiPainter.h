@@ -10,6 +10,9 @@
 //     while focused; such a Text is not drawn on its own;
 //   - StageView: the picture its stage painter (SetStagePainter) made of the stage, over what was drawn before it;
 //   - a Button that is not interactable dims everything of its own object and below.
+//
+// A layer costs what it covers: an opaque, square-cornered, whole panel is a flat fill (SetFlatFill), not textured
+// and blended triangles, and whatever a later such panel hides behind it across the whole screen is not drawn.
 
 #include <functional>
 #include <string_view>
@@ -20,6 +23,7 @@
 #include "platform/gui/Widgets.h"
 
 struct ImDrawList;
+struct ImDrawCmd;
 struct ImFont;
 
 namespace lr {
@@ -48,9 +52,18 @@ public:
     using StagePainter = std::function<void*(const StageView& view, glm::ivec2 pixels)>;
     void SetStagePainter(StagePainter painter) { stagePainter = std::move(painter); }
 
+    // Fills a draw command's clip rectangle (whole pixels) with the opaque colour its callback data holds (an ImU32
+    // in the pointer's value): the backend's cheapest way to paint a flat rectangle, such as a scissored clear.
+    // Without one, flat panels are drawn as triangles like any other.
+    using FlatFill = void (*)(const ImDrawList* list, const ImDrawCmd* command);
+    void SetFlatFill(FlatFill fill) { flatFill = fill; }
+
 private:
     void DrawObject(ImDrawList& list, const GameObject& object, glm::vec2 screen, float scale, float dim,
                     double realSeconds);
+    // Walks the tree in drawing order as DrawObject does, numbering the objects with a rectangle, and keeps in
+    // `coverFrom` the number of the last one whose panel hides the whole screen.
+    void FindCover(const GameObject& object, glm::vec2 screen, float scale, float dim);
     // The keyboard's focus ring (platform/gui/UiFocus.h), over everything else.
     void DrawFocus(ImDrawList& list, glm::vec2 screen);
     void DrawImage(ImDrawList& list, const Image& image, const UiBox& box, float scale, float dim);
@@ -60,6 +73,9 @@ private:
 
     const UiFonts* fonts = nullptr;
     StagePainter stagePainter;
+    FlatFill flatFill = nullptr;
+    int drawIndex = 0;  // the objects with a rectangle met so far this frame, in drawing order
+    int coverFrom = 0;  // those numbered below it are hidden by an opaque panel over the whole screen
     std::vector<const Canvas*> canvases;
     float textGrow = 1.0f;  // the canvas being drawn's interfaceScale
     std::vector<TextSpan> spans;

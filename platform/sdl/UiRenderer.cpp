@@ -18,6 +18,21 @@ namespace {
 const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0x2190, 0x2199,
                                 0x2605, 0x2606, 0x2713, 0x2717, 0x266A, 0x266B, 0};
 
+// A flat opaque rectangle as a clear of its pixels, scissored: no texture, no blending, no triangles. Opaque over
+// its pixels, it gives the bytes the interface program's blend of the same colour would. The next command sets the
+// scissor it needs; every clear of the scene sets its own colour.
+void FillFlat(const ImDrawList*, const ImDrawCmd* command) {
+    const auto packed = static_cast<ImU32>(reinterpret_cast<uintptr_t>(command->UserCallbackData));
+    const ImVec4 color = ImGui::ColorConvertU32ToFloat4(packed);
+    const ImVec4 clip = command->ClipRect;
+    if (clip.z <= clip.x || clip.w <= clip.y) return;
+    const auto height = static_cast<int>(ImGui::GetIO().DisplaySize.y);
+    glScissor(static_cast<int>(clip.x), height - static_cast<int>(clip.w), static_cast<int>(clip.z - clip.x),
+              static_cast<int>(clip.w - clip.y));
+    glClearColor(color.x, color.y, color.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -47,6 +62,7 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
     io.IniFilename = nullptr;  // nothing of ImGui's own state is kept between launches
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    painter.SetFlatFill(FillFlat);
 
     bool missing = false;
     for (int bold = 0; bold < 2; ++bold) {

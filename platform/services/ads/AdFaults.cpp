@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/core/Quote.h"
+
 namespace lr {
 namespace {
 
@@ -23,23 +25,6 @@ constexpr FaultInfo kFaults[kAdFaultCount] = {
 };
 
 constexpr double kMaxSeconds = 600.0;
-
-// The text as a refusal quotes it: at most 40 bytes, control bytes as \xNN.
-std::string Quote(std::string_view text) {
-    std::string out = "'";
-    for (size_t i = 0; i < text.size() && i < 40; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out.push_back(static_cast<char>(byte));
-        }
-    }
-    out += text.size() > 40 ? "...'" : "'";
-    return out;
-}
 
 // Decimal digits with at most one point ("2", "0.5", "12."): nothing else, so no sign, exponent or locale.
 bool ParseSeconds(std::string_view text, double& out) {
@@ -111,7 +96,7 @@ bool ParseAdFaults(std::string_view text, AdFaultPlan& out, std::string& error) 
             if (hasValue) {
                 const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
                 if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
-                    error = "--ads: random takes a whole-number seed, not " + Quote(value);
+                    error = "--ads: random takes a whole-number seed, not " + QuoteShort(value);
                     return false;
                 }
             }
@@ -128,7 +113,7 @@ bool ParseAdFaults(std::string_view text, AdFaultPlan& out, std::string& error) 
             if (name == candidate.name) info = &candidate;
         }
         if (!info) {
-            error = "--ads: unknown fault " + Quote(item) +
+            error = "--ads: unknown fault " + QuoteShort(item) +
                     " (nofill, slow, noshow, late, twice, reload, offline, closeearly, random, none)";
             return false;
         }
@@ -136,18 +121,19 @@ bool ParseAdFaults(std::string_view text, AdFaultPlan& out, std::string& error) 
         rule.fault = info->fault;
         if (hasValue) {
             if (info->defaultSeconds < 0.0) {
-                error = "--ads: " + std::string(info->name) + " takes no value, not " + Quote(value);
+                error = "--ads: " + std::string(info->name) + " takes no value, not " + QuoteShort(value);
                 return false;
             }
             if (!ParseSeconds(value, rule.seconds) || rule.seconds < 0.1 || rule.seconds > kMaxSeconds) {
-                error = "--ads: " + std::string(info->name) + " needs seconds from 0.1 to 600, not " + Quote(value);
+                error =
+                    "--ads: " + std::string(info->name) + " needs seconds from 0.1 to 600, not " + QuoteShort(value);
                 return false;
             }
         } else {
             rule.seconds = info->defaultSeconds < 0.0 ? 0.0 : info->defaultSeconds;
         }
         if (!format.empty() && !ParseFormat(format, rule.formats)) {
-            error = "--ads: unknown advert format " + Quote(format) + " (banner, interstitial, rewarded, appopen)";
+            error = "--ads: unknown advert format " + QuoteShort(format) + " (banner, interstitial, rewarded, appopen)";
             return false;
         }
         plan.rules.push_back(rule);
