@@ -65,6 +65,8 @@ void AdScreens::OnCreate() {
 void AdScreens::OnDestroyed() {
     if (ins != this) return;
     ins = nullptr;
+    UiSafeArea& safe = UiSafeArea::Of(gameObject().engine());
+    if (bannerRect && safe.topCover.Get() == bannerRect.Get()) safe.topCover = nullptr;
     if (AdService* service = AdService::Current(); service && service->CurrentPresenter() == this) {
         service->SetPresenter(nullptr);
     }
@@ -90,6 +92,15 @@ void AdScreens::Present(const AdScreenState& screens) {
     if (banner && bannerRect) {
         const float y = screens.banner.position == AdPosition::Top ? 0.0f : 1.0f;
         bannerRect->Place({0.5f, y}, {0.0f, 0.0f}, bannerRect->size);
+    }
+    // The game's top rows lay out below a banner at the top while it shows, as a phone game keeps its top band
+    // clear of one, and go back up when it goes.
+    UiSafeArea& safe = UiSafeArea::Of(gameObject().engine());
+    const bool coversTop = banner && bannerRect && screens.banner.position == AdPosition::Top;
+    if (coversTop) {
+        if (safe.topCover.Get() != bannerRect.Get()) safe.topCover = bannerRect;
+    } else if (safe.topCover.Get() == bannerRect.Get()) {
+        safe.topCover = nullptr;
     }
     SetShown(fullScreen, screens.hasFullScreen);
     if (!screens.hasFullScreen) {

@@ -609,7 +609,8 @@ private:
 
     static UiRectDef Rect(const ContentEntry& rect) {
         UiRectDef def;
-        if (!rect.Object({"stretch", "anchor", "anchorMin", "anchorMax", "pivot", "pos", "size"})) return def;
+        if (!rect.Object({"stretch", "anchor", "anchorMin", "anchorMax", "pivot", "pos", "size", "clearOfTop"}))
+            return def;
         if (rect["stretch"].Exists()) {
             if (rect["anchor"].Exists()) rect.Fail("\"stretch\" and \"anchor\" do not go together");
             const float inset = rect["stretch"].Number(kPixels, 0.0f);
@@ -623,6 +624,7 @@ private:
         def.pivot = rect["pivot"].Vec2(kAnchor, def.pivot);
         def.position = rect["pos"].Vec2(kPixels, def.position);
         def.size = rect["size"].Vec2(kPixels, def.size);
+        def.clearOfTop = rect["clearOfTop"].Flag(false);
         return def;
     }
 
@@ -965,6 +967,7 @@ struct Builder {
         rect->pivot = def.rect.pivot;
         rect->position = def.rect.position;
         rect->size = def.rect.size;
+        rect->clearOfTop = def.rect.clearOfTop;
         if (def.image) {
             auto* image = object->AddComponent<Image>();
             image->color = def.image->color;

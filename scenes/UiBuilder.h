@@ -37,6 +37,7 @@ struct UiActionDef {
 
 struct UiRectDef {
     glm::vec2 anchorMin{0.0f}, anchorMax{1.0f}, pivot{0.5f}, position{0.0f}, size{0.0f};  // default: fill
+    bool clearOfTop = false;  // lays out below a strip covering the screen's top (UiRect::clearOfTop)
 };
 
 struct UiImageDef {

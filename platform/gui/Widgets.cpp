@@ -145,6 +145,21 @@ UiBox UiRect::Resolve(glm::vec2 canvasSize) const {
     return Resolve(canvasSize, canvas ? canvas->interfaceScale : 1.0f, grown);
 }
 
+UiSafeArea& UiSafeArea::Of(Engine& engine) { return engine.Extension<UiSafeArea>(); }
+
+float UiSafeArea::TopInset(glm::vec2 canvasSize) const {
+    const UiRect* cover = topCover.Get();
+    if (!cover || !cover->IsActiveAndEnabled()) return 0.0f;
+    const Canvas* coverCanvas = cover->OwnerCanvas();
+    if (!coverCanvas || canvasSize.y <= 0.0f) return 0.0f;
+    // A canvas's size in its reference pixels depends only on the screen's shape, so a screen of this canvas's
+    // size stands for the real one: the cover's bottom edge, as a share of the screen's height, is the same.
+    const glm::vec2 coverSize = coverCanvas->Size(canvasSize);
+    if (coverSize.y <= 0.0f) return 0.0f;
+    const float share = cover->Resolve(coverSize).max.y / coverSize.y;
+    return std::clamp(share, 0.0f, 1.0f) * canvasSize.y;
+}
+
 UiBox UiRect::Resolve(glm::vec2 canvasSize, float grow, bool& grown) const {
     UiBox parentBox{glm::vec2(0.0f), canvasSize};
     bool parentGrown = false;
@@ -153,6 +168,11 @@ UiBox UiRect::Resolve(glm::vec2 canvasSize, float grow, bool& grown) const {
         if (const UiRect* parentRect = up->GetComponent<UiRect>()) {
             parentBox = parentRect->Resolve(canvasSize, grow, parentGrown);
             break;
+        }
+    }
+    if (clearOfTop) {
+        if (const UiSafeArea* safe = gameObject().engine().FindExtension<UiSafeArea>()) {
+            parentBox.min.y = std::min(std::max(parentBox.min.y, safe->TopInset(canvasSize)), parentBox.max.y);
         }
     }
     const glm::vec2 span = parentBox.Size();

@@ -74,6 +74,9 @@ public:
     glm::vec2 pivot{0.5f};
     glm::vec2 position{0.0f};  // the pivot's offset from the anchor point, reference pixels
     glm::vec2 size{100.0f};    // reference pixels; added to the anchors' span when they stretch
+    // Keeps clear of the screen's top inset (UiSafeArea): laid out as if its parent began below the inset. For the
+    // rows along a screen's top edge; backdrops and whatever else should fill the screen leave it off.
+    bool clearOfTop = false;
 
     // Shorthands for content and code that builds panels.
     void Stretch(float inset = 0.0f);  // fill the parent, `inset` pixels in from each edge
@@ -100,6 +103,18 @@ public:
 private:
     // `grown`: this rectangle or one above it grew by `grow`.
     UiBox Resolve(glm::vec2 canvasSize, float grow, bool& grown) const;
+};
+
+// The screen's safe area: what covers the top of the screen over the user interface for now (a strip drawn over
+// it, as a phone's notch or a system bar would), as a rectangle of some canvas. Rectangles that keep clear of the
+// top (UiRect::clearOfTop) lay out below its bottom edge while it is shown, and go back when it is hidden or
+// cleared; everything else still fills the screen. One for each engine.
+struct UiSafeArea {
+    Ref<UiRect> topCover;
+
+    static UiSafeArea& Of(Engine& engine);
+    // The inset in reference pixels of a canvas of `canvasSize`: how far the cover reaches down that screen, or 0.
+    float TopInset(glm::vec2 canvasSize) const;
 };
 
 enum class TextAlign : uint8_t { Left, Center, Right };

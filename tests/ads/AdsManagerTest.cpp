@@ -3,6 +3,8 @@
 // the reward dispatch, focus and time scales, and the manager's life across scene loads.
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,99 @@ TEST_F(AdsManagerTest, TheBannerShowsAtTheTopHidesOnLeavingAndComesBack) {
     network().SetFaults({});
     ads().show_Banner(AdPosition::Top);
     ASSERT_TRUE(RunUntil([&] { return screens().State().hasBanner; }, 3.0));
+}
+
+// The top rows of the main menu and of a run, by the names the menus' content gives them.
+struct TopRow {
+    const char* panel;  // "menu" or "run"
+    std::vector<const char*> names;
+};
+
+bool Overlap(const UiBox& a, const UiBox& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+TEST_F(AdsManagerTest, TheTopRowsKeepClearOfATopBannerAndGoBackWhenItGoes) {
+    const glm::vec2 screen{540.0f, 960.0f};
+    const std::vector<TopRow> rows = {
+        {"menu", {"CoinsChip", "KeysChip", "BoardsChip", "FreeCoinsButton", "PlayerName", "ClaimButton"}},
+        {"run", {"ScoreChip", "MultipleChip", "RunCoinsChip", "PauseButton"}},
+    };
+    Launch();
+    for (const TopRow& row : rows) {
+        SCOPED_TRACE(row.panel);
+        if (std::string(row.panel) == "run") StartRun();
+        GameObject* panel = std::string(row.panel) == "menu" ? ui().mainMenuPanel.Get() : ui().gamePlayPanel.Get();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return screens().State().hasBanner; }, 12.0));
+        Step();
+        ASSERT_EQ(screens().State().banner.position, AdPosition::Top);
+        const UiBox banner = screens().bannerRect->ScreenBox(screen);
+        ASSERT_GT(banner.max.y, 0.0f);
+        std::vector<UiBox> shown;
+        for (const char* name : row.names) {
+            GameObject* object = panel->FindChild(name);
+            ASSERT_NE(object, nullptr) << name;
+            const UiBox box = object->GetComponent<UiRect>()->ScreenBox(screen);
+            EXPECT_FALSE(Overlap(box, banner)) << name << " lies under the banner";
+            EXPECT_GE(box.min.y, banner.max.y) << name << " is below the banner's band";
+            shown.push_back(box);
+        }
+        // The backdrop still fills the screen.
+        if (GameObject* backdrop = panel->FindChild("MenuBackdrop")) {
+            EXPECT_EQ(backdrop->GetComponent<UiRect>()->ScreenBox(screen).min.y, 0.0f);
+        }
+        // Without the banner (the player has left the game) the rows go back up by the banner's height.
+        driver.engine().SetFocus(false);
+        Step();
+        ASSERT_FALSE(screens().State().hasBanner);
+        for (size_t i = 0; i < row.names.size(); ++i) {
+            const UiBox box = panel->FindChild(row.names[i])->GetComponent<UiRect>()->ScreenBox(screen);
+            EXPECT_NEAR(box.min.y, shown[i].min.y - banner.max.y, 0.01f) << row.names[i];
+        }
+        driver.engine().SetFocus(true);
+        Step();
+    }
+}
+
+// Every panel that can show with the banner up (the menus', and a run's) keeps its controls and labels clear of it,
+// at the interface's two scales.
+void CollectClearOf(const GameObject& object, const UiBox& banner, glm::vec2 screen, std::vector<std::string>& under) {
+    if (!object.ActiveSelf()) return;
+    const bool control = object.GetComponent<Button>() || object.GetComponent<InputField>();
+    const Text* text = object.GetComponent<Text>();
+    if (control || (text && !text->text.empty())) {
+        const UiRect* rect = object.GetComponent<UiRect>();
+        if (rect && Overlap(rect->ScreenBox(screen), banner)) under.push_back(object.name);
+    }
+    for (const GameObject* child : object.Children()) CollectClearOf(*child, banner, screen, under);
+}
+
+TEST_F(AdsManagerTest, ThePanelsThatShowWithTheBannerKeepTheirControlsClearOfIt) {
+    const glm::vec2 screen{540.0f, 960.0f};
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return screens().State().hasBanner; }, 12.0));
+    Step();
+    const UiBox banner = screens().bannerRect->ScreenBox(screen);
+    const std::vector<Ref<GameObject>> panels = {
+        ui().mainMenuPanel,           ui().shopPanel,       ui().upgradePanel,       ui().settingsPanel,
+        ui().characterSelectionPanel, ui().ClaimFreeReward, ui().buyHoverBoardPanel, ui().notEnoughCashPanel,
+        ui().notEnoughKeys,           ui().quitPanel};
+    for (const float scale : {1.0f, 1.25f}) {
+        for (const Ref<Canvas>& canvas : ui().canvases) {
+            if (canvas) canvas->interfaceScale = scale;
+        }
+        for (const Ref<GameObject>& panel : panels) {
+            ASSERT_TRUE(panel);
+            SCOPED_TRACE(panel->name + " at " + std::to_string(scale));
+            const bool was = panel->ActiveSelf();
+            panel->SetActive(true);
+            std::vector<std::string> under;
+            CollectClearOf(*panel, banner, screen, under);
+            EXPECT_TRUE(under.empty()) << (under.empty() ? "" : under.front()) << " lies under the banner";
+            panel->SetActive(was);
+        }
+    }
 }
 
 TEST_F(AdsManagerTest, ABannerTapOpensTheAdvertisersPageAndTheReturnShowsNoAppOpenAdvert) {

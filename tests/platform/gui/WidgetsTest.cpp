@@ -100,6 +100,45 @@ TEST_F(WidgetsTest, RectsResolveThroughAnchorsPivotsAndStretchingParents) {
     EXPECT_EQ(middle.max, glm::vec2(1100.0f, 2100.0f));
 }
 
+TEST_F(WidgetsTest, RowsClearOfTheTopLayOutBelowACoverOfAnotherCanvasAndGoBackWhenItGoes) {
+    canvas->referenceSize = {1000.0f, 2000.0f};
+    canvas->scaleMode = CanvasScale::Fit;
+    GameObject* panel = engine().CreateObject("Panel", canvasObject);
+    panel->AddComponent<UiRect>()->Stretch(0.0f);
+    GameObject* backdrop = engine().CreateObject("Backdrop", panel);
+    backdrop->AddComponent<UiRect>()->Stretch(0.0f);
+    GameObject* row = AddRect("Row", panel, {0.0f, 0.0f}, {10.0f, 20.0f}, {200.0f, 50.0f});
+    row->GetComponent<UiRect>()->clearOfTop = true;
+    GameObject* child = AddRect("Label", row, {0.5f, 0.5f}, {0.0f, 0.0f}, {100.0f, 20.0f});
+    // The cover lives on a canvas of another reference and scaling, as an advert's strip does.
+    GameObject* coverCanvasObject = engine().CreateObject("CoverCanvas");
+    Canvas* coverCanvas = coverCanvasObject->AddComponent<Canvas>();
+    coverCanvas->referenceSize = {500.0f, 800.0f};
+    coverCanvas->scaleMode = CanvasScale::Blend;
+    GameObject* cover = AddRect("Cover", coverCanvasObject, {0.5f, 0.0f}, {0.0f, 0.0f}, {320.0f, 50.0f});
+    UiSafeArea& safe = UiSafeArea::Of(engine());
+    safe.topCover = cover->GetComponent<UiRect>();
+
+    for (const glm::vec2 screen : {glm::vec2(1000.0f, 2000.0f), glm::vec2(540.0f, 960.0f), glm::vec2(1080.0f, 2400.0f),
+                                   glm::vec2(1280.0f, 800.0f)}) {
+        SCOPED_TRACE(screen.x);
+        const float scale = canvas->Scale(screen);
+        const float coverBottom = cover->GetComponent<UiRect>()->ScreenBox(screen).max.y;
+        ASSERT_GT(coverBottom, 0.0f);
+        const UiBox below = row->GetComponent<UiRect>()->ScreenBox(screen);
+        EXPECT_NEAR(below.min.y, coverBottom + 20.0f * scale, 0.01f);
+        EXPECT_NEAR(below.Size().y, 50.0f * scale, 0.01f) << "moved, not squeezed";
+        EXPECT_NEAR(child->GetComponent<UiRect>()->ScreenBox(screen).min.y, below.min.y + 15.0f * scale, 0.01f);
+        EXPECT_EQ(backdrop->GetComponent<UiRect>()->ScreenBox(screen).min.y, 0.0f) << "a backdrop fills the screen";
+        // Hidden, the cover keeps nothing clear; the row is back where it was laid out.
+        coverCanvasObject->SetActive(false);
+        EXPECT_NEAR(row->GetComponent<UiRect>()->ScreenBox(screen).min.y, 20.0f * scale, 0.01f);
+        coverCanvasObject->SetActive(true);
+    }
+    safe.topCover = nullptr;
+    EXPECT_EQ(row->GetComponent<UiRect>()->Resolve({1000.0f, 2000.0f}).min.y, 20.0f);
+}
+
 TEST_F(WidgetsTest, ATapPicksTheTopmostButtonAndABackdropStopsItReachingTheMenuUnder) {
     canvas->referenceSize = {1000.0f, 1000.0f};
     int menuClicks = 0;
