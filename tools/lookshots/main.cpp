@@ -30,6 +30,7 @@
 #include "platform/services/ProfileStore.h"
 #include "runner/Character.h"
 #include "scenes/GameScenes.h"
+#include "tools/shots/OffscreenSetup.h"
 
 namespace lr {
 namespace {
@@ -181,23 +182,11 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "lr_lookshots: the size is WIDTHxHEIGHT, like 540x960\n");
         return 2;
     }
-    std::error_code made;
-    std::filesystem::create_directories(out, made);
+    OffscreenSetup setup;
+    if (const int status = OpenOffscreen("lr_lookshots", out, size, setup)) return status;
+    const std::shared_ptr<const SceneContent>& content = setup.content;
+    GlWindow* window = setup.window.get();
     std::string error;
-    std::optional<SceneContent> loaded = LoadSceneContent(error);
-    if (!loaded) {
-        std::fprintf(stderr, "lr_lookshots: bad content: %s\n", error.c_str());
-        return 1;
-    }
-    const auto content = std::make_shared<const SceneContent>(std::move(*loaded));
-    GlWindowConfig windowConfig;
-    windowConfig.size = size;
-    windowConfig.offscreen = true;
-    std::unique_ptr<GlWindow> window = GlWindow::Create(windowConfig, error);
-    if (!window) {
-        std::fprintf(stderr, "lr_lookshots: %s\n", error.c_str());
-        return 1;
-    }
     int failed = 0;
     for (const Shot& shot : Shots()) {
         if (argc > 3 && shot.name.find(argv[3]) == std::string::npos) continue;

@@ -27,6 +27,7 @@
 #include "platform/services/ProfileStore.h"
 #include "runner/Character.h"
 #include "scenes/GameScenes.h"
+#include "tools/shots/OffscreenSetup.h"
 #include "ui/UIManager.h"
 
 namespace lr {
@@ -441,23 +442,11 @@ int Main(int argc, char** argv) {
         return 2;
     }
     const bool large = argc > 3 && std::string_view(argv[3]) == "large";
-    std::error_code made;
-    std::filesystem::create_directories(out, made);
+    OffscreenSetup setup;
+    if (const int status = OpenOffscreen("lr_panelshots", out, size, setup)) return status;
+    const std::shared_ptr<const SceneContent>& content = setup.content;
+    GlWindow* window = setup.window.get();
     std::string error;
-    std::optional<SceneContent> loaded = LoadSceneContent(error);
-    if (!loaded) {
-        std::fprintf(stderr, "lr_panelshots: bad content: %s\n", error.c_str());
-        return 1;
-    }
-    const auto content = std::make_shared<const SceneContent>(std::move(*loaded));
-    GlWindowConfig windowConfig;
-    windowConfig.size = size;
-    windowConfig.offscreen = true;
-    std::unique_ptr<GlWindow> window = GlWindow::Create(windowConfig, error);
-    if (!window) {
-        std::fprintf(stderr, "lr_panelshots: %s\n", error.c_str());
-        return 1;
-    }
     int failed = 0;
     for (const Shot& shot : Shots()) {
         GameController::isPlayAgain = false;
