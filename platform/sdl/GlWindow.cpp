@@ -1,7 +1,9 @@
 #include "platform/sdl/GlWindow.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -17,9 +19,10 @@
 namespace lr {
 namespace {
 
-// The shared libraries loaded in the process, by path.
+// The shared libraries loaded in the process, by path (none in the browser, which has no shared libraries).
 std::vector<std::string> LoadedLibraries() {
     std::vector<std::string> names;
+#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* list) {
             if (info->dlpi_name && *info->dlpi_name)
@@ -27,6 +30,7 @@ std::vector<std::string> LoadedLibraries() {
             return 0;
         },
         &names);
+#endif
     return names;
 }
 
@@ -39,7 +43,9 @@ std::vector<std::string> LoadedLibraries() {
 void KeepLoaded(const std::vector<std::string>& before) {
     for (const std::string& name : LoadedLibraries()) {
         if (std::find(before.begin(), before.end(), name) == before.end()) {
+#ifndef __EMSCRIPTEN__
             dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // never closed, on purpose
+#endif
         }
     }
 }

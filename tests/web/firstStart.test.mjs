@@ -196,7 +196,13 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
       assert.ok(heardAt('click', 'ButtonSound', reload.frame), `a click as play again is pressed (frame ${reload.frame})`);
     }
     assert.ok(heardAt('death', 'Runner', death.frame), effects(played).join(', '));
-    assert.ok(effects(played).includes('guard_catch Guard'), effects(played).join(', '));
+    // A phone below 2800 MB (the page reports its memory limit) runs the low-end game, whose runner has no guard to
+    // catch it; a capable one hears the catch.
+    const device = game.events.find((e) => e.type === 'device');
+    const checked = game.events.some((e) => e.type === 'ad' && e.format === 'all');
+    const lowEnd = checked && (device.memory < 2800 || device.tier < 2);
+    assert.equal(effects(played).includes('guard_catch Guard'), !lowEnd,
+      `memory ${device.memory} MB, tier ${device.tier}: ${effects(played).join(', ')}`);
   });
 
   let kept;
