@@ -1,6 +1,6 @@
 #pragma once
-// A piece of outside text as a refusal or a log line quotes it: in single quotes, at most `shown` bytes of it (then
-// "..."), control bytes as \xNN, so that a huge or binary argument still gives one short, readable line.
+// A piece of outside text as a refusal or a log line quotes it: in single quotes, about `shown` characters of it
+// (then "..."), control bytes as \xNN, so that a huge or binary argument still gives one short, readable line.
 
 #include <cstddef>
 #include <string>

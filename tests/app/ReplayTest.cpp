@@ -179,6 +179,10 @@ TEST(ReplayParse, RefusesAMalformedLineWithItsNumberAndTheReason) {
     EXPECT_FALSE(ParseReplay("1 key " + std::string(1 << 20, 'x') + "\n", error));
     EXPECT_LT(error.size(), 200u);
     EXPECT_NE(error.find("line 1: unknown key 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"), std::string::npos);
+    // So is a word of control bytes, each shown as \xNN: the escapes count toward the bound.
+    EXPECT_FALSE(ParseReplay("1 pad press " + std::string(300, '\0') + "a\n", error));
+    EXPECT_LT(error.size(), 300u) << error;
+    EXPECT_NE(error.find("unknown pad button '\\x00\\x00"), std::string::npos) << error;
 }
 
 TEST(ReplayParse, AMissingFileIsRefusedByName) {
