@@ -1058,25 +1058,13 @@ void Character::DisableSneakers() {
     if (!Dead && anim) anim->Play("run");
 }
 
-void Character::DisableHoverboard() {
-    PowerUpEnds("DisableHoverboard", kHoverboard);
-    PowerUpsManager* manager = PowerUpsManager::ins;
-    if (manager) manager->isHoverboard = false;
-    LogPowerUp(kHoverboard, false);
-    _haveHoverboard = false;
-    Show(hoverboardObject, false);
-    SetLayerOneWeight(0.0f);
-    SetItem(0.0f, 0.0f);
-    if (powerUpEnded) powerUpEnded->Play();  // on every phone
-    if (manager) {
-        RefillBar(manager->hoverboardImage);
-        Show(manager->hoverboardUI, false);
-    }
-    if (!Dead && anim) anim->Play("run");
-}
+void Character::DisableHoverboard() { EndHoverboard("DisableHoverboard", true); }
 
-void Character::DisableJump() {
-    PowerUpEnds("DisableJump", kHoverboard);
+void Character::DisableJump() { EndHoverboard("DisableJump", false); }
+
+// The board's two ends differ only in their name and in whether the end sound plays on every phone.
+void Character::EndHoverboard(const char* name, bool soundOnEveryPhone) {
+    PowerUpEnds(name, kHoverboard);
     PowerUpsManager* manager = PowerUpsManager::ins;
     if (manager) manager->isHoverboard = false;
     LogPowerUp(kHoverboard, false);
@@ -1084,7 +1072,11 @@ void Character::DisableJump() {
     Show(hoverboardObject, false);
     SetLayerOneWeight(0.0f);
     SetItem(0.0f, 0.0f);
-    PlayOnHighDevice(powerUpEnded);
+    if (soundOnEveryPhone) {
+        if (powerUpEnded) powerUpEnded->Play();
+    } else {
+        PlayOnHighDevice(powerUpEnded);
+    }
     if (manager) {
         RefillBar(manager->hoverboardImage);
         Show(manager->hoverboardUI, false);

@@ -198,6 +198,7 @@ private:
     void PowerUpEnds(std::string_view operation, int index);
     // Plays an effect of the runner's on a capable phone.
     void PlayOnHighDevice(const Ref<ParticleEffect>& effect) const;
+    void EndHoverboard(const char* name, bool soundOnEveryPhone);
     void SetItem(float item, float normal);
     void ShowSneakers(bool shown);
     // Logs a power-up switching on or off; only real changes make a line (the Disables also run for power-ups
