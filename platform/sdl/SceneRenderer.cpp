@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -219,6 +220,10 @@ void main() {
 
 // The sky is a grid over the screen with its colour worked out at the grid's corners: the gradient is smooth, so
 // the rasteriser only interpolates, which matters when a software renderer fills two million pixels a frame.
+// What priming may take of a frame behind the loading screen before it leaves the rest to the next frames (one
+// build with an empty shader cache takes longer than this by itself; with a warm one priming fits in a frame or two).
+constexpr std::chrono::milliseconds kPrimeBudget{8};
+
 constexpr int kSkyColumns = 8;
 constexpr int kSkyRows = 32;
 
@@ -384,6 +389,7 @@ void SceneRenderer::UploadMeshes() {
         primeBatches.push_back({static_cast<MeshId>(mesh), static_cast<uint32_t>(mesh), 1});
     }
     primedFramebuffer = -1;
+    primeNext = 0;
 }
 
 void SceneRenderer::BindParams(Program& program, Engine& engine, float scale) {
@@ -457,11 +463,16 @@ void SceneRenderer::SetSeeThroughState() {
     glEnable(GL_CULL_FACE);
 }
 
-void SceneRenderer::Prime() {
+void SceneRenderer::Prime(bool all) {
     // Drivers build a shader's machine code for the state it is drawn with when it is first drawn so (a software
-    // rasteriser compiles it then, thousands of allocations and milliseconds). A pattern may first come into
-    // sight deep in a run, so every mesh is drawn once, solid and see-through, into this framebuffer: one
-    // instance scaled to nothing, whose triangles cover no pixel.
+    // rasteriser compiles it then, thousands of allocations and tens of milliseconds each). A pattern may first
+    // come into sight deep in a run, so every mesh is drawn once, solid and see-through, into this framebuffer:
+    // one instance scaled to nothing, whose triangles cover no pixel. With an empty shader cache that is about
+    // seven builds of 20-70 ms, so behind the loading screen they are spread over frames (a budget a frame, at
+    // least one draw each); a frame that draws the world finishes them first.
+    const size_t steps = primeBatches.size() * 2;
+    if (primeNext >= steps) return;
+    const auto start = std::chrono::steady_clock::now();
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     const size_t needed = std::max(primeInstances.size(), size_t{1024});
@@ -475,13 +486,21 @@ void SceneRenderer::Prime() {
     // a mesh after mesh, programs switching where they do.
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(primeInstances.size() * sizeof(MeshInstance)),
                     primeInstances.data());
-    for (const bool seeThrough : {false, true}) {
-        if (seeThrough) {
-            SetSeeThroughState();
-        } else {
-            SetSolidState();
+    bool stateSet = false;
+    while (primeNext < steps) {
+        const bool seeThrough = primeNext >= primeBatches.size();
+        if (!stateSet || primeNext == primeBatches.size()) {
+            if (seeThrough) {
+                SetSeeThroughState();
+            } else {
+                SetSolidState();
+            }
+            stateSet = true;
         }
-        DrawBatches(primeBatches);
+        primeBatch[0] = primeBatches[primeNext % primeBatches.size()];
+        DrawBatches(primeBatch);
+        ++primeNext;
+        if (!all && std::chrono::steady_clock::now() - start >= kPrimeBudget) break;
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -499,12 +518,15 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const Ren
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     lastInstances = 0;
     // Primed from the second frame on: the first one (the loading screen) comes up at once, and the driver builds
-    // the programs behind it, long before any run.
+    // the programs behind it, a few each frame, long before any run.
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    if (framebuffer != primedFramebuffer && firstFrameDrawn) {
-        Prime();
-        primedFramebuffer = framebuffer;
+    if (firstFrameDrawn) {
+        if (framebuffer != primedFramebuffer) {
+            primedFramebuffer = framebuffer;
+            primeNext = 0;
+        }
+        Prime(view.hasCamera);
     }
     firstFrameDrawn = true;
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)

@@ -65,8 +65,9 @@ private:
     int DrawBuilt(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend, const RenderQuality& quality,
                   Engine& engine, bool wholeWorld);
     int DrawBatches(const std::vector<InstanceBatch>& batches);
-    // Every program drawn once with the frame's states into the bound framebuffer (see the definition).
-    void Prime();
+    // Every program drawn once with the frame's states into the bound framebuffer (see the definition): the next
+    // ones within a frame's budget, or `all` that are left.
+    void Prime(bool all);
     static void SetSolidState();
     static void SetSeeThroughState();
 
@@ -81,9 +82,11 @@ private:
     std::vector<MeshRange> ranges;  // of the uploaded meshes
     SceneDrawList drawList;
     std::vector<InstanceBatch> primeBatches;
+    std::vector<InstanceBatch> primeBatch = std::vector<InstanceBatch>(1);  // the one being primed
     std::vector<MeshInstance> primeInstances;
+    size_t primeNext = 0;  // of the priming draws (each mesh solid, then each see-through), the next to make
     int lastInstances = 0;
-    int primedFramebuffer = -1;    // the framebuffer the programs were last primed for
+    int primedFramebuffer = -1;    // the framebuffer the programs are primed (or being primed) for
     bool firstFrameDrawn = false;  // priming waits for the second frame, so the first one shows at once
 };
 
