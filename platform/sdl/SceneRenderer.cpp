@@ -466,11 +466,12 @@ void SceneRenderer::SetSeeThroughState() {
 void SceneRenderer::Prime(bool all) {
     // Drivers build a shader's machine code for the state it is drawn with when it is first drawn so (a software
     // rasteriser compiles it then, thousands of allocations and tens of milliseconds each). A pattern may first
-    // come into sight deep in a run, so every mesh is drawn once, solid and see-through, into this framebuffer:
-    // one instance scaled to nothing, whose triangles cover no pixel. With an empty shader cache that is about
-    // seven builds of 20-70 ms, so behind the loading screen they are spread over frames (a budget a frame, at
-    // least one draw each); a frame that draws the world finishes them first.
-    const size_t steps = primeBatches.size() * 2;
+    // come into sight deep in a run, so every mesh is drawn once, solid and see-through, into this framebuffer (one
+    // instance scaled to nothing, whose triangles cover no pixel), and the sky once under a scissor that passes no
+    // pixel. With an empty shader cache that is eight builds of 20-100 ms, so behind the loading screen they are
+    // spread over frames (a budget a frame, at least one draw each); a frame that draws the world finishes them.
+    const size_t meshes = primeBatches.size();
+    const size_t steps = meshes * 2 + 1;  // each mesh solid, the sky, each mesh see-through
     if (primeNext >= steps) return;
     const auto start = std::chrono::steady_clock::now();
     glBindVertexArray(vao);
@@ -488,17 +489,31 @@ void SceneRenderer::Prime(bool all) {
                     primeInstances.data());
     bool stateSet = false;
     while (primeNext < steps) {
-        const bool seeThrough = primeNext >= primeBatches.size();
-        if (!stateSet || primeNext == primeBatches.size()) {
-            if (seeThrough) {
-                SetSeeThroughState();
-            } else {
-                SetSolidState();
+        if (primeNext == meshes) {
+            // The sky in its frame's state, one cell under a scissor that lets no pixel through.
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glUseProgram(sky.id);
+            glBindVertexArray(skyVao);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glDisable(GL_SCISSOR_TEST);
+            glBindVertexArray(vao);
+            stateSet = false;
+        } else {
+            const bool seeThrough = primeNext > meshes;
+            if (!stateSet) {
+                if (seeThrough) {
+                    SetSeeThroughState();
+                } else {
+                    SetSolidState();
+                }
+                stateSet = true;
             }
-            stateSet = true;
+            primeBatch[0] = primeBatches[seeThrough ? primeNext - meshes - 1 : primeNext];
+            DrawBatches(primeBatch);
         }
-        primeBatch[0] = primeBatches[primeNext % primeBatches.size()];
-        DrawBatches(primeBatch);
         ++primeNext;
         if (!all && std::chrono::steady_clock::now() - start >= kPrimeBudget) break;
     }

@@ -84,7 +84,7 @@ private:
     std::vector<InstanceBatch> primeBatches;
     std::vector<InstanceBatch> primeBatch = std::vector<InstanceBatch>(1);  // the one being primed
     std::vector<MeshInstance> primeInstances;
-    size_t primeNext = 0;  // of the priming draws (each mesh solid, then each see-through), the next to make
+    size_t primeNext = 0;  // of the priming draws (each mesh solid, the sky, each mesh see-through), the next
     int lastInstances = 0;
     int primedFramebuffer = -1;    // the framebuffer the programs are primed (or being primed) for
     bool firstFrameDrawn = false;  // priming waits for the second frame, so the first one shows at once
