@@ -8,6 +8,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/gui/Widgets.h"
 #include "platform/render/ParticleEffect.h"
@@ -306,8 +307,28 @@ SceneRenderer::~SceneRenderer() {
 
 glm::vec3 SceneRenderer::HorizonColor() { return kSkyHorizon; }
 
-bool SceneRenderer::Init(const char* glslVersion, std::string& error, const RenderRegistry& source) {
+bool SceneRenderer::Init(const char* glslVersion, std::string& /*error*/, const RenderRegistry& source) {
     registry = &source;
+    glsl = glslVersion;
+    return true;
+}
+
+bool SceneRenderer::Prepare() {
+    if (prepared) return true;
+    if (prepareFailed) return false;
+    std::string error;
+    if (!Link(error)) {
+        // Logged once; the frames then show their clear and the interface.
+        LogError("scene renderer: %s", error.c_str());
+        prepareFailed = true;
+        return false;
+    }
+    prepared = true;
+    return true;
+}
+
+bool SceneRenderer::Link(std::string& error) {
+    const char* glslVersion = glsl.c_str();
     const std::string plainVertex = std::string("#define PATTERN 0\n") + kWorldVertex;
     world.id = LinkProgram(glslVersion, plainVertex.c_str(), kPlainFragment, "world", error);
     if (!world.id) return false;
@@ -524,7 +545,6 @@ void SceneRenderer::Prime(bool all) {
 }
 
 int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const RenderView& renderView, Engine& engine) {
-    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
     const ViewSetup view = ViewFor(renderView, size);
     glViewport(0, 0, size.x, size.y);
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
@@ -532,18 +552,24 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const Ren
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     lastInstances = 0;
-    // Primed from the second frame on: the first one (the loading screen) comes up at once, and the driver builds
-    // the programs behind it, a few each frame, long before any run.
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    if (firstFrameDrawn) {
+    // The first frame (the loading screen) comes up at once. Behind it, from the second frame on, the programs are
+    // linked and the meshes uploaded, and from the next the programs are primed, a few each frame, long before any
+    // run; a frame that draws the world has all of it done first.
+    const bool first = !firstFrameDrawn;
+    firstFrameDrawn = true;
+    if (first && !view.hasCamera) return 0;
+    const bool justPrepared = !prepared;
+    if (!Prepare()) return 0;
+    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
+    if (!first && (view.hasCamera || !justPrepared)) {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
         if (framebuffer != primedFramebuffer) {
             primedFramebuffer = framebuffer;
             primeNext = 0;
         }
         Prime(view.hasCamera);
     }
-    firstFrameDrawn = true;
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
 
     const glm::vec3 pivot = renderView.bendPivot;
@@ -564,12 +590,13 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const Ren
 }
 
 int SceneRenderer::DrawStage(const StageView& stage, glm::ivec2 size, const RenderQuality& quality, Engine& engine) {
-    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
     glViewport(0, 0, size.x, size.y);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!Prepare()) return 0;
+    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
     const GameObject* eye = stage.eye.Get();
     if (!eye) return 0;
     RenderView stageView;
