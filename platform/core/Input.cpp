@@ -752,16 +752,21 @@ const Input::PadState* Input::Pad(int slot) {
     return &feed->impl->pads[slot];
 }
 
+// Any pad: the feed is looked up once for all the slots (the runner asks for several buttons every frame).
 bool Input::GetPadButtonDown(PadButton button) {
-    for (int slot = 0; slot < kMaxPads; ++slot) {
-        if (GetPadButtonDown(slot, button)) return true;
+    const InputFeed* feed = InputFeed::Current();
+    if (!feed || button >= PadButton::Count) return false;
+    for (const PadState& pad : feed->impl->pads) {
+        if (pad.down[PadIndex(button)]) return true;
     }
     return false;
 }
 
 bool Input::GetPadButton(PadButton button) {
-    for (int slot = 0; slot < kMaxPads; ++slot) {
-        if (GetPadButton(slot, button)) return true;
+    const InputFeed* feed = InputFeed::Current();
+    if (!feed || button >= PadButton::Count) return false;
+    for (const PadState& pad : feed->impl->pads) {
+        if (pad.held[PadIndex(button)]) return true;
     }
     return false;
 }
