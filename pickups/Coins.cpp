@@ -119,7 +119,8 @@ void Coins::OnFrame() {
             if (distanceWithPlayer <= kMagnetCollect) DisableCoinManually();
         }
     } else if (!powerUps->is2XCoins) {
-        SetBoxHeight(powerUps->isShoes ? maxYValue : minYValue);
+        const float height = powerUps->isShoes ? maxYValue : minYValue;
+        if (height != boxHeight) SetBoxHeight(height);
     } else if (!once) {
         once = true;
         EnableDoubleCoins();
