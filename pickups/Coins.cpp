@@ -2,6 +2,7 @@
 #include "pickups/CoinsRotation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <glm/gtc/quaternion.hpp>
@@ -259,6 +260,21 @@ void CoinsRotation::OnActivate() {
 
 namespace {
 
+// Bit for bit: equal bits give an equal turn.
+bool SameBits(const glm::quat& a, const glm::quat& b) {
+    uint64_t x[2], y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
+bool SameBits(const glm::vec3& a, const glm::vec3& b) {
+    uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
 // The turn of a frame, worked out once for every row that spins by the same angles (all of them, as a rule).
 struct CoinSpin {
     glm::vec3 angles{0.0f};
@@ -266,7 +282,7 @@ struct CoinSpin {
     bool known = false;
 
     const glm::quat& Turn(const glm::vec3& radians) {
-        if (!known || std::memcmp(&radians, &angles, sizeof angles) != 0) {
+        if (!known || !SameBits(radians, angles)) {
             angles = radians;
             turn = glm::quat(radians);
             known = true;
@@ -291,7 +307,7 @@ void CoinsRotation::OnLateFrame() {
     bool known = false;
     auto spin = [&](Transform& coin) {
         const glm::quat& rotation = coin.LocalRotation();
-        if (known && std::memcmp(&rotation, &from, sizeof from) == 0) {
+        if (known && SameBits(rotation, from)) {
             coin.SetLocalRotationAsIs(to);
             return;
         }
