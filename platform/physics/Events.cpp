@@ -156,10 +156,14 @@ void EventBuffer::Diff() {
 // lookup (nothing can change until a hook runs).
 void EventBuffer::Deliver(const Event& e) {
     const ObjectId targets[2] = {e.ownObject, e.bodyObject};
-    static_assert(static_cast<int>(EventType::TriggerExit) == static_cast<int>(Component::EventHook::TriggerExit) &&
-                      static_cast<int>(EventType::ContactEnd) == static_cast<int>(Component::EventHook::ContactEnd),
+    using Hook = Component::EventHook;
+    static_assert(static_cast<int>(EventType::TriggerEnter) == static_cast<int>(Hook::TriggerEnter) &&
+                      static_cast<int>(EventType::TriggerStay) == static_cast<int>(Hook::TriggerStay) &&
+                      static_cast<int>(EventType::TriggerExit) == static_cast<int>(Hook::TriggerExit) &&
+                      static_cast<int>(EventType::ContactBegin) == static_cast<int>(Hook::ContactBegin) &&
+                      static_cast<int>(EventType::ContactEnd) == static_cast<int>(Hook::ContactEnd),
                   "the events and the hooks are listed in the same order");
-    const auto hook = static_cast<Component::EventHook>(e.type);
+    const auto hook = static_cast<Hook>(e.type);
     for (const ObjectId target : targets) {
         if (target.generation == 0) continue;
         for (size_t c = 0;; ++c) {
