@@ -66,6 +66,17 @@ void GameController::FormatScore(float score, char (&out)[32]) {
     std::snprintf(out, sizeof out, "%07lld", static_cast<long long>(std::trunc(score)));
 }
 
+// The live label changes a few times a second: a frame whose whole score is the one the label already shows leaves it.
+void GameController::ShowScore() {
+    Text* label = scoreText.Get();
+    const auto whole = static_cast<long long>(std::trunc(Score));
+    if (label == shownScoreLabel && whole == shownScore && label->text == shownScoreText) return;
+    FormatScore(Score, shownScoreText);
+    label->SetText(shownScoreText);
+    shownScoreLabel = label;
+    shownScore = whole;
+}
+
 void GameController::RefreshLabels(const std::vector<Ref<Text>>& labels, int32_t value) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", value);
@@ -238,11 +249,7 @@ void GameController::AfterOneSec() { Show(&UIManager::pausedPanel, false); }
 void GameController::OnFrame() {
     const float dt = Time::Delta();
     if (isInGame && !isGameEnd) {
-        if (!isDied && scoreText) {
-            char text[32];
-            FormatScore(Score, text);
-            scoreText->SetText(text);
-        }
+        if (!isDied && scoreText) ShowScore();
         const bool runnerDead = _char && _char->Dead;
         if (Time::Scale() != 0.0f && !isPaused && !runnerDead) {
             if (_charAnimator && _charAnimator->Speed() > 0.5f) {

@@ -178,6 +178,7 @@ public:
     void OnFrame() override;
 
 private:
+    void ShowScore();
     void RefreshLabels(const std::vector<Ref<Text>>& labels, int32_t value);
     FollowGuard* Guard() const;
     void ReviveOffer(float dt);
@@ -190,6 +191,11 @@ private:
     void ReviveRunner();
     void StoreSelectedPlayer(int number);
     int ViewedCharacter() const;
+
+    // What the live score label was last given.
+    const Text* shownScoreLabel = nullptr;
+    long long shownScore = 0;
+    char shownScoreText[32] = {};
 };
 
 }  // namespace lr

@@ -2,6 +2,8 @@
 #include "pickups/CoinsRotation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -10,6 +12,7 @@
 #include "game/ProfileKeys.h"
 #include "game/SoundManager.h"
 #include "pickups/PowerUpsManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Physics.h"
@@ -64,6 +67,7 @@ void Coins::OnCreate() {
     if (BoxCollider* box = coinCollider.Get()) {
         const glm::vec3 size = box->Size();
         box->SetSize({size.x, minYValue, size.z});
+        boxHeight = minYValue;
         boxBottom = box->Center().y - minYValue * 0.5f;
     }
     highDevice = _ads_manager::deviceRamCapability;
@@ -78,13 +82,18 @@ void Coins::EnableCoinsIfDisabled() {
 }
 
 // The box grows upward from its underside, so a tall box still starts where the coin's did.
+// Only the coin sizes its box, so the height it last gave it stands for the box's own (asked for every frame).
 void Coins::SetBoxHeight(float height) {
+    if (height == boxHeight) return;
     BoxCollider* box = coinCollider.Get();
-    if (!box || box->Size().y == height) return;
+    if (!box) return;
+    boxHeight = box->Size().y;
+    if (boxHeight == height) return;
     const glm::vec3 size = box->Size();
     const glm::vec3 center = box->Center();
     box->SetSize({size.x, height, size.z});
     box->SetCenter({center.x, boxBottom + height * 0.5f, center.z});
+    boxHeight = height;
 }
 
 bool Coins::PairShown() const { return gameObject().Children().size() > 1 && childCoin1 && childCoin1->ActiveSelf(); }
@@ -111,7 +120,8 @@ void Coins::OnFrame() {
             if (distanceWithPlayer <= kMagnetCollect) DisableCoinManually();
         }
     } else if (!powerUps->is2XCoins) {
-        SetBoxHeight(powerUps->isShoes ? maxYValue : minYValue);
+        const float height = powerUps->isShoes ? maxYValue : minYValue;
+        if (height != boxHeight) SetBoxHeight(height);
     } else if (!once) {
         once = true;
         EnableDoubleCoins();
@@ -248,22 +258,69 @@ void CoinsRotation::OnActivate() {
     if (!_ads_manager::deviceRamCapability) SetEnabled(false);
 }
 
+namespace {
+
+// Bit for bit: equal bits give an equal turn.
+bool SameBits(const glm::quat& a, const glm::quat& b) {
+    uint64_t x[2], y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
+bool SameBits(const glm::vec3& a, const glm::vec3& b) {
+    uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
+// The turn of a frame, worked out once for every row that spins by the same angles (all of them, as a rule).
+struct CoinSpin {
+    glm::vec3 angles{0.0f};
+    glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    bool known = false;
+
+    const glm::quat& Turn(const glm::vec3& radians) {
+        if (!known || !SameBits(radians, angles)) {
+            angles = radians;
+            turn = glm::quat(radians);
+            known = true;
+        }
+        return turn;
+    }
+};
+
+}  // namespace
+
 void CoinsRotation::OnLateFrame() {
     const GameController* controller = GameController::manager;
     if (!controller || !controller->isInGame || RunHalted()) return;
     const float dt = Time::Delta();
-    const glm::quat turn(
+    const glm::quat turn = Engine::Current().Extension<CoinSpin>().Turn(
         glm::radians(glm::vec3(static_cast<float>(x), static_cast<float>(coinsSpeed), static_cast<float>(z)) * dt));
     const bool pairs = PowerUpsManager::ins && PowerUpsManager::ins->is2XCoins;
+    // The coins of a row start upright and turn together, so they share one rotation bit for bit: the turn of a
+    // rotation is worked out once and handed to each coin that had the same one.
+    glm::quat from(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::quat to = from;
+    bool known = false;
+    auto spin = [&](Transform& coin) {
+        const glm::quat& rotation = coin.LocalRotation();
+        if (known && SameBits(rotation, from)) {
+            coin.SetLocalRotationAsIs(to);
+            return;
+        }
+        from = rotation;
+        coin.SetLocalRotation(rotation * turn);
+        to = coin.LocalRotation();
+        known = true;
+    };
     for (size_t i = coinsInList.size(); i-- > 0;) {
         const GameObject* coin = coinsInList[i].Get();
         if (!coin) continue;
-        if (GameObject* first = coin->Child(0))
-            first->transform.SetLocalRotation(first->transform.LocalRotation() * turn);
-        if (pairs && coin->Children().size() >= 2) {
-            GameObject* second = coin->Child(1);
-            second->transform.SetLocalRotation(second->transform.LocalRotation() * turn);
-        }
+        if (GameObject* first = coin->Child(0)) spin(first->transform);
+        if (pairs && coin->Children().size() >= 2) spin(coin->Child(1)->transform);
     }
 }
 

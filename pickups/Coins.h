@@ -67,6 +67,7 @@ private:
     float minYValue = 0.5005f;  // the trigger box's normal height
     float maxYValue = 9.0f;     // its height while the power shoes are on
     float boxBottom = 0.0f;     // the box's underside, kept when it grows
+    float boxHeight = -1.0f;    // the height the coin last gave its box (none yet: below any it gives)
 };
 
 }  // namespace lr

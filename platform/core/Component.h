@@ -53,6 +53,11 @@ public:
     virtual void OnPause(bool /*paused*/) {}
     virtual void OnDestroyed() {}
 
+    // The trigger and contact hooks, for telling whether the class overrides one: physics delivers an event only to
+    // the components whose class does (the base class's hooks do nothing).
+    enum class EventHook : uint8_t { TriggerEnter, TriggerStay, TriggerExit, ContactBegin, ContactEnd };
+    bool Overrides(EventHook hook) const { return (eventHooks >> static_cast<unsigned>(hook)) & 1u; }
+
     // The operations of this class that can be scheduled by name.
     virtual const NamedCalls& Calls() const;
 
@@ -87,6 +92,7 @@ private:
     const char* typeName = "Component";
     Component* (*cloner)(const Component&) = nullptr;
     uint8_t hooks = 0;
+    uint8_t eventHooks = 0;  // by EventHook
     bool enabled = true;
     bool created = false;  // OnCreate has run
     bool started = false;  // OnFirstFrame has run

@@ -138,6 +138,7 @@ GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
         copy->typeName = component->typeName;
         copy->cloner = component->cloner;
         copy->hooks = component->hooks;
+        copy->eventHooks = component->eventHooks;
         copy->owner = clone;
         copy->id = lookup.Apply(component->id);
         ObjectRegistry::Bind(copy->id, copy);

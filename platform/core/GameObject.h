@@ -72,6 +72,8 @@ private:
     }
     template <class T>
     static uint8_t HooksOf();
+    template <class T>
+    static uint8_t EventHooksOf();
     void Attach(std::unique_ptr<Component> component);
 
     Engine& owner;
@@ -97,6 +99,21 @@ uint8_t GameObject::HooksOf() {
 }
 
 template <class T>
+uint8_t GameObject::EventHooksOf() {
+    using Hook = Component::EventHook;
+    auto bit = [](Hook hook) { return static_cast<uint8_t>(1u << static_cast<unsigned>(hook)); };
+    using OnCollider = void (Component::*)(Collider&);
+    using OnContact = void (Component::*)(const Contact&);
+    uint8_t bits = 0;
+    if (!std::is_same_v<decltype(&T::OnTriggerEnter), OnCollider>) bits |= bit(Hook::TriggerEnter);
+    if (!std::is_same_v<decltype(&T::OnTriggerStay), OnCollider>) bits |= bit(Hook::TriggerStay);
+    if (!std::is_same_v<decltype(&T::OnTriggerExit), OnCollider>) bits |= bit(Hook::TriggerExit);
+    if (!std::is_same_v<decltype(&T::OnContactBegin), OnContact>) bits |= bit(Hook::ContactBegin);
+    if (!std::is_same_v<decltype(&T::OnContactEnd), OnContact>) bits |= bit(Hook::ContactEnd);
+    return bits;
+}
+
+template <class T>
 T* GameObject::AddComponent() {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component class");
     auto component = std::make_unique<T>();
@@ -105,6 +122,7 @@ T* GameObject::AddComponent() {
     base.typeName = typeid(T).name();
     base.cloner = &CloneAs<T>;
     base.hooks = HooksOf<T>();
+    base.eventHooks = EventHooksOf<T>();
     // The class's table of operations scheduled by name is built now, while the scene is made, rather than at its
     // first scheduled call in the middle of a run.
     (void)base.Calls();
@@ -116,7 +134,13 @@ template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& component : components) {
         if (component->dying) continue;
-        if (T* match = dynamic_cast<T*>(component.get())) return match;
+        if constexpr (std::is_final_v<T>) {
+            // Nothing derives from a final class, so its exact type is the only match: a comparison of type
+            // records instead of a walk of the class tree (runs read their own object's animator every step).
+            if (typeid(*component) == typeid(T)) return static_cast<T*>(component.get());
+        } else if (T* match = dynamic_cast<T*>(component.get())) {
+            return match;
+        }
     }
     return nullptr;
 }

@@ -169,6 +169,7 @@ struct InputFeed::Impl {
     std::vector<int> reported;         // indices into `touches` that the facade shows this frame
     bool multiTouch = true;
     PadRecord pads[kMaxPads];
+    bool padDown = false;  // some pad's button went down in this frame
     PadFeedState padFeeds[kMaxPads];
     bool padArrived = false;  // this frame
     bool padLeft = false;
@@ -332,6 +333,7 @@ struct InputFeed::Impl {
                     HoldBack(event);
                 } else if (pad.connected && !pad.held[b]) {
                     pad.held[b] = pad.down[b] = pad.changed[b] = true;
+                    padDown = true;
                 }
                 break;
             case Kind::PadUp:
@@ -478,6 +480,7 @@ struct InputFeed::Impl {
             pad.connectionChanged = pad.connectionWaiting = false;
         }
         padArrived = padLeft = false;
+        padDown = false;
         touchWaiting.clear();
         allWaiting = false;
         size_t kept = 0;
@@ -752,16 +755,21 @@ const Input::PadState* Input::Pad(int slot) {
     return &feed->impl->pads[slot];
 }
 
+// Any pad: the feed is looked up once for all the slots (the runner asks for several buttons every frame).
 bool Input::GetPadButtonDown(PadButton button) {
-    for (int slot = 0; slot < kMaxPads; ++slot) {
-        if (GetPadButtonDown(slot, button)) return true;
+    const InputFeed* feed = InputFeed::Current();
+    if (!feed || !feed->impl->padDown || button >= PadButton::Count) return false;
+    for (const PadState& pad : feed->impl->pads) {
+        if (pad.down[PadIndex(button)]) return true;
     }
     return false;
 }
 
 bool Input::GetPadButton(PadButton button) {
-    for (int slot = 0; slot < kMaxPads; ++slot) {
-        if (GetPadButton(slot, button)) return true;
+    const InputFeed* feed = InputFeed::Current();
+    if (!feed || button >= PadButton::Count) return false;
+    for (const PadState& pad : feed->impl->pads) {
+        if (pad.held[PadIndex(button)]) return true;
     }
     return false;
 }

@@ -29,6 +29,11 @@ void Transform::SetLocalRotation(const glm::quat& rotation) {
     MarkDirty();
 }
 
+void Transform::SetLocalRotationAsIs(const glm::quat& rotation) {
+    localRotation = rotation;
+    MarkDirty();
+}
+
 void Transform::SetLocalScale(const glm::vec3& scale) {
     localScale = scale;
     MarkDirty();

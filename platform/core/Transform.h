@@ -26,6 +26,8 @@ public:
     const glm::vec3& LocalScale() const { return localScale; }
     void SetLocalPosition(const glm::vec3& position);
     void SetLocalRotation(const glm::quat& rotation);
+    // A rotation that is normalized already (another transform's local rotation), kept bit for bit.
+    void SetLocalRotationAsIs(const glm::quat& rotation);
     void SetLocalScale(const glm::vec3& scale);
     // Euler angles in degrees (x pitch, y yaw, z roll), for content and cameras.
     void SetLocalEulerDegrees(const glm::vec3& degrees);

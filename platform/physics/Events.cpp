@@ -152,15 +152,25 @@ void EventBuffer::Diff() {
 
 // Calls one event's hook on every live component of its receivers; everything is looked up again before each call,
 // because any handler may destroy, deactivate or switch what the next one would see.
+// A component whose class leaves the event's hook as it is would do nothing with it, so it is passed over before any
+// lookup (nothing can change until a hook runs).
 void EventBuffer::Deliver(const Event& e) {
     const ObjectId targets[2] = {e.ownObject, e.bodyObject};
+    using Hook = Component::EventHook;
+    static_assert(static_cast<int>(EventType::TriggerEnter) == static_cast<int>(Hook::TriggerEnter) &&
+                      static_cast<int>(EventType::TriggerStay) == static_cast<int>(Hook::TriggerStay) &&
+                      static_cast<int>(EventType::TriggerExit) == static_cast<int>(Hook::TriggerExit) &&
+                      static_cast<int>(EventType::ContactBegin) == static_cast<int>(Hook::ContactBegin) &&
+                      static_cast<int>(EventType::ContactEnd) == static_cast<int>(Hook::ContactEnd),
+                  "the events and the hooks are listed in the same order");
+    const auto hook = static_cast<Hook>(e.type);
     for (const ObjectId target : targets) {
         if (target.generation == 0) continue;
         for (size_t c = 0;; ++c) {
             auto* object = Resolve<GameObject>(target);
             if (!object || c >= object->Components().size()) break;
             Component* component = object->Components()[c].get();
-            if (!component->IsActiveAndEnabled()) continue;
+            if (!component->Overrides(hook) || !component->IsActiveAndEnabled()) continue;
             auto* own = Resolve<Collider>(e.own);
             if (!own || BeingDestroyed(*own)) return;
             auto* other = Resolve<Collider>(e.other);

@@ -123,6 +123,15 @@ TEST_F(GameControllerTest, ScoreGrowsByGameSpeedTimesMultipleAndStopsWithTheRunn
     const float held = controller().Score;
     RunFor(1.0);
     EXPECT_FLOAT_EQ(controller().Score, held);
+
+    // The live label shows the whole score, and is put right the frame after anything else wrote on it.
+    char shown[32];
+    GameController::FormatScore(held, shown);
+    ASSERT_TRUE(controller().scoreText);
+    EXPECT_EQ(controller().scoreText->text, shown);
+    controller().scoreText->SetText("elsewhere");
+    Step();
+    EXPECT_EQ(controller().scoreText->text, shown);
 }
 
 // Records when the game speed changes.

@@ -2,6 +2,7 @@
 // double-coins pair, the power shoes' tall box, the row's spin, and what a low-end phone leaves out.
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include "game/ProfileKeys.h"
@@ -140,6 +141,29 @@ TEST_F(CoinsTest, TheRowsSpinWhileTheRunIsLiveAndStandStillWhilePaused) {
     controller().PauseGameFunction();
     RunFor(1.0);
     EXPECT_EQ(model.transform.LocalRotation(), turned);
+}
+
+// The row works a frame's turn out once for the coins that share a rotation: each coin still turns exactly as if it
+// were spun on its own, one turned out of step by hand included.
+TEST_F(CoinsTest, EachCoinOfARowTurnsAsIfItWereSpunAlone) {
+    StartStandingRun();
+    Coins& first = Ahead();
+    const CoinsRotation& row = *first.gameObject().Parent()->GetComponent<CoinsRotation>();
+    ASSERT_GE(row.coinsInList.size(), 3u);
+    Transform& outOfStep = row.coinsInList[1]->Child(0)->transform;
+    outOfStep.SetLocalRotation(glm::angleAxis(0.7f, glm::vec3(1.0f, 0.0f, 0.0f)));
+    std::vector<glm::quat> expected;
+    for (const Ref<GameObject>& coin : row.coinsInList) expected.push_back(coin->Child(0)->transform.LocalRotation());
+    EXPECT_NE(expected[0], expected[1]);
+    EXPECT_EQ(expected[0], expected[2]);
+    for (int frame = 0; frame < 20; ++frame) {
+        Step();
+        const glm::quat turn(glm::radians(glm::vec3(0.0f, static_cast<float>(row.coinsSpeed), 0.0f) * Time::Delta()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            expected[i] = glm::normalize(expected[i] * turn);
+            ASSERT_EQ(row.coinsInList[i]->Child(0)->transform.LocalRotation(), expected[i]) << "coin " << i;
+        }
+    }
 }
 
 // Double coins on a capable phone and on a low-end one: a coin counts 2 on both; only the capable phone shows

@@ -67,7 +67,6 @@ public:
     // Empties the set; the table is kept, and its slots are told apart from old ones by a generation number.
     void Clear() {
         states.clear();
-        keys.clear();
         if (slots.empty()) slots.assign(1024, Slot{});
         ++generation;
     }
@@ -78,12 +77,11 @@ public:
         for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots[i];
             if (slot.generation != generation) {
-                slot = {generation, static_cast<uint32_t>(states.size())};
+                slot = {key, generation, static_cast<uint32_t>(states.size())};
                 states.push_back(s);
-                keys.push_back(key);
                 return;
             }
-            if (keys[slot.index] == key) {
+            if (slot.key == key) {
                 states[slot.index].lanes |= s.lanes;
                 return;
             }
@@ -92,13 +90,19 @@ public:
     std::vector<State> states;
 
 private:
+    // The key is kept in its slot, so a probe reads one place in memory.
     struct Slot {
+        uint64_t key = 0;
         uint32_t generation = 0;
         uint32_t index = 0;
     };
     static uint64_t Key(const State& s) {
+        // Rounds half away from zero as std::lround does (in double a float plus a half is exact), without the
+        // library call, which was a tenth of the search.
         const auto q = [](float v, float scale, int64_t offset) {
-            return static_cast<uint64_t>(std::clamp<int64_t>(std::lround(v * scale) + offset, 0, 4095));
+            const float scaled = v * scale;
+            const auto rounded = static_cast<int64_t>(static_cast<double>(scaled) + std::copysign(0.5, scaled));
+            return static_cast<uint64_t>(std::clamp<int64_t>(rounded + offset, 0, 4095));
         };
         return static_cast<uint64_t>(s.target) | q(s.x + 3.0f, 20.0f, 0) << 2 |
                static_cast<uint64_t>(s.roll + 1) << 14 | static_cast<uint64_t>(s.airborne) << 20 |
@@ -112,16 +116,17 @@ private:
         return static_cast<size_t>(key);
     }
     void Grow() {
-        slots.assign(slots.size() * 2, Slot{});
+        std::vector<Slot> old(slots.size() * 2, Slot{});
+        old.swap(slots);
         const size_t mask = slots.size() - 1;
-        for (size_t n = 0; n < states.size(); ++n) {
-            size_t i = Hash(keys[n]) & mask;
+        for (const Slot& from : old) {
+            if (from.generation != generation) continue;
+            size_t i = Hash(from.key) & mask;
             while (slots[i].generation == generation) i = (i + 1) & mask;
-            slots[i] = {generation, static_cast<uint32_t>(n)};
+            slots[i] = from;
         }
     }
     std::vector<Slot> slots;
-    std::vector<uint64_t> keys;
     uint32_t generation = 0;
 };
 

@@ -412,6 +412,9 @@ TEST_F(PadEventsTest, PadsTakeSlotsAsTheyComeAndAnyOfThemAnswers) {
     Step();
     EXPECT_TRUE(Input::GetPadButtonDown(0, PadButton::X));
     EXPECT_TRUE(Input::GetPadButton(PadButton::X));
+    Step();  // held on both pads, down on neither
+    EXPECT_FALSE(Input::GetPadButtonDown(PadButton::X));
+    EXPECT_TRUE(Input::GetPadButton(PadButton::X));
 
     // The second pad goes away holding X: it lets go of it as it goes; its slot is free for the next pad.
     feed.PadDisconnected(7);

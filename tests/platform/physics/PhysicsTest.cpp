@@ -44,6 +44,12 @@ private:
     }
 };
 
+// Hears every event through the handlers it inherits.
+class InheritedEventLog final : public EventLog {};
+
+// Has no event handlers of its own.
+class Deaf final : public Component {};
+
 enum class BodyKind { None, Dynamic, Kinematic };
 
 // Names a parameterised case after its `name` field.
@@ -203,6 +209,26 @@ TEST_F(PhysicsTest, EventsReachEveryLiveComponentOfTheColliderAndOfItsBodysObjec
     // The child collider carried the body down: its sphere rests on the ground.
     EXPECT_NEAR(feet->transform.Position().y, 0.5f, 0.05f);
     EXPECT_NEAR(runner->transform.Position().y, 1.0f, 0.05f);
+}
+
+// Events go only to the classes that handle them (the base class's hooks do nothing): handlers a class inherits count
+// as its own, and a component without handlers among the listeners changes nothing.
+TEST_F(PhysicsTest, EventsReachHandlersAClassInheritsPastComponentsWithoutHandlers) {
+    Ground();
+    GameObject* ball = Object("ball", {0.0f, 2.0f, 0.0f});
+    AddBody(ball, BodyKind::Dynamic, true);
+    AddSphere(ball, 0.5f);
+    ball->AddComponent<Deaf>();
+    auto* inherited = ball->AddComponent<InheritedEventLog>();
+    inherited->log = &log;
+    inherited->label = "inherited";
+    ball->AddComponent<Deaf>();
+    Listen(ball, "own");
+    RunFor(2.0);
+    EXPECT_EQ(Events("inherited"), std::vector<std::string>{"inherited:begin:ground"});
+    EXPECT_EQ(Events("own"), std::vector<std::string>{"own:begin:ground"});
+    EXPECT_TRUE(inherited->Overrides(Component::EventHook::ContactBegin));
+    EXPECT_FALSE(ball->GetComponent<Deaf>()->Overrides(Component::EventHook::ContactBegin));
 }
 
 // --- Contacts ---------------------------------------------------------------------------------------------------
