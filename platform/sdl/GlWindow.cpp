@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <SDL.h>
@@ -144,6 +145,14 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowConfig& config, std::st
     }
     SDL_GL_MakeCurrent(result->window, result->context);
     KeepLoaded(librariesBefore);
+    // The software rasteriser's threads name themselves when they first run, which on a busy machine can be well
+    // after the context is made: a thread not yet named is not found, and stays where the kernel put it. Every one
+    // of them takes part in each flush, so one cleared and finished frame has them all named before they are placed.
+    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
     PlaceRasterThreads();
     // Adaptive vsync where offered, else plain vsync; offscreen there is nothing to wait for.
     if (config.offscreen || !config.vsync) {
