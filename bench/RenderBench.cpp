@@ -1,7 +1,9 @@
 // The renderer on a live run: one frame of the game scene drawn offscreen at 1080x1920 (the phone's screen), with
 // Mesa's software renderer where there is no GPU. Reports the frame's time with the drawing finished, the draw
 // calls and instances per frame, and the heap allocations of steady frames. The built-in player runs the normal
-// track (the tutorial passed), so the frames timed are a steady run rather than a death. For the 2-core figure:
+// track (the tutorial passed), so the frames timed are a steady run rather than a death. BM_RenderScreen draws the
+// screens around a run the same way: the main menu, the end panels (the revive offer, the high score, the game
+// over) and the loading screen, each reached as a player reaches it. For the 2-core figure:
 //   taskset -c 0,1 build/release/bench/bench_render
 #include <cstdint>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include "art/Art.h"
 #include "bench/GameBench.h"
 #include "game/GameController.h"
+#include "game/ProfileKeys.h"
 #include "game/autoplay/RunPilot.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/render/RenderQuality.h"
@@ -20,7 +23,9 @@
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RenderService.h"
 #include "platform/services/ProfileStore.h"
+#include "runner/Character.h"
 #include "scenes/GameScenes.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -88,6 +93,101 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["runner_down"] = lr::GameController::manager->isDied ? 1 : 0;
     driver.engine().RemoveService(&render);
 }
+
+// The screens BM_RenderScreen draws.
+enum Screen : int64_t { kMainMenu, kReviveOffer, kHighScore, kGameOver, kLoading };
+
+// The frames of one screen, reached from the game scene as a player reaches it (a run started, then ended by a
+// crash where the screen comes after a run), timed with the drawing finished.
+void BM_RenderScreen(benchmark::State& state) {
+    const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const auto screen = static_cast<Screen>(state.range(2));
+    std::string error;
+    lr::GlWindowConfig windowConfig;
+    windowConfig.size = size;
+    windowConfig.offscreen = true;
+    std::unique_ptr<lr::GlWindow> window = lr::GlWindow::Create(windowConfig, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    lr::HeadlessConfig config;
+    config.services = true;
+    config.systemMemoryMB = 4096;
+    lr::HeadlessDriver driver(config);
+    lr::QualitySettings::SetQualityLevel(5);
+    lr::RegisterGameArt();
+    // Below the stored best a run ends on the game over; with none stored, on the high score.
+    driver.profile()->SetFloat(lr::keys::kHighScore, screen == kHighScore ? 0.0f : 25000.0f);
+    lr::RenderService render(*window, size);
+    if (!render.Init(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    lr::SceneView view;
+    render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
+    driver.engine().AddService(&render);
+    // The way to the screen is simulated without drawing; the frames drawn before timing cover the renderer's
+    // first uploads and program builds.
+    render.SetDrawing(false);
+    if (!lr::bench::LoadGameScene(state, driver)) return;
+    driver.RunFor(1.5);  // the menu is up
+    if (screen != kMainMenu) {
+        lr::GameController::manager->StartGame();
+        driver.RunUntil([] { return lr::GameController::manager->isInGame; }, 10.0);
+        driver.RunFor(3.0);
+        lr::Character::main->DeathPlayer("death_bounce");
+        driver.RunUntil([] { return lr::IsShown(lr::UIManager::ins->revivePanel); }, 3.0);
+        if (screen != kReviveOffer) {
+            driver.Step();
+            lr::GameController::manager->CloseRevivePanel();
+            driver.Step(2);
+        }
+        if (screen == kLoading) lr::GameController::manager->HomeFunction();
+    }
+    render.SetDrawing(true);
+    driver.RunFor(0.25);
+    render.Finish();
+    const uint64_t framesBefore = render.Stats().frames;
+    const uint64_t before = lr::HeapAllocations();
+    const double cpuBefore = ProcessCpuSeconds();
+    for (auto _ : state) {
+        driver.Step();
+        render.Finish();
+    }
+    const uint64_t allocations = lr::HeapAllocations() - before;
+    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    const lr::RenderStats& stats = render.Stats();
+    const double frames = static_cast<double>(stats.frames - framesBefore);
+    state.counters["cpu_ms_per_frame"] = cpuSeconds * 1000.0 / frames;
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Whether the screen was still the one asked for when the timing ended (the revive offer runs out, the loading
+    // screen reloads the scene after 2.9 s).
+    lr::UIManager* ui = lr::UIManager::ins;
+    bool shown = false;
+    if (ui) {
+        switch (screen) {
+            case kMainMenu: shown = lr::IsShown(ui->mainMenuPanel); break;
+            case kReviveOffer: shown = lr::IsShown(ui->revivePanel); break;
+            case kHighScore: shown = lr::IsShown(ui->highScorePanel); break;
+            case kGameOver: shown = lr::IsShown(ui->deathPanel); break;
+            case kLoading: shown = lr::IsShown(ui->loadingGamePanel); break;
+        }
+    }
+    state.counters["on_screen"] = shown ? 1 : 0;
+    driver.engine().RemoveService(&render);
+}
+// Width, height, screen (the Screen values above), at the richest level.
+BENCHMARK(BM_RenderScreen)
+    ->ArgNames({"width", "height", "screen"})
+    ->ArgsProduct({{1080}, {1920}, {kMainMenu, kReviveOffer, kHighScore, kGameOver, kLoading}})
+    ->ArgsProduct({{540}, {960}, {kMainMenu, kReviveOffer, kHighScore, kGameOver, kLoading}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(90)
+    ->UseRealTime();
+
 // Width, height, quality level: the richest level and the one a weak phone gets.
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"width", "height", "quality"})

@@ -121,6 +121,13 @@ void RenderService::DrawFrame() {
     const RenderView view = viewSource ? viewSource() : RenderView{};
     const glm::ivec2 sceneSize = SceneSize(size);
 
+    // The interface is laid out first, and the stage views it shows are drawn into their pictures then, before the
+    // screen's own drawing begins: a tiled GPU (and llvmpipe) then draws the screen in one pass, instead of storing
+    // the half-drawn screen to draw a stage and loading it back for the interface.
+    std::erase_if(stages, [](const StageTarget& stage) { return !stage.view; });  // the views of a scene that is gone
+    stageCalls = 0;
+    ui.Paint(size, Time::RealNow());
+
     int calls = 0;
     std::string error;
     bool small = sceneSize != size;
@@ -170,10 +177,7 @@ void RenderService::DrawFrame() {
         calls += scene.Draw(size, quality, view, engine);
     }
     glViewport(0, 0, size.x, size.y);
-    // Stage views of a scene that is gone let go of their pictures.
-    std::erase_if(stages, [](const StageTarget& stage) { return !stage.view; });
-    stageCalls = 0;
-    const int uiCalls = ui.Draw(size, Time::RealNow());
+    const int uiCalls = ui.Submit();
     calls += uiCalls + stageCalls;
     window.Swap();
     if (window.Offscreen()) {

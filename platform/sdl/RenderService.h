@@ -34,8 +34,9 @@ public:
     RenderService(const RenderService&) = delete;
     RenderService& operator=(const RenderService&) = delete;
 
-    // Compiles the shaders and uploads the registered meshes and the glyphs. Needs the engine it will draw (the
-    // quality in force is the engine's).
+    // Makes the interface's fonts and glyphs and readies the scene renderer (which links its programs and uploads
+    // the registered meshes behind the first frame). Needs the engine it will draw (the quality in force is the
+    // engine's).
     bool Init(std::string& error);
 
     // Where each frame's view comes from: called once a frame drawn, at the moment of drawing (after every hook of

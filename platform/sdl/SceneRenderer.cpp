@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/gui/Widgets.h"
 #include "platform/render/ParticleEffect.h"
@@ -219,6 +221,10 @@ void main() {
 
 // The sky is a grid over the screen with its colour worked out at the grid's corners: the gradient is smooth, so
 // the rasteriser only interpolates, which matters when a software renderer fills two million pixels a frame.
+// What priming may take of a frame behind the loading screen before it leaves the rest to the next frames (one
+// build with an empty shader cache takes longer than this by itself; with a warm one priming fits in a frame or two).
+constexpr std::chrono::milliseconds kPrimeBudget{8};
+
 constexpr int kSkyColumns = 8;
 constexpr int kSkyRows = 32;
 
@@ -301,8 +307,28 @@ SceneRenderer::~SceneRenderer() {
 
 glm::vec3 SceneRenderer::HorizonColor() { return kSkyHorizon; }
 
-bool SceneRenderer::Init(const char* glslVersion, std::string& error, const RenderRegistry& source) {
+bool SceneRenderer::Init(const char* glslVersion, std::string& /*error*/, const RenderRegistry& source) {
     registry = &source;
+    glsl = glslVersion;
+    return true;
+}
+
+bool SceneRenderer::Prepare() {
+    if (prepared) return true;
+    if (prepareFailed) return false;
+    std::string error;
+    if (!Link(error)) {
+        // Logged once; the frames then show their clear and the interface.
+        LogError("scene renderer: %s", error.c_str());
+        prepareFailed = true;
+        return false;
+    }
+    prepared = true;
+    return true;
+}
+
+bool SceneRenderer::Link(std::string& error) {
+    const char* glslVersion = glsl.c_str();
     const std::string plainVertex = std::string("#define PATTERN 0\n") + kWorldVertex;
     world.id = LinkProgram(glslVersion, plainVertex.c_str(), kPlainFragment, "world", error);
     if (!world.id) return false;
@@ -384,6 +410,7 @@ void SceneRenderer::UploadMeshes() {
         primeBatches.push_back({static_cast<MeshId>(mesh), static_cast<uint32_t>(mesh), 1});
     }
     primedFramebuffer = -1;
+    primeNext = 0;
 }
 
 void SceneRenderer::BindParams(Program& program, Engine& engine, float scale) {
@@ -457,11 +484,17 @@ void SceneRenderer::SetSeeThroughState() {
     glEnable(GL_CULL_FACE);
 }
 
-void SceneRenderer::Prime() {
+void SceneRenderer::Prime(bool all) {
     // Drivers build a shader's machine code for the state it is drawn with when it is first drawn so (a software
-    // rasteriser compiles it then, thousands of allocations and milliseconds). A pattern may first come into
-    // sight deep in a run, so every mesh is drawn once, solid and see-through, into this framebuffer: one
-    // instance scaled to nothing, whose triangles cover no pixel.
+    // rasteriser compiles it then, thousands of allocations and tens of milliseconds each). A pattern may first
+    // come into sight deep in a run, so every mesh is drawn once, solid and see-through, into this framebuffer (one
+    // instance scaled to nothing, whose triangles cover no pixel), and the sky once under a scissor that passes no
+    // pixel. With an empty shader cache that is eight builds of 20-100 ms, so behind the loading screen they are
+    // spread over frames (a budget a frame, at least one draw each); a frame that draws the world finishes them.
+    const size_t meshes = primeBatches.size();
+    const size_t steps = meshes * 2 + 1;  // each mesh solid, the sky, each mesh see-through
+    if (primeNext >= steps) return;
+    const auto start = std::chrono::steady_clock::now();
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     const size_t needed = std::max(primeInstances.size(), size_t{1024});
@@ -475,13 +508,35 @@ void SceneRenderer::Prime() {
     // a mesh after mesh, programs switching where they do.
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(primeInstances.size() * sizeof(MeshInstance)),
                     primeInstances.data());
-    for (const bool seeThrough : {false, true}) {
-        if (seeThrough) {
-            SetSeeThroughState();
+    bool stateSet = false;
+    while (primeNext < steps) {
+        if (primeNext == meshes) {
+            // The sky in its frame's state, one cell under a scissor that lets no pixel through.
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glUseProgram(sky.id);
+            glBindVertexArray(skyVao);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glDisable(GL_SCISSOR_TEST);
+            glBindVertexArray(vao);
+            stateSet = false;
         } else {
-            SetSolidState();
+            const bool seeThrough = primeNext > meshes;
+            if (!stateSet) {
+                if (seeThrough) {
+                    SetSeeThroughState();
+                } else {
+                    SetSolidState();
+                }
+                stateSet = true;
+            }
+            primeBatch[0] = primeBatches[seeThrough ? primeNext - meshes - 1 : primeNext];
+            DrawBatches(primeBatch);
         }
-        DrawBatches(primeBatches);
+        ++primeNext;
+        if (!all && std::chrono::steady_clock::now() - start >= kPrimeBudget) break;
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -490,7 +545,6 @@ void SceneRenderer::Prime() {
 }
 
 int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const RenderView& renderView, Engine& engine) {
-    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
     const ViewSetup view = ViewFor(renderView, size);
     glViewport(0, 0, size.x, size.y);
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
@@ -498,15 +552,24 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const Ren
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     lastInstances = 0;
-    // Primed from the second frame on: the first one (the loading screen) comes up at once, and the driver builds
-    // the programs behind it, long before any run.
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    if (framebuffer != primedFramebuffer && firstFrameDrawn) {
-        Prime();
-        primedFramebuffer = framebuffer;
-    }
+    // The first frame (the loading screen) comes up at once. Behind it, from the second frame on, the programs are
+    // linked and the meshes uploaded, and from the next the programs are primed, a few each frame, long before any
+    // run; a frame that draws the world has all of it done first.
+    const bool first = !firstFrameDrawn;
     firstFrameDrawn = true;
+    if (first && !view.hasCamera) return 0;
+    const bool justPrepared = !prepared;
+    if (!Prepare()) return 0;
+    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
+    if (!first && (view.hasCamera || !justPrepared)) {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        if (framebuffer != primedFramebuffer) {
+            primedFramebuffer = framebuffer;
+            primeNext = 0;
+        }
+        Prime(view.hasCamera);
+    }
     if (!view.hasCamera) return 0;  // the main camera is off (a full-screen panel covers the scene)
 
     const glm::vec3 pivot = renderView.bendPivot;
@@ -527,12 +590,13 @@ int SceneRenderer::Draw(glm::ivec2 size, const RenderQuality& quality, const Ren
 }
 
 int SceneRenderer::DrawStage(const StageView& stage, glm::ivec2 size, const RenderQuality& quality, Engine& engine) {
-    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
     glViewport(0, 0, size.x, size.y);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!Prepare()) return 0;
+    if (registry->MeshGeneration() != meshGeneration) UploadMeshes();
     const GameObject* eye = stage.eye.Get();
     if (!eye) return 0;
     RenderView stageView;

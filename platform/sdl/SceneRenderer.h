@@ -31,8 +31,10 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Compiles the shaders and builds and uploads the meshes of `registry`, which must outlive the renderer.
-    // `glslVersion` is the shaders' first line for this context.
+    // Takes the meshes of `registry`, which must outlive the renderer; `glslVersion` is the shaders' first line for
+    // this context. The programs are linked and the meshes built and uploaded at the first frame that needs them
+    // (the second frame, behind the loading screen, or a first frame that draws the world), so the first frame
+    // comes up without them; a program that fails to link is logged then and the scene is not drawn.
     bool Init(const char* glslVersion, std::string& error, const RenderRegistry& registry = RenderRegistry::Shared());
 
     // Draws the scene of `engine` (its drawn renderables and particles, its render parameters) from `view` into the
@@ -57,6 +59,9 @@ private:
         std::vector<std::string> paramNames;  // the name each location was looked up for
     };
 
+    // Links the programs and makes the buffers the first time (false, logged once, when a program fails).
+    bool Prepare();
+    bool Link(std::string& error);
     // Builds the registry's meshes and uploads them (again, when meshes were registered since).
     void UploadMeshes();
     // Binds the global render parameters, times `scale` (0 for a stage, which is not bent).
@@ -65,12 +70,16 @@ private:
     int DrawBuilt(const ViewSetup& view, const glm::vec3& pivot, const glm::vec2& bend, const RenderQuality& quality,
                   Engine& engine, bool wholeWorld);
     int DrawBatches(const std::vector<InstanceBatch>& batches);
-    // Every program drawn once with the frame's states into the bound framebuffer (see the definition).
-    void Prime();
+    // Every program drawn once with the frame's states into the bound framebuffer (see the definition): the next
+    // ones within a frame's budget, or `all` that are left.
+    void Prime(bool all);
     static void SetSolidState();
     static void SetSeeThroughState();
 
     const RenderRegistry* registry = nullptr;
+    std::string glsl;                  // the shaders' first line
+    bool prepared = false;             // the programs linked and the buffers made
+    bool prepareFailed = false;        // a program failed to link (logged)
     uint64_t meshGeneration = 0;       // the registry's when the meshes were built
     Program world;                     // faces of plain colour
     std::array<Program, 2> patterned;  // the meshes with building windows; vehicles' windows and barriers' stripes
@@ -81,10 +90,12 @@ private:
     std::vector<MeshRange> ranges;  // of the uploaded meshes
     SceneDrawList drawList;
     std::vector<InstanceBatch> primeBatches;
+    std::vector<InstanceBatch> primeBatch = std::vector<InstanceBatch>(1);  // the one being primed
     std::vector<MeshInstance> primeInstances;
+    size_t primeNext = 0;  // of the priming draws (each mesh solid, the sky, each mesh see-through), the next
     int lastInstances = 0;
-    int primedFramebuffer = -1;    // the framebuffer the programs were last primed for
-    bool firstFrameDrawn = false;  // priming waits for the second frame, so the first one shows at once
+    int primedFramebuffer = -1;    // the framebuffer the programs are primed (or being primed) for
+    bool firstFrameDrawn = false;  // linking and priming wait for the second frame, so the first one shows at once
 };
 
 }  // namespace lr

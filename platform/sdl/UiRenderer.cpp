@@ -150,6 +150,11 @@ bool UiRenderer::Init(SDL_Window* window, void* glContext, const char* glslVersi
 }
 
 int UiRenderer::Draw(glm::ivec2 size, double realSeconds) {
+    Paint(size, realSeconds);
+    return Submit();
+}
+
+void UiRenderer::Paint(glm::ivec2 size, double realSeconds) {
     ImGui::SetCurrentContext(context);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -163,6 +168,10 @@ int UiRenderer::Draw(glm::ivec2 size, double realSeconds) {
     painter.Paint(*ImGui::GetBackgroundDrawList(), fonts, size, realSeconds);
     ImGui::PopFont();
     ImGui::Render();
+}
+
+int UiRenderer::Submit() {
+    ImGui::SetCurrentContext(context);
     ImDrawData* data = ImGui::GetDrawData();
     int calls = 0;
     for (int i = 0; i < data->CmdListsCount; ++i) calls += data->CmdLists[i]->CmdBuffer.Size;

@@ -25,8 +25,13 @@ public:
     bool Init(SDL_Window* window, void* glContext, const char* glslVersion, std::string& error);
 
     // Draws every active canvas into the framebuffer bound now, `size` pixels. `realSeconds` drives the caret's
-    // blink. Returns the draw calls made.
+    // blink. Returns the draw calls made. The same as Paint, then Submit.
     int Draw(glm::ivec2 size, double realSeconds);
+    // Lays out every active canvas for a screen of `size` pixels into draw lists, and draws the stage views it
+    // meets into their own pictures (so they are drawn before the frame's screen is begun).
+    void Paint(glm::ivec2 size, double realSeconds);
+    // Draws the lists the last Paint made into the framebuffer bound now. Returns the draw calls made.
+    int Submit();
 
     // The painter of stage views (UiPainter::SetStagePainter).
     void SetStagePainter(UiPainter::StagePainter stagePainter) { painter.SetStagePainter(std::move(stagePainter)); }

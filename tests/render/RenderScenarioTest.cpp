@@ -432,6 +432,25 @@ TEST_F(RenderScenario, TheSameMomentOfTheSameRunDrawsTheSamePicture) {
     EXPECT_EQ(Compare(first, again).count, 0);
 }
 
+// The loading screen's way: frames without the world first (the renderer links its programs behind them and primes
+// them a few a frame), then the world, drawn exactly as by a renderer whose first frame is the world.
+TEST_F(RenderScenario, FramesWithoutTheWorldFirstLeaveTheWorldsPictureAsItIs) {
+    LoadGame();
+    StartRun();
+    RunFor(2.0);
+    const Picture direct = Draw();
+    screen.Close(driver.engine());
+    ASSERT_NO_FATAL_FAILURE(screen.Open(driver.engine(), kScreen));
+    Camera& camera = *UIManager::ins->mainCameraa;
+    camera.SetEnabled(false);
+    const Picture blank = Draw();
+    for (int frame = 0; frame < 6; ++frame) Draw();
+    camera.SetEnabled(true);
+    const Picture after = Draw();
+    EXPECT_GT(Compare(direct, blank).count, kScreen.x * kScreen.y / 4) << "the first frame drew the world";
+    EXPECT_EQ(Compare(direct, after).count, 0);
+}
+
 // The lightest level draws the scene at half size on each side and doubles it pixel for pixel; switching levels
 // in the middle of a run gives the richest picture back exactly, depth and all.
 TEST_F(RenderScenario, TheLightestQualityDoublesAHalfSizeSceneAndSwitchingLevelsGivesThePictureBack) {
