@@ -48,6 +48,14 @@ void PrintRenderStats(const RenderStats& stats, glm::ivec2 size, bool toLog = fa
     }
 }
 
+// The driver could not link the scene's programs: said in one line, and the run ends as one that could not be done.
+int CannotDraw(RenderService& render, RunSession& session, Engine& engine) {
+    std::fprintf(stderr, "lanerunner: %s\n", render.Failure().c_str());
+    session.Finish();  // its services leave the engine before the engine goes
+    engine.RemoveService(&render);
+    return 1;
+}
+
 int RunOffscreen(const Options& options, SceneContent content, const std::filesystem::path& folder,
                  RunSession& session) {
     const glm::ivec2 size(options.width, options.height);
@@ -96,9 +104,11 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
         const double limit = ScreenshotWaitLimit(options);
         while (Time::Now() + 1e-9 < options.screenshotAt && Time::RealNow() < limit) {
             driver.Step();
+            if (!render.Failure().empty()) return CannotDraw(render, session, driver.engine());
             if (!session.AfterFrame(0.0)) break;
         }
         render.DrawFrame();
+        if (!render.Failure().empty()) return CannotDraw(render, session, driver.engine());
         if (!render.SaveScreenshot(options.screenshot, error)) {
             session.NoteWriteFailure(error);
         } else {
@@ -108,6 +118,7 @@ int RunOffscreen(const Options& options, SceneContent content, const std::filesy
         while (Time::RealNow() + 1e-9 < options.seconds) {
             const uint64_t start = SDL_GetPerformanceCounter();
             driver.Step();
+            if (!render.Failure().empty()) return CannotDraw(render, session, driver.engine());
             const double micros = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e6 /
                                   static_cast<double>(SDL_GetPerformanceFrequency());
             if (!session.AfterFrame(micros)) break;
@@ -209,6 +220,11 @@ public:
         last = now;
         pointer->SetScreenSize(glm::vec2(window->DrawableSize()));
         engine->Frame(seconds);
+        if (!render->Failure().empty()) {
+            std::fprintf(stderr, "lanerunner: %s\n", render->Failure().c_str());
+            failed = true;
+            return false;
+        }
         const double micros = static_cast<double>(SDL_GetPerformanceCounter() - now) * tick * 1e6;
         return session.AfterFrame(micros);
     }
@@ -233,6 +249,8 @@ public:
     }
 
     ProfileStore* Profile() const { return store.get(); }
+    // The game stopped because it could not be drawn (said on standard error).
+    bool Failed() const { return failed; }
 
 private:
     const Options& options;
@@ -259,6 +277,7 @@ private:
     uint64_t last = 0;
     const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     bool opened = false;
+    bool failed = false;
 };
 
 int RunWindow(const Options& options, SceneContent content, const std::filesystem::path& folder, RunSession& session) {
@@ -270,7 +289,7 @@ int RunWindow(const Options& options, SceneContent content, const std::filesyste
         if (spent < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 120.0 - spent) * 1000.0));
     }
     game.Close();
-    return 0;
+    return game.Failed() ? 1 : 0;
 }
 
 #ifdef __EMSCRIPTEN__

@@ -57,6 +57,10 @@ public:
     glm::ivec2 ScreenSize() const;
     // The figures of the frames drawn since Init (zeros before the first).
     const RenderStats& Stats() const { return stats; }
+    // Why the game cannot be drawn (the scene's programs did not link on this driver); empty while it can. The
+    // programs are linked behind the first frame, so this is known from the second frame on, and the game then
+    // stops with this message rather than run on without its world.
+    const std::string& Failure() const { return scene.Failure(); }
 
     // The last frame's pixels, RGBA, top row first. Offscreen only (the window's back buffer is gone after the
     // swap); false otherwise.

@@ -315,12 +315,10 @@ bool SceneRenderer::Init(const char* glslVersion, std::string& /*error*/, const 
 
 bool SceneRenderer::Prepare() {
     if (prepared) return true;
-    if (prepareFailed) return false;
+    if (!failure.empty()) return false;
     std::string error;
     if (!Link(error)) {
-        // Logged once; the frames then show their clear and the interface.
-        LogError("scene renderer: %s", error.c_str());
-        prepareFailed = true;
+        failure = "scene renderer: " + error;
         return false;
     }
     prepared = true;

@@ -34,8 +34,12 @@ public:
     // Takes the meshes of `registry`, which must outlive the renderer; `glslVersion` is the shaders' first line for
     // this context. The programs are linked and the meshes built and uploaded at the first frame that needs them
     // (the second frame, behind the loading screen, or a first frame that draws the world), so the first frame
-    // comes up without them; a program that fails to link is logged then and the scene is not drawn.
+    // comes up without them. A program that fails to link then leaves the scene undrawn and says why in `Failure()`.
     bool Init(const char* glslVersion, std::string& error, const RenderRegistry& registry = RenderRegistry::Shared());
+
+    // Why the scene cannot be drawn (its programs failed to link at the first frame that needed them); empty while
+    // it can.
+    const std::string& Failure() const { return failure; }
 
     // Draws the scene of `engine` (its drawn renderables and particles, its render parameters) from `view` into the
     // framebuffer bound now, `size` pixels, clearing it first. Returns the draw calls.
@@ -79,7 +83,7 @@ private:
     const RenderRegistry* registry = nullptr;
     std::string glsl;                  // the shaders' first line
     bool prepared = false;             // the programs linked and the buffers made
-    bool prepareFailed = false;        // a program failed to link (logged)
+    std::string failure;               // why a program failed to link; empty while none has
     uint64_t meshGeneration = 0;       // the registry's when the meshes were built
     Program world;                     // faces of plain colour
     std::array<Program, 2> patterned;  // the meshes with building windows; vehicles' windows and barriers' stripes
