@@ -59,14 +59,19 @@ bool StartDrawing(benchmark::State& state, lr::RenderService& render, lr::SceneV
     return true;
 }
 
+// The game both benchmarks draw: with its services, on a phone of 4 GB (the full game, not the low-end one).
+lr::HeadlessConfig DrawnGameConfig() {
+    lr::HeadlessConfig config;
+    config.services = true;
+    config.systemMemoryMB = 4096;
+    return config;
+}
+
 void BM_RenderFrame(benchmark::State& state) {
     const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::unique_ptr<lr::GlWindow> window = OpenOffscreen(state, size);
     if (!window) return;
-    lr::HeadlessConfig config;
-    config.services = true;
-    config.systemMemoryMB = 4096;
-    lr::HeadlessDriver driver(config);
+    lr::HeadlessDriver driver(DrawnGameConfig());
     lr::QualitySettings::SetQualityLevel(static_cast<int>(state.range(2)));
     lr::RunPilot pilot(driver.engine(), *driver.input());
     lr::RegisterGameArt();  // the meshes the renderer builds as it starts
@@ -116,10 +121,7 @@ void BM_RenderScreen(benchmark::State& state) {
     const auto screen = static_cast<Screen>(state.range(2));
     const std::unique_ptr<lr::GlWindow> window = OpenOffscreen(state, size);
     if (!window) return;
-    lr::HeadlessConfig config;
-    config.services = true;
-    config.systemMemoryMB = 4096;
-    lr::HeadlessDriver driver(config);
+    lr::HeadlessDriver driver(DrawnGameConfig());
     lr::QualitySettings::SetQualityLevel(5);
     lr::RegisterGameArt();
     // Below the stored best a run ends on the game over; with none stored, on the high score.
