@@ -35,32 +35,49 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-    const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+// An offscreen window of `size`; none (the benchmark skipped with the reason) when the driver gives none.
+std::unique_ptr<lr::GlWindow> OpenOffscreen(benchmark::State& state, glm::ivec2 size) {
     std::string error;
     lr::GlWindowConfig windowConfig;
     windowConfig.size = size;
     windowConfig.offscreen = true;
     std::unique_ptr<lr::GlWindow> window = lr::GlWindow::Create(windowConfig, error);
-    if (!window) {
+    if (!window) state.SkipWithError(error.c_str());
+    return window;
+}
+
+// Starts `render`, drawing from `view` of the driver's loaded scene, as a service of its engine; false (the
+// benchmark skipped with the reason) when it cannot start.
+bool StartDrawing(benchmark::State& state, lr::RenderService& render, lr::SceneView& view, lr::HeadlessDriver& driver) {
+    std::string error;
+    if (!render.Init(error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return false;
     }
+    render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
+    driver.engine().AddService(&render);
+    return true;
+}
+
+// The game both benchmarks draw: with its services, on a phone of 4 GB (the full game, not the low-end one).
+lr::HeadlessConfig DrawnGameConfig() {
     lr::HeadlessConfig config;
     config.services = true;
     config.systemMemoryMB = 4096;
-    lr::HeadlessDriver driver(config);
+    return config;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::unique_ptr<lr::GlWindow> window = OpenOffscreen(state, size);
+    if (!window) return;
+    lr::HeadlessDriver driver(DrawnGameConfig());
     lr::QualitySettings::SetQualityLevel(static_cast<int>(state.range(2)));
     lr::RunPilot pilot(driver.engine(), *driver.input());
     lr::RegisterGameArt();  // the meshes the renderer builds as it starts
     lr::RenderService render(*window, size);
-    if (!render.Init(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     lr::SceneView view;
-    render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
-    driver.engine().AddService(&render);
+    if (!StartDrawing(state, render, view, driver)) return;
     // The intro is simulated without drawing, which keeps the benchmark quick; the second of run drawn after it
     // covers the renderer's first uploads and program builds.
     render.SetDrawing(false);
@@ -102,31 +119,16 @@ enum Screen : int64_t { kMainMenu, kReviveOffer, kHighScore, kGameOver, kLoading
 void BM_RenderScreen(benchmark::State& state) {
     const glm::ivec2 size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const auto screen = static_cast<Screen>(state.range(2));
-    std::string error;
-    lr::GlWindowConfig windowConfig;
-    windowConfig.size = size;
-    windowConfig.offscreen = true;
-    std::unique_ptr<lr::GlWindow> window = lr::GlWindow::Create(windowConfig, error);
-    if (!window) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    lr::HeadlessConfig config;
-    config.services = true;
-    config.systemMemoryMB = 4096;
-    lr::HeadlessDriver driver(config);
+    const std::unique_ptr<lr::GlWindow> window = OpenOffscreen(state, size);
+    if (!window) return;
+    lr::HeadlessDriver driver(DrawnGameConfig());
     lr::QualitySettings::SetQualityLevel(5);
     lr::RegisterGameArt();
     // Below the stored best a run ends on the game over; with none stored, on the high score.
     driver.profile()->SetFloat(lr::keys::kHighScore, screen == kHighScore ? 0.0f : 25000.0f);
     lr::RenderService render(*window, size);
-    if (!render.Init(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     lr::SceneView view;
-    render.SetViewSource([&view, &driver] { return view.Follow(driver.engine()); });
-    driver.engine().AddService(&render);
+    if (!StartDrawing(state, render, view, driver)) return;
     // The way to the screen is simulated without drawing; the frames drawn before timing cover the renderer's
     // first uploads and program builds.
     render.SetDrawing(false);
