@@ -137,7 +137,9 @@ T* GameObject::GetComponent() const {
         if constexpr (std::is_final_v<T>) {
             // Nothing derives from a final class, so its exact type is the only match: a comparison of type
             // records instead of a walk of the class tree (runs read their own object's animator every step).
-            if (typeid(*component) == typeid(T)) return static_cast<T*>(component.get());
+            // (Through a reference: clang reads typeid of a dereferenced smart pointer as a side effect.)
+            const Component& held = *component;
+            if (typeid(held) == typeid(T)) return static_cast<T*>(component.get());
         } else if (T* match = dynamic_cast<T*>(component.get())) {
             return match;
         }

@@ -12,6 +12,17 @@
 
 #include <atomic>
 
+#ifdef __EMSCRIPTEN__
+// The device's memory as the browser gives it (navigator.deviceMemory, offered by Chromium-based browsers: gigabytes
+// rounded to a power of two, 0.25 to 8 on a phone), in megabytes; 0 where the browser does not say.
+// clang-format off
+EM_JS(int, lr_browser_device_memory_mb, (), {
+    var gigabytes = navigator['deviceMemory'];
+    return typeof gigabytes === 'number' && isFinite(gigabytes) && gigabytes > 0 ? Math.round(gigabytes * 1024) : 0;
+});
+// clang-format on
+#endif
+
 namespace lr {
 namespace {
 
@@ -23,6 +34,12 @@ std::atomic<NetworkOverride> network{NetworkOverride::None};
 
 int Device::SystemMemoryMB() {
     if (memoryOverride > 0) return memoryOverride;
+#ifdef __EMSCRIPTEN__
+    // A page's own pages are only the memory it may grow to, not the device's: a browser that tells is believed,
+    // the others fall through to the page's limit below.
+    const int offered = lr_browser_device_memory_mb();
+    if (offered > 0) return offered;
+#endif
     // The same reckoning as SDL_GetSystemRAM on Linux and Android: physical pages times the page size.
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);

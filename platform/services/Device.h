@@ -19,7 +19,8 @@ enum class NetworkOverride : uint8_t { None, Up, Down };
 
 class Device {
 public:
-    // The device's memory in megabytes (physical memory, as SDL_GetSystemRAM counts it).
+    // The device's memory in megabytes (physical memory, as SDL_GetSystemRAM counts it). In a browser: the
+    // browser's own figure where it gives one (navigator.deviceMemory), else the memory the page may grow to.
     static int SystemMemoryMB();
     // Tests and the headless driver can pretend to be another phone; 0 restores the real value. Returns the
     // override it replaces (0: none), so a caller can put it back.

@@ -164,10 +164,13 @@ export class GamePage {
     page.on('pageerror', (error) => this.errors.push(error.message));
   }
 
-  static async open(browser, url) {
+  // `browser` may also be a browser context; `beforeScripts`, if given, runs in each document before the page's
+  // own scripts, as watchAudio does.
+  static async open(browser, url, { beforeScripts } = {}) {
     const page = await browser.newPage();
     await page.setViewport({ ...phone, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
     await page.evaluateOnNewDocument(watchAudio);
+    if (beforeScripts) await page.evaluateOnNewDocument(beforeScripts);
     const game = new GamePage(page);
     await game.load(url);
     return game;

@@ -44,6 +44,12 @@ const writes = (events) => events.filter((e) => e.type === 'prefs');
 const music = (events) => events.filter((e) => e.type === 'music').map((e) => `${e.track} ${e.state}`);
 const effects = (events) => events.filter((e) => e.type === 'sound').map((e) => `${e.clip} ${e.source}`);
 
+// The device tier and quality level a phone of this memory gets (a model not on the weak list), and whether its
+// speed ramp runs: the same bands as on a phone.
+const tierFor = (mb) => (mb < 2500 ? 1 : mb <= 3000 ? 2 : mb <= 4000 ? 3 : 4);
+const qualityFor = (tier) => [0, 0, 3, 3, 5][tier] ?? 5;
+const speedRampFor = (mb) => mb > 1200;
+
 // The last value the event log says was written under each key.
 function lastWrites(events) {
   const values = {};
@@ -78,6 +84,21 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     assert.equal(audio.contexts[0].state, 'suspended', 'the browser holds the sound until a gesture');
     assert.equal(audio.blocks, 0, 'nothing is mixed before the first gesture');
     assert.deepEqual([...music(game.events), ...effects(game.events)], [], 'the privacy panel plays nothing');
+  });
+
+  await t.test('the device tier is worked out from the memory the browser reports', async () => {
+    const device = game.events.find((e) => e.type === 'device');
+    assert.ok(device, 'a device line as the game starts');
+    // Chromium says how much memory the device has (gigabytes, a power of two); a browser that does not leaves
+    // the game the memory the page may grow to.
+    const offered = await game.runtime(() => navigator.deviceMemory ?? 0);
+    t.diagnostic(`navigator.deviceMemory ${offered}: memory ${device.memory} MB, tier ${device.tier}, quality ${device.quality}`);
+    if (offered > 0) assert.equal(device.memory, Math.round(offered * 1024));
+    else assert.ok(device.memory > 0 && device.memory < 2800, `the page's limit, ${device.memory} MB`);
+    assert.equal(device.simulated, false);
+    assert.equal(device.tier, tierFor(device.memory), `memory ${device.memory} MB`);
+    assert.equal(device.quality, qualityFor(device.tier));
+    assert.equal(device.render, device.quality, 'nothing holds the renderer at another level');
   });
 
   await t.test('ticking both boxes and OK stores the consent and shows the main menu', async () => {
@@ -141,6 +162,12 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     assert.equal(runAudio.blocksBeforeGesture, 0);
     assert.ok(runAudio.loudBlocks >= 0.9 * runAudio.blocks, `${runAudio.loudBlocks} of ${runAudio.blocks} blocks heard`);
     t.diagnostic(`sound: ${runAudio.blocks} blocks at ${runAudio.contexts[0].sampleRate} Hz, ${runAudio.late} filled too late, ${runAudio.fullBlocks} at full scale, peak ${runAudio.peak.toFixed(3)}`);
+    // The speed ramp's first step comes 5 s into a run, on a device above 1200 MB.
+    const device = game.events.find((e) => e.type === 'device');
+    const steps = run.filter((e) => e.type === 'speed' && e.t < tutorialOver.t);
+    if (!speedRampFor(device.memory)) assert.deepEqual(steps, [], `no speed ramp at ${device.memory} MB`);
+    else if (tutorialOver.t - running.t > 5.5) assert.ok(steps.length > 0, `the speed ramp at ${device.memory} MB`);
+    t.diagnostic(`${steps.length} speed steps in a tutorial run of ${(tutorialOver.t - running.t).toFixed(1)} s`);
     const stored = lastWrites(run);
     assert.equal(stored.TutorialPlayed, 1);
     assert.ok(stored.HighScore > 0, 'the tutorial\'s score is the first high score');
@@ -196,8 +223,8 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
       assert.ok(heardAt('click', 'ButtonSound', reload.frame), `a click as play again is pressed (frame ${reload.frame})`);
     }
     assert.ok(heardAt('death', 'Runner', death.frame), effects(played).join(', '));
-    // A phone below 2800 MB (the page reports its memory limit) runs the low-end game, whose runner has no guard to
-    // catch it; a capable one hears the catch.
+    // A phone below 2800 MB or of a tier below 2 runs the low-end game, whose runner has no guard to catch it; a
+    // capable one hears the catch. The browser is sorted by the memory it reports, as a phone is.
     const device = game.events.find((e) => e.type === 'device');
     const checked = game.events.some((e) => e.type === 'ad' && e.format === 'all');
     const lowEnd = checked && (device.memory < 2800 || device.tier < 2);
@@ -304,6 +331,27 @@ test('a first start in the browser: privacy panel, tutorial, game over, a death,
     for (const file of onDisk) {
       assert.equal(packedDigests[file.path], digest(readFileSync(join(assetsFolder, file.path.slice('/assets/'.length)))), file.path);
     }
+  });
+
+  await t.test('a browser that does not report its memory is sorted by the memory the page may grow to', async () => {
+    // A browser of its own (no storage shared with the game above), whose navigator has no deviceMemory, as
+    // Firefox's and Safari's have none.
+    const context = await session.browser.createBrowserContext();
+    try {
+      const other = await GamePage.open(context, `${session.url}index.html?events&seed=1`, {
+        beforeScripts: () => Object.defineProperty(Navigator.prototype, 'deviceMemory', { get: () => undefined }),
+      });
+      assert.equal(await other.runtime(() => navigator.deviceMemory), undefined);
+      const device = await other.waitFor('the device line', (e) => e.type === 'device', 60);
+      t.diagnostic(`without navigator.deviceMemory: memory ${device.memory} MB, tier ${device.tier}, quality ${device.quality}`);
+      assert.ok(device.memory > 0 && device.memory < 2800, `the page's limit, ${device.memory} MB`);
+      assert.equal(device.tier, tierFor(device.memory));
+      assert.equal(device.quality, qualityFor(device.tier));
+      assert.deepEqual(other.errors, [], 'no script errors on the page');
+    } finally {
+      await context.close();
+    }
+    await game.page.bringToFront();
   });
 
   await t.test('the download is small enough for a phone', async () => {
