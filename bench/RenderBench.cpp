@@ -59,6 +59,32 @@ bool StartDrawing(benchmark::State& state, lr::RenderService& render, lr::SceneV
     return true;
 }
 
+// What the timed frames cost: taken as the timing starts, reported as it ends.
+struct FrameCost {
+    explicit FrameCost(const lr::RenderService& render)
+        : frames(render.Stats().frames), allocations(lr::HeapAllocations()), cpuSeconds(ProcessCpuSeconds()) {}
+
+    // Sets cpu_ms_per_frame, draw_calls (the last frame's), allocations_per_frame and fps.
+    void Report(benchmark::State& state, const lr::RenderService& render) const {
+        // Read before any counter is set: the counters' own map entries are heap allocations too.
+        const uint64_t allocated = lr::HeapAllocations() - allocations;
+        const double cpu = ProcessCpuSeconds() - cpuSeconds;
+        const lr::RenderStats& stats = render.Stats();
+        const double drawn = static_cast<double>(stats.frames - frames);
+        // Every thread's processor time, the driver's rasterising threads included: steadier than the wall clock
+        // on a shared machine, and what a frame costs the cores.
+        state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / drawn;
+        state.counters["draw_calls"] = stats.drawCalls;
+        state.counters["allocations_per_frame"] = static_cast<double>(allocated) / drawn;
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+
+    uint64_t frames;
+    uint64_t allocations;
+    double cpuSeconds;
+};
+
 // The game both benchmarks draw: with its services, on a phone of 4 GB (the full game, not the low-end one).
 lr::HeadlessConfig DrawnGameConfig() {
     lr::HeadlessConfig config;
@@ -85,28 +111,16 @@ void BM_RenderFrame(benchmark::State& state) {
     render.SetDrawing(true);
     driver.RunFor(1.0);  // past the run's first frames and the renderer's first uploads
     render.Finish();
-    const uint64_t framesBefore = render.Stats().frames;
-    const uint64_t before = lr::HeapAllocations();
-    const double cpuBefore = ProcessCpuSeconds();
+    const FrameCost cost(render);
     int worstCalls = 0;
     for (auto _ : state) {
         driver.Step();  // simulates and draws the frame
         render.Finish();
         worstCalls = std::max(worstCalls, render.Stats().drawCalls);
     }
-    // Read before any counter is set: the counters' own map entries are heap allocations too.
-    const uint64_t allocations = lr::HeapAllocations() - before;
-    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
-    const lr::RenderStats& stats = render.Stats();
-    const double frames = static_cast<double>(stats.frames - framesBefore);
-    // Every thread's processor time, the driver's rasterising threads included: steadier than the wall clock on a
-    // shared machine, and what a frame costs the cores.
-    state.counters["cpu_ms_per_frame"] = cpuSeconds * 1000.0 / frames;
-    state.counters["draw_calls"] = stats.drawCalls;
+    cost.Report(state, render);
     state.counters["draw_calls_worst"] = worstCalls;
-    state.counters["instances"] = stats.instances;
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["instances"] = render.Stats().instances;
     state.counters["runner_down"] = lr::GameController::manager->isDied ? 1 : 0;
     driver.engine().RemoveService(&render);
 }
@@ -150,21 +164,12 @@ void BM_RenderScreen(benchmark::State& state) {
     render.SetDrawing(true);
     driver.RunFor(0.25);
     render.Finish();
-    const uint64_t framesBefore = render.Stats().frames;
-    const uint64_t before = lr::HeapAllocations();
-    const double cpuBefore = ProcessCpuSeconds();
+    const FrameCost cost(render);
     for (auto _ : state) {
         driver.Step();
         render.Finish();
     }
-    const uint64_t allocations = lr::HeapAllocations() - before;
-    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
-    const lr::RenderStats& stats = render.Stats();
-    const double frames = static_cast<double>(stats.frames - framesBefore);
-    state.counters["cpu_ms_per_frame"] = cpuSeconds * 1000.0 / frames;
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    cost.Report(state, render);
     // Whether the screen was still the one asked for when the timing ended (the revive offer runs out, the loading
     // screen reloads the scene after 2.9 s).
     lr::UIManager* ui = lr::UIManager::ins;
