@@ -9,6 +9,7 @@
 #include "art/FigurePose.h"
 #include "platform/gui/UiIcons.h"
 #include "platform/render/RenderRegistry.h"
+#include "support/ImGuiFrame.h"
 
 namespace lr::test {
 namespace {
@@ -65,15 +66,7 @@ TEST(Art, EveryPoseIsRegisteredAndPosesAWholeFigureOfEveryStyle) {
 
 TEST(Art, EveryIconDrawsAndAnUnknownNameDrawsACrossedBox) {
     RegisterGameArt();
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(512.0f, 512.0f);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-    ImGui::NewFrame();
+    ImGuiContext* context = BeginImGuiFrame(ImVec2(512.0f, 512.0f));
     {
         auto list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
         list->_ResetForNewFrame();

@@ -15,6 +15,14 @@
 
 namespace lr::test {
 
+// An offscreen window of `size` with its GL context current; null, with `error`, when the driver gives none.
+inline std::unique_ptr<GlWindow> OpenOffscreenWindow(glm::ivec2 size, std::string& error) {
+    GlWindowConfig config;
+    config.size = size;
+    config.offscreen = true;
+    return GlWindow::Create(config, error);
+}
+
 struct OffscreenRender {
     // Opens the window at `size` and the service on it at the highest quality, drawing from the view of `engine`'s
     // loaded scene, and adds the service to `engine`. Frames are drawn when the test asks, not by the engine's own
@@ -23,10 +31,7 @@ struct OffscreenRender {
         RegisterGameArt();
         QualitySettings::SetQualityLevel(QualitySettings::kLevelCount - 1);
         std::string error;
-        GlWindowConfig config;
-        config.size = size;
-        config.offscreen = true;
-        window = GlWindow::Create(config, error);
+        window = OpenOffscreenWindow(size, error);
         ASSERT_TRUE(window) << error;
         render = std::make_unique<RenderService>(*window, size);
         ASSERT_TRUE(render->Init(error)) << error;

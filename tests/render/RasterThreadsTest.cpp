@@ -10,16 +10,14 @@
 #include "platform/sdl/Gl.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/RasterThreads.h"
+#include "render/OffscreenRender.h"
 
 namespace lr {
 namespace {
 
 TEST(RasterThreadsTest, EachOfTheSoftwareRasterisersThreadsHasACoreOfItsOwn) {
     std::string error;
-    GlWindowConfig config;
-    config.size = {64, 64};
-    config.offscreen = true;
-    const std::unique_ptr<GlWindow> window = GlWindow::Create(config, error);
+    const std::unique_ptr<GlWindow> window = test::OpenOffscreenWindow({64, 64}, error);
     ASSERT_TRUE(window) << error;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!renderer || std::string(renderer).find("llvmpipe") == std::string::npos) {

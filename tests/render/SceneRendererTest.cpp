@@ -12,6 +12,7 @@
 #include "platform/sdl/Gl.h"
 #include "platform/sdl/GlWindow.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "render/OffscreenRender.h"
 
 namespace lr {
 namespace {
@@ -19,10 +20,7 @@ namespace {
 TEST(SceneRendererTest, ProgramsThatDoNotLinkLeaveTheSceneUndrawnAndSayWhy) {
     RegisterGameArt();
     std::string error;
-    GlWindowConfig config;
-    config.size = {64, 64};
-    config.offscreen = true;
-    const std::unique_ptr<GlWindow> window = GlWindow::Create(config, error);
+    const std::unique_ptr<GlWindow> window = test::OpenOffscreenWindow({64, 64}, error);
     ASSERT_TRUE(window) << error;
     Engine engine(1);
     SceneRenderer scene;
@@ -34,7 +32,7 @@ TEST(SceneRendererTest, ProgramsThatDoNotLinkLeaveTheSceneUndrawnAndSayWhy) {
     view.hasCamera = true;
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE(frame);
-        EXPECT_EQ(scene.Draw(config.size, QualitySettings::Current(), view, engine), 0);
+        EXPECT_EQ(scene.Draw(glm::ivec2(64, 64), QualitySettings::Current(), view, engine), 0);
         EXPECT_EQ(scene.Failure().rfind("scene renderer: ", 0), 0u) << scene.Failure();
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

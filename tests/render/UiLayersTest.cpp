@@ -10,6 +10,7 @@
 #include "platform/gui/UiPainter.h"
 #include "platform/gui/Widgets.h"
 #include "support/GameFixture.h"
+#include "support/ImGuiFrame.h"
 
 namespace lr::test {
 namespace {
@@ -19,15 +20,7 @@ void NoFill(const ImDrawList*, const ImDrawCmd*) {}
 class UiLayersTest : public GameFixture {
 protected:
     void SetUp() override {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1080.0f, 1920.0f);
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-        ImGui::NewFrame();
+        context = BeginImGuiFrame();
         canvas->referenceSize = glm::vec2(1080.0f, 1920.0f);
     }
     void TearDown() override {

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "platform/gui/UiShapes.h"
+#include "support/ImGuiFrame.h"
 
 namespace {
 
@@ -22,16 +23,7 @@ struct Shape {
 class UiShapes : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = ImGui::CreateContext();
-        // A frame begun, so the draw lists' shared data (arc tessellation, the atlas's white pixel) is set up.
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1080.0f, 1920.0f);
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-        ImGui::NewFrame();
+        context = lr::test::BeginImGuiFrame();
         list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
         list->_ResetForNewFrame();
         list->PushClipRectFullScreen();
